@@ -1,0 +1,94 @@
+#include "base/data_allocator.h"
+
+#include <cassert>
+#include <cstdlib>
+
+namespace base {
+
+DataAllocator::DataAllocator() : freeLists(INITIAL_FREE_LISTS, NULL_HANDLE) { openPool(); }
+
+DataAllocator::~DataAllocator() {
+  for (uint32_t* pool : pools) std::free(pool);
+}
+
+void DataAllocator::openPool() {
+  if (pools.size() >= MAX_POOLS) throw std::bad_alloc();
+  pools.reserve(pools.size() + 1);  // so that the push below cannot fail after the malloc
+  auto* pool = static_cast<uint32_t*>(std::malloc(size_t{POOL_WORDS} * sizeof(uint32_t)));
+  if (pool == nullptr) throw std::bad_alloc();
+  pools.push_back(pool);
+  next = pool;
+  end = pool + POOL_WORDS;
+}
+
+uint32_t* DataAllocator::allocate(uint32_t n) {
+  if (n == 0) return nullptr;
+  if (n < freeLists.size() && freeLists[n] != NULL_HANDLE) {
+    uint32_t* block = pointerOf(freeLists[n]);
+    freeLists[n] = block[0];
+    return block;
+  }
+  if (n <= static_cast<uint32_t>(end - next)) {
+    uint32_t* block = next;
+    next += n;
+    return block;
+  }
+  if (n > POOL_WORDS) throw BlockTooLarge();
+  // The rest of the current pool is too short: recycle it by size, then start a new pool.
+  const auto rest = static_cast<uint32_t>(end - next);
+  if (rest > 0) {
+    pushFree(next, rest);
+    next = end;
+  }
+  openPool();
+  uint32_t* block = next;
+  next += n;
+  return block;
+}
+
+void DataAllocator::deallocate(uint32_t* p, uint32_t n) {
+  if (n == 0) return;
+  if (p + n == next) {
+    next = p;
+    return;
+  }
+  pushFree(p, n);
+}
+
+void DataAllocator::pushFree(uint32_t* p, uint32_t n) {
+  if (n >= freeLists.size()) freeLists.resize(size_t{n} + 8, NULL_HANDLE);
+  p[0] = freeLists[n];
+  freeLists[n] = handleOf(p);
+}
+
+void DataAllocator::reset() {
+  uint32_t* current = pools.back();
+  for (size_t i = 0; i + 1 < pools.size(); ++i) std::free(pools[i]);
+  pools.assign(1, current);
+  for (uint32_t& head : freeLists) head = NULL_HANDLE;
+  next = current;
+  end = current + POOL_WORDS;
+}
+
+uint32_t DataAllocator::handleOf(const uint32_t* p) const {
+  const auto address = reinterpret_cast<uintptr_t>(p);
+  for (size_t i = pools.size(); i-- > 0;) {
+    const auto start = reinterpret_cast<uintptr_t>(pools[i]);
+    if (address >= start && address < start + uintptr_t{POOL_WORDS} * sizeof(uint32_t)) {
+      const auto offset = static_cast<uint32_t>((address - start) / sizeof(uint32_t));
+      return static_cast<uint32_t>(i << OFFSET_BITS) | offset;
+    }
+  }
+  assert(false && "block does not belong to this allocator");
+  return NULL_HANDLE;
+}
+
+uint32_t* allocateWords(uint32_t n, void* allocator) {
+  return static_cast<DataAllocator*>(allocator)->allocate(n);
+}
+
+void deallocateWords(uint32_t* p, uint32_t n, void* allocator) {
+  static_cast<DataAllocator*>(allocator)->deallocate(p, n);
+}
+
+}  // namespace base

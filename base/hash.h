@@ -1,0 +1,56 @@
+#pragma once
+// The word hash used by every hash table of the system (state storage, passed lists, interned
+// edge arrays, diagram unique tables), and the step that doubles a chained table. The hash
+// values decide iteration orders that clients can see, so the function is fixed bit for bit.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace base {
+
+// Hash of n 32-bit words, chained through `initial` (hashing a sequence piece by piece passes
+// the previous result as `initial`). Zero words hash to `initial` unchanged.
+uint32_t hashWords(const uint32_t* words, uint32_t n, uint32_t initial);
+
+// Doubles a chained hash table whose buckets hold node references (`NodeRef` is a pointer or
+// an index; a default-constructed NodeRef ends a chain). `linkOf(node)` returns a reference to
+// the node's chain link and `hashOf(node)` its full hash. With mask m, bucket i's nodes move,
+// in chain order, to bucket i when (hash & (m + 1)) == 0 and to bucket i + m + 1 otherwise,
+// each pushed at the front of its new chain (so moved nodes end up in reverse order). On
+// return `buckets` has 2(m + 1) entries and `mask` is 2m + 1.
+template <class NodeRef, class LinkOf, class HashOf>
+void growChained(std::vector<NodeRef>& buckets, uint32_t& mask, LinkOf linkOf, HashOf hashOf) {
+  const uint32_t oldCount = mask + 1;
+  std::vector<NodeRef> grown(size_t{oldCount} * 2, NodeRef{});
+  for (uint32_t i = 0; i < oldCount; ++i) {
+    NodeRef node = buckets[i];
+    while (node != NodeRef{}) {
+      NodeRef following = linkOf(node);
+      NodeRef& head = grown[(hashOf(node) & oldCount) == 0 ? i : i + oldCount];
+      linkOf(node) = head;
+      head = node;
+      node = following;
+    }
+  }
+  buckets.swap(grown);
+  mask = 2 * mask + 1;
+}
+
+// The same for nodes that also keep a back reference to whatever refers to them: after the
+// move, `setBack(node, slot)` is called with the address of the slot (a bucket entry or the
+// predecessor's link) that now holds the node. Slots are final once the call returns.
+template <class NodeRef, class LinkOf, class HashOf, class SetBack>
+void growChainedDoubly(std::vector<NodeRef>& buckets, uint32_t& mask, LinkOf linkOf,
+                       HashOf hashOf, SetBack setBack) {
+  growChained(buckets, mask, linkOf, hashOf);
+  for (NodeRef& slot : buckets) {
+    NodeRef* holder = &slot;
+    while (*holder != NodeRef{}) {
+      setBack(*holder, holder);
+      holder = &linkOf(*holder);
+    }
+  }
+}
+
+}  // namespace base
