@@ -1,0 +1,64 @@
+#pragma once
+// The chained hash table under every storage: a power-of-two array of bucket slots holding
+// WordRefs of entries whose first word links to the next entry of the chain. An entry lives in
+// bucket hash & mask, and its stored key keeps at least the upper 16 bits of the hash; the
+// table never shrinks below 65,536 buckets, so the bit that decides a move on growth is always
+// one of those upper bits.
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <vector>
+
+#include "base/data_allocator.h"
+#include "base/hash.h"
+#include "storage/word_ref.h"
+
+namespace storage {
+
+struct BucketTable {
+  static constexpr uint32_t INITIAL_MASK = 0xffff;
+  static constexpr uint32_t LARGEST_GROWING_MASK = 0x3ffffff;  // stop at 67,108,864 buckets
+
+  explicit BucketTable(uint8_t loadShift)
+      : loadShift(loadShift), buckets(size_t{INITIAL_MASK} + 1, 0) {}
+
+  uint32_t& slotOf(uint32_t hash) { return buckets[hash & mask]; }
+
+  // Pushes `entry` (whose first word is its link) at the front of the chain of `hash`.
+  void pushFront(uint32_t hash, WordRef entry, uint32_t* entryWords) {
+    uint32_t& slot = slotOf(hash);
+    entryWords[0] = slot;
+    slot = entry;
+  }
+
+  // Counts one more entry and doubles the table when the entries outnumber the buckets
+  // (shifted by loadShift). `keyHash(words)` returns an entry's stored hash bits.
+  template <class KeyHash>
+  void countAndGrow(const base::DataAllocator& allocator, KeyHash keyHash) {
+    ++entryCount;
+    if (mayGrow && entryCount > ((mask + 1) >> loadShift)) grow(allocator, keyHash);
+  }
+
+  template <class KeyHash>
+  void grow(const base::DataAllocator& allocator, KeyHash keyHash) {
+    assert(mask >= INITIAL_MASK && "a move on growth must depend on the stored upper hash bits");
+    base::growChained(
+        buckets, mask, [&](WordRef ref) -> uint32_t& { return wordsOf(allocator, ref)[0]; },
+        [&](WordRef ref) { return keyHash(wordsOf(allocator, ref)); });
+    mayGrow = mask < LARGEST_GROWING_MASK;
+  }
+
+  void clear() {
+    std::fill(buckets.begin(), buckets.end(), 0);
+    entryCount = 0;
+  }
+
+  uint32_t entryCount = 0;
+  uint32_t mask = INITIAL_MASK;
+  uint8_t loadShift;
+  bool mayGrow = true;
+  std::vector<WordRef> buckets;
+};
+
+}  // namespace storage
