@@ -1,0 +1,18 @@
+#pragma once
+// Runs the real server executable on a scripted session: the input is fed through standard
+// input, everything written to standard output is collected, and the exit status is kept.
+// Later protocol tests use this to compare wire bytes.
+
+#include <string>
+
+namespace server::testing {
+
+struct SessionResult {
+  std::string output;
+  std::string errorOutput;
+  int exitStatus = -1;  // -1 when the process did not exit normally
+};
+
+SessionResult runSession(const std::string& input);
+
+}  // namespace server::testing
