@@ -1,0 +1,78 @@
+#include "storage/abstract_zone_storage.h"
+
+#include <cstring>
+
+namespace storage {
+
+namespace {
+
+constexpr uint32_t FIRST_IN_BUCKET = 0xffff0000;  // above every WordRef an allocator hands out
+
+uint32_t firstMark(uint32_t bucketIndex) { return FIRST_IN_BUCKET | (bucketIndex & 0xffff); }
+
+}  // namespace
+
+AbstractZoneStorage::AbstractZoneStorage(base::DataAllocator& allocator, uint8_t loadShift)
+    : allocator(allocator), table(loadShift) {}
+
+void AbstractZoneStorage::setProperty(const char* key, void* value) {
+  if (value != nullptr && std::strcmp(key, "base:EXACT_RELATION") == 0) {
+    exactRelation = *static_cast<const uint8_t*>(value) != 0;
+  }
+}
+
+uint32_t AbstractZoneStorage::insert(uint32_t* entry, uint32_t hash) {
+  const WordRef ref = refOf(allocator, entry);
+  entry[2] = (hash & 0xffff0000) | 1;
+  uint32_t& slot = table.slotOf(hash);
+  entry[0] = slot;
+  entry[1] = firstMark(hash);
+  if (slot != 0) wordsOf(allocator, slot)[1] = ref;
+  slot = ref;
+  const uint32_t maskBefore = table.mask;
+  table.countAndGrow(allocator, [](const uint32_t* words) { return words[2]; });
+  if (table.mask != maskBefore) relinkAfterGrowth();
+  return ref + HEADER_WORDS;
+}
+
+void AbstractZoneStorage::relinkAfterGrowth() {
+  for (uint32_t i = 0; i <= table.mask; ++i) {
+    uint32_t back = firstMark(i);
+    for (WordRef ref = table.buckets[i]; ref != 0;) {
+      uint32_t* entry = wordsOf(allocator, ref);
+      entry[1] = back;
+      back = ref;
+      ref = entry[0];
+    }
+  }
+}
+
+void AbstractZoneStorage::unlink(uint32_t* entry) {
+  const uint32_t back = entry[1];
+  const WordRef following = entry[0];
+  if (back >= FIRST_IN_BUCKET) {
+    const uint32_t hash = (entry[2] & 0xffff0000) | (back & 0xffff);
+    table.slotOf(hash) = following;
+  } else {
+    wordsOf(allocator, back)[0] = following;
+  }
+  if (following != 0) wordsOf(allocator, following)[1] = back;
+}
+
+void AbstractZoneStorage::release(uint32_t handle) {
+  if (handle == 0) return;
+  uint32_t* entry = entryOf(handle);
+  const uint32_t count = entry[2] & 0xffff;
+  if (count == STICKY_COUNT) return;
+  if (count > 1) {
+    --entry[2];
+    return;
+  }
+  unlink(entry);
+  --table.entryCount;
+  allocator.deallocate(entry, entryWords(entry));
+}
+
+void AbstractZoneStorage::clear() { table.clear(); }
+
+}  // namespace storage

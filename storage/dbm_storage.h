@@ -1,0 +1,37 @@
+#pragma once
+// Zone storage that keeps each distinct zone in the compact zone encoding, as the matrix
+// without its diagonal: in 16-bit halves when the 16-bit flag is set and every finite bound
+// fits, in 32-bit words otherwise. Relation and hull work on the encoding and decode into a
+// scratch matrix only when they need the whole zone.
+
+#include <vector>
+
+#include "storage/abstract_zone_storage.h"
+
+namespace storage {
+
+class DBMStorage : public AbstractZoneStorage {
+public:
+  DBMStorage(base::DataAllocator& allocator, uint8_t loadShift, bool sixteenBit);
+
+  uint32_t read(int32_t* out, uint32_t handle) override;
+  uint32_t store(const int32_t* d, uint32_t dim, uint32_t hash) override;
+  Relation relation(const int32_t* d, uint32_t dim, uint32_t handle) override;
+  void hull(int32_t* d, uint32_t dim, uint32_t handle) override;
+  uint32_t dimension(uint32_t handle) const override;
+
+protected:
+  uint32_t entryWords(const uint32_t* entry) const override;
+
+  // A scratch matrix of at least dim x dim words; grows to (dim + 2)^2 when dim is larger than
+  // any dimension seen before.
+  int32_t* scratchFor(uint32_t dim);
+
+  bool sixteenBit;
+
+private:
+  uint32_t scratchClocks = 13;
+  std::vector<int32_t> scratch;
+};
+
+}  // namespace storage

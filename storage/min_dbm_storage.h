@@ -1,0 +1,23 @@
+#pragma once
+// Zone storage that keeps each distinct zone as the constraints of its minimal constraint
+// graph in the compact zone encoding (16-bit bounds when the flag is set and they fit). A
+// candidate zone's graph is computed once per store and serves both the search for an equal
+// entry and the writing of a new one.
+
+#include <vector>
+
+#include "storage/dbm_storage.h"
+
+namespace storage {
+
+class MinDBMStorage : public DBMStorage {
+public:
+  MinDBMStorage(base::DataAllocator& allocator, uint8_t loadShift, bool sixteenBit);
+
+  uint32_t store(const int32_t* d, uint32_t dim, uint32_t hash) override;
+
+private:
+  std::vector<uint32_t> graph;  // bit matrix of the candidate's minimal graph
+};
+
+}  // namespace storage
