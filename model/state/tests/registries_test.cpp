@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "model/state/runtime_error.h"
+#include "model/state/tests/registry_scope.h"
+
+namespace model {
+namespace {
+
+TEST(ChannelRegistry, NumbersStartAtOneAndUrgentOnesAreCounted) {
+  testing::RegistryScope scope;
+  ChannelRegistry& channels = channelRegistry();
+  EXPECT_EQ(channels.addChannel(false, false, "a", 0), 1);
+  EXPECT_EQ(channels.addChannel(true, true, "b", 2), 2);
+  EXPECT_EQ(channels.addChannel(true, false, "c", 0), 3);
+  EXPECT_EQ(channels.entry(1).name, "a");
+  EXPECT_EQ(channels.entry(2).broadcast, 1);
+  EXPECT_EQ(channels.entry(2).priority, 2);
+  EXPECT_EQ(channels.urgentCount(), 2u);
+  channels.clear();
+  EXPECT_EQ(channels.urgentCount(), 0u);
+  EXPECT_EQ(channels.addChannel(false, false, "d", 0), 1);
+}
+
+TEST(ClockRegistry, IndexIsPositionAndDuplicatesAreAllowed) {
+  testing::RegistryScope scope;
+  EXPECT_EQ(clockRegistry().addClock("t(0)"), 0);
+  EXPECT_EQ(clockRegistry().addClock("x"), 1);
+  EXPECT_EQ(clockRegistry().addClock("x"), 2);
+  EXPECT_EQ(clockRegistry().entry(2).name, "x");
+}
+
+TEST(VariableRegistry, DuplicateNameIsRefused) {
+  testing::RegistryScope scope;
+  VariableRegistry& metas = metaRegistry();
+  EXPECT_EQ(metas.add("#depth", 0, 100, 0), 0);
+  try {
+    metas.add("#depth", 0, 100, 0);
+    FAIL() << "duplicate accepted";
+  } catch (const RuntimeError& e) {
+    EXPECT_STREQ(e.what(), "Duplicate variables added to VariableInfo.");
+  }
+  EXPECT_EQ(metas.size(), 1u);
+}
+
+TEST(VariableRegistry, GetAndFindReportIndexOutOfRange) {
+  testing::RegistryScope scope;
+  VariableRegistry& ints = integerRegistry();
+  ints.add("i", -3, 3, 1);
+  ints.add("j", 0, 1, 0);
+  EXPECT_EQ(ints.get(1).name, "j");
+  EXPECT_EQ(ints.find("i").initial, 1);
+  EXPECT_EQ(ints.find("i").lower, -3);
+  for (int32_t index : {2, -1}) {
+    SCOPED_TRACE(index);
+    EXPECT_THROW(ints.get(index), RuntimeError);
+  }
+  try {
+    ints.find("k");
+    FAIL() << "unknown name found";
+  } catch (const RuntimeError& e) {
+    EXPECT_STREQ(e.what(), "Index out of range in VariableInfo.");
+  }
+}
+
+TEST(VariableRegistry, OnlyNamesStartingWithHashAreHidden) {
+  EXPECT_TRUE(isHiddenMetaName("#depth"));
+  EXPECT_TRUE(isHiddenMetaName("#passed mode"));
+  EXPECT_FALSE(isHiddenMetaName("depth"));
+  EXPECT_FALSE(isHiddenMetaName(""));
+}
+
+} // namespace
+} // namespace model

@@ -1,0 +1,140 @@
+// The runtime variable kinds: one object per declared name of a compiled model (constants,
+// clocks, integer and meta variables, locations, and scalars held outside the state). The
+// byte-code interpreter reads and writes a state only through them, and setValue applies the
+// inclusive domain check. Variables are owned by their VariableTable and linked into a tree
+// (record fields and array elements are children of their aggregate).
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace model {
+
+class ControlState;
+class PublicState;
+
+// Tag of the concrete kind, read by the interpreter to reach plain integer variables without a
+// virtual call.
+enum VariableKind : uint8_t {
+  VARIABLE_AGGREGATE,
+  VARIABLE_CONSTANT,
+  VARIABLE_CLOCK,
+  VARIABLE_REGULAR,
+  VARIABLE_META,
+  VARIABLE_LOCATION,
+  VARIABLE_STATIC,
+};
+
+class Variable {
+public:
+  Variable(const std::string& name, VariableKind kind = VARIABLE_AGGREGATE)
+      : name(name), kind(kind) {}
+  Variable(const Variable&) = delete;
+  Variable& operator=(const Variable&) = delete;
+  virtual ~Variable() = default;
+
+  // The base versions throw Bug: an aggregate (array or record) has no value of its own.
+  virtual int32_t getValue(PublicState& state) const;
+  // False when the value is rejected; the state is then unchanged.
+  virtual bool setValue(PublicState& state, int32_t value);
+  // setValue(getValue() + delta), computed in 64 bits so that a sum beyond 32 bits is rejected
+  // rather than wrapped into the domain.
+  virtual bool increment(PublicState& state, int32_t delta);
+  virtual std::string getName() const { return name; }
+  // Writes getName().
+  virtual void print(std::ostream& out) const;
+
+  uint32_t childCount() const;
+  // The child at `position` (from 0), or null past the last.
+  Variable* child(uint32_t position) const;
+  // The first child named `childName`, or null.
+  Variable* findChild(const std::string& childName) const;
+  // findChild here, then in the parent, and so on up the tree.
+  Variable* lookup(const std::string& childName) const;
+
+  int32_t id = -1;
+  std::string name;
+  Variable* firstChild = nullptr;
+  Variable* nextSibling = nullptr;
+  Variable* parent = nullptr;
+  VariableKind kind;
+};
+
+class ConstantVariable : public Variable {
+public:
+  ConstantVariable(const std::string& name, int32_t value)
+      : Variable(name, VARIABLE_CONSTANT), value(value) {}
+  int32_t getValue(PublicState&) const override { return value; }
+
+  int32_t value;
+};
+
+// Reads as its clock index (not a time); setting it resets the clock.
+class ClockVariable : public Variable {
+public:
+  ClockVariable(const std::string& name, int32_t clock)
+      : Variable(name, VARIABLE_CLOCK), clock(clock) {}
+  int32_t getValue(PublicState&) const override { return clock; }
+  // A negative value is rejected; otherwise the clock is reset to it.
+  bool setValue(PublicState& state, int32_t value) override;
+  std::string getName() const override;
+
+  int32_t clock;
+};
+
+// An integer variable of the state, checked against its integer-registry domain.
+class RegularVariable : public Variable {
+public:
+  RegularVariable(const std::string& name, int32_t index)
+      : Variable(name, VARIABLE_REGULAR), index(index) {}
+  int32_t getValue(PublicState& state) const override;
+  bool setValue(PublicState& state, int32_t value) override;
+  std::string getName() const override;
+
+  int32_t index;
+};
+
+// A meta variable of the state, checked against its meta-registry domain.
+class MetaVariable : public Variable {
+public:
+  MetaVariable(const std::string& name, int32_t index)
+      : Variable(name, VARIABLE_META), index(index) {}
+  int32_t getValue(PublicState& state) const override;
+  bool setValue(PublicState& state, int32_t value) override;
+  std::string getName() const override;
+
+  int32_t index;
+};
+
+// Reads 1 while process `process` is in `location`, else 0. The location's name is the name
+// given at creation.
+class Location : public Variable {
+public:
+  Location(const std::string& name, int32_t process, const ControlState* location)
+      : Variable(name, VARIABLE_LOCATION), process(process), location(location) {}
+  int32_t getValue(PublicState& state) const override;
+
+  int32_t process;
+  const ControlState* location;
+};
+
+// A scalar held outside the state (function parameters and locals): the state is never
+// consulted.
+class StaticVariable : public Variable {
+public:
+  StaticVariable(const std::string& name, const std::string& staticName, int32_t lower,
+                 int32_t upper)
+      : Variable(name, VARIABLE_STATIC), staticName(staticName), lower(lower), upper(upper),
+        current(lower) {}
+  int32_t getValue(PublicState&) const override { return current; }
+  bool setValue(PublicState& state, int32_t value) override;
+  std::string getName() const override { return staticName; }
+
+  std::string staticName;
+  int32_t lower;
+  int32_t upper;
+  int32_t current;
+};
+
+} // namespace model
