@@ -354,7 +354,7 @@ void dbmPickPoint(const int32_t* d, uint32_t dim, float* values, bool* flags) {
   for (uint32_t i = 1; i < dim; ++i) {
     if (!flags[i]) continue;
     const int32_t* rowI = d + i * dim;
-    float lo = -static_cast<float>(dbmBoundValue(d[i]));
+    float lo = static_cast<float>(-dbmBoundValue(d[i]));
     bool loStrict = dbmIsStrict(d[i]);
     float hi = static_cast<float>(dbmBoundValue(rowI[0]));
     bool hiStrict = dbmIsStrict(rowI[0]);
@@ -371,7 +371,7 @@ void dbmPickPoint(const int32_t* d, uint32_t dim, float* values, bool* flags) {
         }
       }
       if (dji < DBM_INFINITY) {
-        const float sum = -static_cast<float>(dbmBoundValue(dji)) + vj;
+        const float sum = static_cast<float>(-dbmBoundValue(dji)) + vj;
         if (sum > lo || (sum == lo && dbmIsStrict(dji))) {
           lo = sum;
           loStrict = dbmIsStrict(dji);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -76,23 +77,31 @@ public:
     return z;
   }
 
-  // A non-empty canonical zone with dim - 1 clocks: each entry is tightened with probability
-  // about one half to a random bound with a value in [-maxConstant, maxConstant] and random
-  // strictness, and the draw is repeated until the closure is non-empty.
+  // A non-empty canonical zone with dim - 1 clocks around a random point whose coordinates are
+  // multiples of 1/2 in [0, maxConstant]: each entry is tightened with probability one half to
+  // a bound with a value in [-maxConstant, maxConstant] that the point satisfies, at most 3
+  // above the point's difference, of random strictness where the point allows it. Tight
+  // bounds on both sides give equalities, half-integer points open intervals such as 1 < x < 2.
   static TestZone random(std::mt19937& rng, uint32_t dim, int32_t maxConstant) {
-    std::uniform_int_distribution<int32_t> value(-maxConstant, maxConstant);
-    for (;;) {
-      TestZone z(defaultClocks(dim));
-      for (uint32_t i = 0; i < dim; ++i)
-        for (uint32_t j = 0; j < dim; ++j) {
-          if (i == j || (rng() & 1) == 0) continue;
-          int32_t c = value(rng);
-          if (i == 0 && c > 0) c = -c;  // lower bounds are at most 0
-          const RawBound b = 2 * c + static_cast<int32_t>(rng() & 1);
-          if (b < z.at(i, j)) z.at(i, j) = b;
-        }
-      if (naiveClose(z.data(), z.dim())) return z;
-    }
+    TestZone z(defaultClocks(dim));
+    std::vector<int32_t> twice(dim, 0);  // twice the point's coordinates
+    for (uint32_t k = 1; k < dim; ++k)
+      twice[k] = static_cast<int32_t>(rng() % static_cast<uint32_t>(2 * maxConstant + 1));
+    for (uint32_t i = 0; i < dim; ++i)
+      for (uint32_t j = 0; j < dim; ++j) {
+        if (i == j || (rng() & 1) == 0) continue;
+        const int32_t diff2 = twice[i] - twice[j];
+        // The smallest c with diff <= c, plus some slack.
+        const int32_t c = (diff2 >= 0 ? (diff2 + 1) / 2 : -((-diff2) / 2)) +
+                          static_cast<int32_t>(rng() % 4);
+        if (c > maxConstant || c < -maxConstant) continue;
+        const bool canBeStrict = 2 * c > diff2;
+        const RawBound b = canBeStrict && (rng() & 1) ? strict(c) : weak(c);
+        if (b < z.at(i, j)) z.at(i, j) = b;
+      }
+    z.closed = naiveClose(z.data(), z.dim());
+    if (!z.closed) throw std::logic_error("a random zone around a point is never empty");
+    return z;
   }
 
   uint32_t dim() const { return static_cast<uint32_t>(names.size()); }
@@ -104,6 +113,7 @@ public:
   const std::vector<std::string>& clockNames() const { return names; }
   const std::vector<int32_t>& matrix() const { return m; }
   bool operator==(const TestZone& other) const { return m == other.m; }
+  friend void PrintTo(const TestZone& z, std::ostream* out) { *out << '"' << z.str() << '"'; }
 
   // The zone as constraint text in the syntax parse reads (differences as "x-y<=3", bounds as
   // "x<=3", "x>=1"), every finite entry listed, "true" when there is none.
