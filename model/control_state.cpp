@@ -1,0 +1,41 @@
+#include "model/control_state.h"
+
+#include <algorithm>
+
+#include "model/edge.h"
+
+namespace model {
+
+void ChannelSet::resize(uint32_t channels) {
+  const uint32_t words = (channels + 31) / 32;
+  receiving.assign(words, 0);
+  sending.assign(words, 0);
+}
+
+void ChannelSet::add(int32_t channel, bool send) {
+  const auto bit = static_cast<uint32_t>(channel - 1);
+  std::vector<uint32_t>& bits = send ? sending : receiving;
+  bits[bit / 32] |= 1u << (bit % 32);
+}
+
+bool ChannelSet::isEmpty() const {
+  for (uint32_t w : receiving) {
+    if (w != 0) return false;
+  }
+  for (uint32_t w : sending) {
+    if (w != 0) return false;
+  }
+  return true;
+}
+
+bool ChannelSet::canSynchronise(const ChannelSet& a, const ChannelSet& b) {
+  const size_t words = std::min(a.receiving.size(), b.receiving.size());
+  for (size_t k = 0; k < words; ++k) {
+    if ((a.receiving[k] & b.sending[k]) != 0 || (a.sending[k] & b.receiving[k]) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace model

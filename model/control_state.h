@@ -1,0 +1,61 @@
+// One location of one process. Locations live by value in their System's vector, which never
+// reallocates, so plain pointers to them stay valid for the life of the System; states refer
+// to them by globalIndex.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/object.h"
+#include "model/model_visitor.h"
+#include "verifier/core/tctl_expression.h"
+
+namespace model {
+
+class Edge;
+
+// Channels on which a location's edges synchronise: bit c - 1 of `receiving` (`sending`) is set
+// when an edge receives (sends) on channel c.
+class ChannelSet {
+public:
+  // Clears both vectors and sizes them for `channels` channels.
+  void resize(uint32_t channels);
+  void add(int32_t channel, bool send);
+  bool isEmpty() const;
+  // Some channel is received by one set and sent by the other.
+  static bool canSynchronise(const ChannelSet& a, const ChannelSet& b);
+
+  std::vector<uint32_t> receiving;
+  std::vector<uint32_t> sending;
+};
+
+class ControlState final : public ModelElement {
+public:
+  ControlState(int32_t process, int32_t globalIndex, int32_t number, const std::string& name,
+               bool committed, bool urgent)
+      : process(process), globalIndex(globalIndex), number(number), committed(committed),
+        urgent(urgent), name(name) {}
+
+  void accept(ModelVisitor& visitor) override { visitor.visitLocation(*this); }
+  void setInvariant(verifier::TCTLExpressionRef expression, const std::string& text) {
+    invariant = std::move(expression);
+    invariantText = text;
+  }
+
+  int32_t process;
+  int32_t globalIndex;
+  int32_t number;  // within the template; the number written on the wire
+  uint8_t committed;
+  uint8_t urgent;
+  uint8_t loopEntry = 0;  // set by Process::prepare when an edge closes a cycle here
+  std::string name;
+  ChannelSet channels;
+  ChannelSet urgentChannels;  // restricted to urgent handshake channels
+  std::vector<base::Ref<Edge>> urgentHandshakeEdges;
+  std::vector<base::Ref<Edge>> urgentBroadcastEdges;  // edges sending on urgent broadcasts
+  verifier::TCTLExpressionRef invariant;
+  std::string invariantText;
+};
+
+} // namespace model
