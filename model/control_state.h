@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "base/object.h"
+#include "model/edge.h"
 #include "model/model_visitor.h"
 #include "verifier/core/tctl_expression.h"
 
 namespace model {
-
-class Edge;
 
 // Channels on which a location's edges synchronise: bit c - 1 of `receiving` (`sending`) is set
 // when an edge receives (sends) on channel c.
