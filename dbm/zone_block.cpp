@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/errors.h"
 #include "dbm/dbm_print.h"
 
 namespace {
@@ -64,7 +65,10 @@ bool ZoneBlock::operator==(const ZoneBlock& other) const {
 
 Relation ZoneBlock::compare(const ZoneBlock& other) const {
   assert(other.dim == dim && "zones of the same dimension");
-  return dbmCompare(getMatrix(), other.getMatrix(), dim);
+  const Relation relation = dbmCompare(getMatrix(), other.getMatrix(), dim);
+  if (relation < RELATION_DIFFERENT || relation > RELATION_EQUAL)
+    throw base::Bug("This should be unreachable");
+  return relation;
 }
 
 void ZoneBlock::print(std::ostream& out, std::span<const std::string> clockNames) const {

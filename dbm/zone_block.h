@@ -51,7 +51,8 @@ public:
 
   // Same dimension and equal matrices.
   bool operator==(const ZoneBlock& other) const;
-  // The relation of this zone to other (same dim, both non-empty).
+  // The relation of this zone to other (same dim, both non-empty). A value outside the four
+  // relations would be our fault and throws base::Bug.
   Relation compare(const ZoneBlock& other) const;
 
   void makeOrigin() { dbmMakeOrigin(getMatrix(), dim); }
