@@ -1,0 +1,226 @@
+#include "storage/abstract_state_set.h"
+
+#include <cassert>
+
+#include "base/hash.h"
+#include "model/state/global_state.h"
+
+namespace storage {
+
+AbstractStateSet::AbstractStateSet() : buckets(size_t{1} << INITIAL_BITS, 0) {}
+
+AbstractStateSet::~AbstractStateSet() = default;
+
+uint32_t AbstractStateSet::discreteHash(const model::GlobalState& state) {
+  auto& s = const_cast<model::GlobalState&>(state);
+  const uint32_t h = base::hashWords(s.getLocationIndices(), s.getProcessCount(), 0);
+  return base::hashWords(reinterpret_cast<const uint32_t*>(s.getIntegers()),
+                         s.getIntegerCount(), h);
+}
+
+void AbstractStateSet::insert(uint32_t* entry, WordRef ref) {
+  WordRef& slot = buckets[bucketOf(entry[1])];
+  entry[0] = slot;
+  slot = ref;
+  if (storedCount > 2 * buckets.size()) grow();
+}
+
+void AbstractStateSet::grow() {
+  std::vector<WordRef> grown(buckets.size() * 2, 0);
+  ++bits;
+  for (WordRef chain : buckets) {
+    while (chain != 0) {
+      uint32_t* entry = wordsOfEntry(chain);
+      const WordRef following = entry[0];
+      WordRef& slot = grown[bucketOf(entry[1])];
+      entry[0] = slot;
+      slot = chain;
+      chain = following;
+    }
+  }
+  buckets.swap(grown);
+}
+
+void AbstractStateSet::unlinkFromTable(uint32_t* entry) {
+  WordRef* holder = &buckets[bucketOf(entry[1])];
+  while (wordsOfEntry(*holder) != entry) {
+    assert(*holder != 0 && "a stored entry is in the chain of its hash");
+    holder = &wordsOfEntry(*holder)[0];
+  }
+  *holder = entry[0];
+  entry[0] = 0;
+}
+
+void AbstractStateSet::release(uint32_t* entry) {
+  --liveEntries;
+  freeEntry(entry);
+}
+
+int32_t AbstractStateSet::add(model::GlobalState& state, bool wait, void const*& key,
+                              bool mark) {
+  markRequest = mark;
+  const uint32_t hash = hashState(state);
+  // Whatever path leaves add, no removed entry may stay pending for the next one: it keeps its
+  // lock and is unlocked when its key is popped.
+  struct ClearPending {
+    uint32_t*& pending;
+    ~ClearPending() { pending = nullptr; }
+  } clearPending{pendingWaiting};
+
+  for (WordRef ref = buckets[bucketOf(hash)]; ref != 0;) {
+    uint32_t* entry = wordsOfEntry(ref);
+    ref = entry[0];  // read first: the entry may be removed and freed by compareEntry
+    if (entry[1] != hash) continue;
+    switch (compareEntry(entry, state)) {
+    case ENTRY_ABSORBED:
+      if (markRequest) entry[2] |= ENTRY_MARKED;
+      if ((entry[2] & ENTRY_WAITING) || !wait) return STATE_ACCEPTED;
+      entry[2] |= ENTRY_WAITING;
+      key = entry;
+      return STATE_ACCEPTED | STATE_PUSH_KEY;
+    case ENTRY_COVERS:
+      if (markRequest) entry[2] |= ENTRY_MARKED;
+      return 0;
+    default:
+      break;
+    }
+  }
+
+  const WordRef ref = createEntry(state);
+  uint32_t* entry = wordsOfEntry(ref);
+  ++liveEntries;
+  entry[1] = hash;
+  entry[2] = markRequest ? ENTRY_STORED | ENTRY_MARKED : ENTRY_STORED;
+  ++storedCount;
+  insert(entry, ref);
+  if (pendingWaiting != nullptr) {
+    entry[2] |= ENTRY_WAITING;
+    pendingWaiting[0] = ref;
+    pendingWaiting[2] = (pendingWaiting[2] & ~ENTRY_WAITING) | ENTRY_FORWARDED;
+    pendingWaiting = nullptr;
+    return STATE_ACCEPTED;
+  }
+  if (wait) {
+    entry[2] |= ENTRY_WAITING;
+    key = entry;
+    return STATE_ACCEPTED | STATE_PUSH_KEY;
+  }
+  return STATE_ACCEPTED;
+}
+
+void AbstractStateSet::removeCovered(uint32_t* entry) {
+  entry[2] &= ~ENTRY_STORED;
+  unlinkFromTable(entry);
+  --storedCount;
+  if (entry[2] & ENTRY_MARKED) markRequest = true;
+  if (!(entry[2] & ENTRY_WAITING)) {
+    release(entry);
+  } else if (pendingWaiting == nullptr) {
+    pendingWaiting = entry;
+  }
+}
+
+bool AbstractStateSet::covers(model::GlobalState& state) {
+  const uint32_t hash = hashState(state);
+  for (WordRef ref = buckets[bucketOf(hash)]; ref != 0;) {
+    uint32_t* entry = wordsOfEntry(ref);
+    ref = entry[0];
+    if (entry[1] == hash && entryCovers(entry, state)) return true;
+  }
+  return false;
+}
+
+uint32_t* AbstractStateSet::follow(void const* key) const {
+  auto* entry = const_cast<uint32_t*>(static_cast<const uint32_t*>(key));
+  while (entry[2] & ENTRY_FORWARDED) entry = wordsOfEntry(entry[0]);
+  return entry;
+}
+
+bool AbstractStateSet::isStored(void const* key) { return (follow(key)[2] & ENTRY_STORED) != 0; }
+
+bool AbstractStateSet::isMarked(void const* key) { return (follow(key)[2] & ENTRY_MARKED) != 0; }
+
+void AbstractStateSet::readState(void const* key, model::GlobalState& target) {
+  readEntry(follow(key), target);
+}
+
+void AbstractStateSet::unlock(void const* key) {
+  auto* entry = const_cast<uint32_t*>(static_cast<const uint32_t*>(key));
+  while (entry[2] & ENTRY_FORWARDED) {
+    uint32_t* following = wordsOfEntry(entry[0]);
+    release(entry);
+    entry = following;
+  }
+  entry[2] &= ~ENTRY_WAITING;
+  if (!(entry[2] & ENTRY_STORED)) release(entry);
+}
+
+void AbstractStateSet::remove(void const* key) {
+  uint32_t* entry = follow(key);
+  if (!(entry[2] & ENTRY_STORED)) return;
+  entry[2] &= ~ENTRY_STORED;
+  unlinkFromTable(entry);
+  --storedCount;
+  if (entry[2] & ENTRY_WAITING) return;
+  auto* path = const_cast<uint32_t*>(static_cast<const uint32_t*>(key));
+  while (path != entry) {
+    uint32_t* following = wordsOfEntry(path[0]);
+    release(path);
+    path = following;
+  }
+  release(entry);
+}
+
+void AbstractStateSet::clear() {
+  for (WordRef& slot : buckets) {
+    WordRef chain = slot;
+    slot = 0;
+    while (chain != 0) {
+      uint32_t* entry = wordsOfEntry(chain);
+      const WordRef following = entry[0];
+      if (entry[2] & (ENTRY_WAITING | ENTRY_MARKED)) {
+        entry[0] = slot;
+        slot = chain;
+      } else {
+        --storedCount;
+        release(entry);
+      }
+      chain = following;
+    }
+  }
+}
+
+void AbstractStateSet::destroyAll() {
+  for (WordRef& slot : buckets) {
+    WordRef chain = slot;
+    slot = 0;
+    while (chain != 0) {
+      uint32_t* entry = wordsOfEntry(chain);
+      chain = entry[0];
+      release(entry);
+    }
+  }
+  storedCount = 0;
+}
+
+void AbstractStateSet::forgetAll() {
+  std::fill(buckets.begin(), buckets.end(), 0);
+  storedCount = 0;
+  liveEntries = 0;
+  pendingWaiting = nullptr;
+}
+
+Enumerator<void const*>* AbstractStateSet::enumerate() { return new SetEnumerator(*this); }
+
+bool AbstractStateSet::SetEnumerator::next(void const*& key) {
+  while (entry == 0) {
+    if (bucket >= set.buckets.size()) return false;
+    entry = set.buckets[bucket++];
+  }
+  uint32_t* words = set.wordsOfEntry(entry);
+  key = words;
+  entry = words[0];
+  return true;
+}
+
+}  // namespace storage

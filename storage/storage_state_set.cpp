@@ -1,0 +1,148 @@
+#include "storage/storage_state_set.h"
+
+#include "base/hash.h"
+#include "model/state/global_state.h"
+
+namespace storage {
+
+namespace {
+
+// Entry data words after the header.
+enum : uint32_t {
+  LOCATIONS = AbstractStateSet::HEADER_WORDS,
+  INTEGERS,
+  METAS,
+  ZONE,
+  TRACE_ID,
+  COST,
+  SEARCH_MARK,
+  ENTRY_WORDS,
+};
+
+uint32_t hashOf(const int32_t* values, uint32_t n) {
+  return base::hashWords(reinterpret_cast<const uint32_t*>(values), n, 0);
+}
+
+const int32_t* locationsOf(model::GlobalState& state) {
+  return reinterpret_cast<const int32_t*>(state.getLocationIndices());
+}
+
+}  // namespace
+
+int32_t stateCost(model::GlobalState& state) {
+  return model::stateCostFunction != nullptr ? model::stateCostFunction(&state) : 0;
+}
+
+StorageStateSet::StorageStateSet(bool compress) : compress(compress) {}
+
+StorageStateSet::~StorageStateSet() = default;
+
+void StorageStateSet::createStorages() {
+  if (!discrete) {
+    discrete = createDiscreteStorage(discreteAllocator, 0,
+                                     compress ? DISCRETE_COMPRESS_INT : DISCRETE_COPY_INT);
+  }
+  if (!zones) {
+    zones = createZoneStorage(allocator, 0, compress ? ZONE_MIN_DBM_INT16 : ZONE_DBM_INT16);
+  }
+}
+
+void StorageStateSet::initialise() { createStorages(); }
+
+void StorageStateSet::setCompress(bool on) {
+  if (on == compress) return;
+  compress = on;
+  forgetAll();
+  discrete.reset();
+  zones.reset();
+  allocator.reset();
+  discreteAllocator.reset();
+}
+
+void StorageStateSet::clear() {
+  AbstractStateSet::clear();
+  if (!hasEntries() && discrete) {
+    // Nothing refers to the storages any more: give their memory back in one go.
+    discrete->clear();
+    zones->clear();
+    allocator.reset();
+    discreteAllocator.reset();
+  }
+}
+
+AbstractStateSet::StateSet* StorageStateSet::cloneEmpty() { return new StorageStateSet(compress); }
+
+WordRef StorageStateSet::createEntry(model::GlobalState& state) {
+  createStorages();
+  const uint32_t processCount = state.getProcessCount();
+  const uint32_t nInt = state.getIntegerCount();
+  const uint32_t nMeta = state.getMetaCount();
+  const uint32_t dim = state.getDim();
+  const int32_t* integers = state.getIntegers();
+  const int32_t* metas = state.getMetaVariables();
+  const int32_t* zone = state.getZone();
+  const int32_t* locations = locationsOf(state);
+
+  uint32_t* entry = allocator.allocate(ENTRY_WORDS);
+  const WordRef ref = refOf(allocator, entry);
+  entry[INTEGERS] = discrete->store(integers, nInt, hashOf(integers, nInt));
+  entry[METAS] = discrete->store(metas, nMeta, hashOf(metas, nMeta));
+  entry[ZONE] = zones->store(zone, dim, hashOf(zone, dim * dim));
+  entry[LOCATIONS] = discrete->store(locations, processCount, hashOf(locations, processCount));
+  entry[TRACE_ID] = static_cast<uint32_t>(state.traceId);
+  entry[COST] = static_cast<uint32_t>(stateCost(state));
+  entry[SEARCH_MARK] = static_cast<uint32_t>(state.searchMark);
+  return ref;
+}
+
+void StorageStateSet::freeEntry(uint32_t* entry) {
+  zones->release(entry[ZONE]);
+  allocator.deallocate(entry, ENTRY_WORDS);
+}
+
+bool StorageStateSet::discreteEqual(const uint32_t* entry, model::GlobalState& state) const {
+  return discrete->equal(locationsOf(state), state.getProcessCount(), entry[LOCATIONS]) &&
+         discrete->equal(state.getIntegers(), state.getIntegerCount(), entry[INTEGERS]);
+}
+
+Relation StorageStateSet::zoneRelation(const uint32_t* entry, model::GlobalState& state) {
+  return zones->relation(state.getZone(), state.getDim(), entry[ZONE]);
+}
+
+int32_t StorageStateSet::compareEntry(uint32_t* entry, model::GlobalState& state) {
+  if (!discreteEqual(entry, state)) return ENTRY_UNRELATED;
+  const Relation relation = zoneRelation(entry, state);
+  const int32_t cost = stateCost(state);
+  const auto entryCost = static_cast<int32_t>(entry[COST]);
+  switch (relation) {
+  case RELATION_SUPERSET:
+    if (entryCost >= cost) removeCovered(entry);
+    return ENTRY_UNRELATED;
+  case RELATION_SUBSET:
+    return cost < entryCost ? ENTRY_UNRELATED : ENTRY_COVERS;
+  case RELATION_EQUAL:
+    if (cost >= entryCost) return ENTRY_COVERS;
+    removeCovered(entry);
+    return ENTRY_UNRELATED;
+  default:
+    return ENTRY_UNRELATED;
+  }
+}
+
+bool StorageStateSet::entryCovers(uint32_t* entry, model::GlobalState& state) {
+  if (!discreteEqual(entry, state)) return false;
+  const Relation relation = zoneRelation(entry, state);
+  return (relation == RELATION_SUBSET || relation == RELATION_EQUAL) &&
+         stateCost(state) >= static_cast<int32_t>(entry[COST]);
+}
+
+void StorageStateSet::readEntry(const uint32_t* entry, model::GlobalState& target) {
+  discrete->read(reinterpret_cast<int32_t*>(target.getLocationIndices()), entry[LOCATIONS]);
+  discrete->read(target.getIntegers(), entry[INTEGERS]);
+  discrete->read(target.getMetaVariables(), entry[METAS]);
+  zones->read(target.getZone(), entry[ZONE]);
+  target.searchMark = static_cast<int32_t>(entry[SEARCH_MARK]);
+  target.traceId = static_cast<int32_t>(entry[TRACE_ID]);
+}
+
+}  // namespace storage

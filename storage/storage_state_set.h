@@ -1,0 +1,61 @@
+#pragma once
+// A state set whose entries keep their state as handles into shared storages: one discrete
+// storage for the location, integer and meta vectors and one zone storage, so that every
+// distinct vector and zone is kept once however many states use it. Entry data after the
+// header: location handle, integer handle, meta handle, zone handle, traceId, cost,
+// searchMark. With compression (the default) the storages are the packing ones ("Compress
+// integers", "DBM minimal graph reduction on int16"), otherwise the copying ones ("Copy
+// integers", "DBM copy on int16 without diagonal").
+//
+// The set owns two allocators: its entries and zones share the one of AbstractStateSet, the
+// discrete vectors have their own (compressed discrete handles address 4 GiB of it).
+
+#include <memory>
+#include <vector>
+
+#include "storage/abstract_state_set.h"
+#include "storage/discrete_storage.h"
+#include "storage/zone_storage.h"
+
+namespace storage {
+
+class StorageStateSet : public AbstractStateSet {
+public:
+  static constexpr uint32_t DATA_WORDS = 7;
+
+  explicit StorageStateSet(bool compress = true);
+  ~StorageStateSet() override;
+
+  void initialise() override;
+  void clear() override;
+  StateSet* cloneEmpty() override;
+
+  // Changing compression drops every entry and both storages, which the next initialise (or
+  // add) creates again with the matching kinds.
+  void setCompress(bool on);
+  bool getCompress() const { return compress; }
+  // The zone storage, once created.
+  const ZoneStorage* getZoneStorage() const { return zones.get(); }
+
+protected:
+  WordRef createEntry(model::GlobalState& state) override;
+  void freeEntry(uint32_t* entry) override;
+  int32_t compareEntry(uint32_t* entry, model::GlobalState& state) override;
+  bool entryCovers(uint32_t* entry, model::GlobalState& state) override;
+  void readEntry(const uint32_t* entry, model::GlobalState& target) override;
+
+private:
+  void createStorages();
+  bool discreteEqual(const uint32_t* entry, model::GlobalState& state) const;
+  Relation zoneRelation(const uint32_t* entry, model::GlobalState& state);
+
+  bool compress;
+  base::DataAllocator discreteAllocator;
+  std::unique_ptr<DiscreteStorage> discrete;
+  std::unique_ptr<ZoneStorage> zones;
+};
+
+// The cost of a state under the process-wide state cost function, 0 when none is set.
+int32_t stateCost(model::GlobalState& state);
+
+}  // namespace storage

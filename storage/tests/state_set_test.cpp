@@ -1,0 +1,297 @@
+#include "storage/abstract_state_set.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "storage/abstract_zone_storage.h"
+#include "storage/convex_hull_state_set.h"
+#include "storage/storage_state_set.h"
+#include "storage/tests/state_fixture.h"
+
+namespace storage {
+namespace {
+
+using model::GlobalState;
+
+class StateSetTest : public test::StateFixture {
+protected:
+  // Adds a state and returns the result bits; the key goes to lastKey when one is written.
+  int32_t add(AbstractStateSet& set, GlobalState* s, bool wait = false, bool mark = false) {
+    lastKey = nullptr;
+    return set.add(*s, wait, lastKey, mark);
+  }
+
+  // The zones of the stored entries as (lower, upper) of x, in enumeration order.
+  std::vector<std::pair<int32_t, int32_t>> stored(AbstractStateSet& set) {
+    std::vector<std::pair<int32_t, int32_t>> zones;
+    base::Ref<Enumerator<void const*>> walk(set.enumerate());
+    void const* key = nullptr;
+    GlobalState* target = blank();
+    while (walk->next(key)) {
+      set.readState(key, *target);
+      const int32_t* d = target->getZone();
+      const int32_t dim = static_cast<int32_t>(target->getDim());
+      zones.emplace_back(-(d[1] >> 1), d[dim] >= DBM_INFINITY ? -1 : d[dim] >> 1);
+    }
+    return zones;
+  }
+
+  void const* lastKey = nullptr;
+};
+
+using Zones = std::vector<std::pair<int32_t, int32_t>>;
+
+// Each case adds two states of the same discrete part, the first without waiting, and checks
+// the second add's result and the zones left in the set.
+TEST_F(StateSetTest, InclusionBetweenTwoStatesOfOneDiscretePart) {
+  struct Case {
+    const char* name;
+    int32_t lo1, hi1, cost1, lo2, hi2, cost2;
+    int32_t result;
+    Zones left;
+  };
+  const Case cases[] = {
+      {"subset refused", 0, 4, 0, 1, 2, 0, 0, {{0, 4}}},
+      {"equal refused", 1, 2, 0, 1, 2, 0, 0, {{1, 2}}},
+      {"superset replaces", 1, 2, 0, 0, 4, 0, STATE_ACCEPTED, {{0, 4}}},
+      {"incomparable both stored", 0, 2, 0, 1, 4, 0, STATE_ACCEPTED, {{1, 4}, {0, 2}}},
+      {"equal with lower cost replaces", 1, 2, 5, 1, 2, 3, STATE_ACCEPTED, {{1, 2}}},
+      {"equal with higher cost refused", 1, 2, 3, 1, 2, 5, 0, {{1, 2}}},
+      {"subset with lower cost stored", 0, 4, 5, 1, 2, 3, STATE_ACCEPTED, {{1, 2}, {0, 4}}},
+      {"superset with higher cost keeps both", 1, 2, 3, 0, 4, 5, STATE_ACCEPTED,
+       {{0, 4}, {1, 2}}},
+  };
+  for (bool compress : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (compress ? " compressed" : " copied"));
+      model::stateCostFunction = test::depthCost;
+      StorageStateSet set(compress);
+      set.initialise();
+      EXPECT_EQ(add(set, make(0, 1, c.lo1, c.hi1, c.cost1)), STATE_ACCEPTED);
+      EXPECT_EQ(add(set, make(0, 1, c.lo2, c.hi2, c.cost2)), c.result);
+      EXPECT_EQ(stored(set), c.left);
+      EXPECT_EQ(set.size(), c.left.size());
+      EXPECT_EQ(set.getLiveEntryCount(), c.left.size());
+      // A removed entry gives its zone back: only the zones still used remain stored.
+      EXPECT_EQ(static_cast<const AbstractZoneStorage*>(set.getZoneStorage())->getEntryCount(),
+                c.left.size());
+      model::stateCostFunction = nullptr;
+    }
+  }
+}
+
+TEST_F(StateSetTest, DifferentDiscretePartsNeverCompare) {
+  StorageStateSet set;
+  EXPECT_EQ(add(set, make(0, 1, 0, 4)), STATE_ACCEPTED);
+  EXPECT_EQ(add(set, make(1, 1, 1, 2)), STATE_ACCEPTED);
+  EXPECT_EQ(add(set, make(0, 2, 1, 2)), STATE_ACCEPTED);
+  EXPECT_EQ(set.size(), 3u);
+  EXPECT_TRUE(set.covers(*make(0, 1, 2, 3)));
+  EXPECT_FALSE(set.covers(*make(0, 1, 2, 5)));
+  EXPECT_FALSE(set.covers(*make(2, 1, 2, 3)));
+}
+
+TEST_F(StateSetTest, ReadStateGivesBackTheWholeState) {
+  for (bool compress : {true, false}) {
+    StorageStateSet set(compress);
+    GlobalState* s = make(3, -7, 2, 9, 4);
+    s->searchMark = 0;
+    ASSERT_EQ(add(set, s, true), STATE_ACCEPTED | STATE_PUSH_KEY);
+    GlobalState* back = blank();
+    set.readState(lastKey, *back);
+    EXPECT_TRUE(back->equal(*s));
+    EXPECT_EQ(back->getMetaVariables()[0], 4);
+    EXPECT_EQ(back->searchMark, 0);
+    EXPECT_EQ(back->traceId, s->traceId);
+  }
+}
+
+// A waiting entry removed by a larger state hands its place in the waiting order over: no
+// second push, the old key reads the new state, and unlocking the old key frees the chain.
+TEST_F(StateSetTest, WaitingEntryIsTakenOverByTheStateThatCoversIt) {
+  StorageStateSet set;
+  ASSERT_EQ(add(set, make(0, 1, 1, 2), true), STATE_ACCEPTED | STATE_PUSH_KEY);
+  void const* oldKey = lastKey;
+  EXPECT_EQ(add(set, make(0, 1, 0, 4), true), STATE_ACCEPTED);
+  EXPECT_EQ(lastKey, nullptr);
+  EXPECT_TRUE(set.isStored(oldKey));
+  GlobalState* back = blank();
+  set.readState(oldKey, *back);
+  EXPECT_EQ(back->getZone()[3], dbmWeakBound(4));  // x <= 4
+  EXPECT_EQ(set.getLiveEntryCount(), 2u);
+
+  // A third, still larger state takes over again: the key now forwards twice.
+  EXPECT_EQ(add(set, make(0, 1, 0, -1), true), STATE_ACCEPTED);
+  EXPECT_EQ(set.getLiveEntryCount(), 3u);
+  set.readState(oldKey, *back);
+  EXPECT_EQ(back->getZone()[3], DBM_INFINITY);
+
+  set.unlock(oldKey);
+  EXPECT_EQ(set.getLiveEntryCount(), 1u);
+  EXPECT_EQ(set.size(), 1u);
+  // Unlocked, the entry can wait again.
+  EXPECT_EQ(add(set, make(0, 1, 0, -1), true), 0);
+}
+
+// Only the first waiting entry removed by one add is taken over; the others stay locked but
+// unstored until their keys are unlocked.
+TEST_F(StateSetTest, OnlyTheFirstRemovedWaitingEntryIsTakenOver) {
+  StorageStateSet set;
+  ASSERT_EQ(add(set, make(0, 1, 1, 2), true), STATE_ACCEPTED | STATE_PUSH_KEY);
+  void const* first = lastKey;
+  ASSERT_EQ(add(set, make(0, 1, 3, 4), true), STATE_ACCEPTED | STATE_PUSH_KEY);
+  void const* second = lastKey;
+  EXPECT_EQ(add(set, make(0, 1, 0, 5), true), STATE_ACCEPTED);
+  EXPECT_NE(set.isStored(first), set.isStored(second));
+  EXPECT_EQ(set.size(), 1u);
+  set.unlock(first);
+  set.unlock(second);
+  EXPECT_EQ(set.getLiveEntryCount(), 1u);
+}
+
+// A set that puts every state in one chain and, for states with i = 99, scripts the compare:
+// a waiting entry is removed as covered, any other entry covers the state.
+class ScriptedCompareSet : public StorageStateSet {
+protected:
+  uint32_t hashState(const GlobalState&) override { return 7; }
+  int32_t compareEntry(uint32_t* entry, GlobalState& state) override {
+    if (state.getIntegers()[0] != 99) return StorageStateSet::compareEntry(entry, state);
+    if (entry[2] & ENTRY_WAITING) {
+      removeCovered(entry);
+      return ENTRY_UNRELATED;
+    }
+    return ENTRY_COVERS;
+  }
+};
+
+// A waiting entry removed by an add that then finds the state covered stays locked and
+// unstored; the next add must not take over its key.
+TEST_F(StateSetTest, PendingTakeoverEndsWithItsAdd) {
+  ScriptedCompareSet set;
+  ASSERT_EQ(add(set, make(0, 2, 0, 9)), STATE_ACCEPTED);
+  ASSERT_EQ(add(set, make(0, 1, 1, 2), true), STATE_ACCEPTED | STATE_PUSH_KEY);
+  void const* removed = lastKey;
+  EXPECT_EQ(add(set, make(0, 99, 0, 4)), 0);
+  EXPECT_FALSE(set.isStored(removed));
+  EXPECT_EQ(add(set, make(0, 3, 0, 4), true), STATE_ACCEPTED | STATE_PUSH_KEY);
+  EXPECT_FALSE(set.isStored(removed));
+  set.unlock(removed);
+  set.unlock(lastKey);
+  EXPECT_EQ(set.getLiveEntryCount(), 2u);
+}
+
+TEST_F(StateSetTest, MarksPassToTheEntryThatReplacesAMarkedOne) {
+  StorageStateSet set;
+  ASSERT_EQ(add(set, make(0, 1, 1, 2), true, true), STATE_ACCEPTED | STATE_PUSH_KEY);
+  void const* key = lastKey;
+  EXPECT_TRUE(set.isMarked(key));
+  EXPECT_EQ(add(set, make(0, 1, 0, 4)), STATE_ACCEPTED);
+  EXPECT_TRUE(set.isMarked(key));
+  EXPECT_EQ(add(set, make(1, 1, 0, 4)), STATE_ACCEPTED);
+  EXPECT_EQ(add(set, make(1, 1, 0, 1), false, true), 0);  // covered, marks the coverer
+  set.unlock(key);
+}
+
+TEST_F(StateSetTest, ClearKeepsWaitingAndMarkedEntries) {
+  StorageStateSet set;
+  add(set, make(0, 1, 0, 1), true);
+  void const* waiting = lastKey;
+  add(set, make(1, 1, 0, 1), false, true);
+  add(set, make(2, 1, 0, 1));
+  add(set, make(3, 1, 0, 1));
+  set.clear();
+  EXPECT_EQ(set.size(), 2u);
+  EXPECT_EQ(set.getLiveEntryCount(), 2u);
+  EXPECT_TRUE(set.isStored(waiting));
+  EXPECT_EQ(add(set, make(2, 1, 0, 1)), STATE_ACCEPTED);
+  EXPECT_EQ(add(set, make(1, 1, 0, 1)), 0);
+  set.unlock(waiting);
+}
+
+TEST_F(StateSetTest, RemoveFreesUnlessLocked) {
+  StorageStateSet set;
+  add(set, make(0, 1, 0, 1), true);
+  void const* key = lastKey;
+  set.remove(key);
+  EXPECT_EQ(set.size(), 0u);
+  EXPECT_FALSE(set.isStored(key));
+  EXPECT_EQ(set.getLiveEntryCount(), 1u);
+  set.unlock(key);
+  EXPECT_EQ(set.getLiveEntryCount(), 0u);
+  EXPECT_EQ(add(set, make(0, 1, 0, 1)), STATE_ACCEPTED);
+}
+
+TEST_F(StateSetTest, CompressionChangeStartsAfresh) {
+  StorageStateSet set;
+  add(set, make(0, 1, 0, 1));
+  set.setCompress(false);
+  EXPECT_EQ(set.size(), 0u);
+  EXPECT_EQ(add(set, make(0, 1, 0, 1)), STATE_ACCEPTED);
+  std::unique_ptr<StateSet<void const*>> copy(set.cloneEmpty());
+  EXPECT_FALSE(static_cast<StorageStateSet&>(*copy).getCompress());
+  EXPECT_EQ(copy->size(), 0u);
+}
+
+TEST_F(StateSetTest, ConvexHullKeepsOneWidenedEntryPerDiscretePart) {
+  ConvexHullStateSet set;
+  ASSERT_EQ(add(set, make(0, 1, 0, 1), true), STATE_ACCEPTED | STATE_PUSH_KEY);
+  void const* key = lastKey;
+  // Absorbed into the waiting entry: accepted, nothing new to push.
+  GlobalState* apart = make(0, 1, 3, 4);
+  EXPECT_EQ(add(set, apart, true), STATE_ACCEPTED);
+  EXPECT_EQ(stored(set), (Zones{{0, 4}}));
+  EXPECT_EQ(apart->getZone()[3], dbmWeakBound(4));  // the added state took the hull too
+  EXPECT_EQ(apart->getZone()[1], dbmWeakBound(0));
+  EXPECT_EQ(add(set, make(0, 1, 2, 3), true), 0);
+  EXPECT_TRUE(set.covers(*make(0, 1, 1, 2)));
+  GlobalState* wider = make(0, 1, 5, 6);
+  EXPECT_FALSE(set.covers(*wider));
+  EXPECT_EQ(wider->getZone()[1], dbmWeakBound(0));  // covers widens the asked state
+  // Unlocked, a widened entry must be explored again: its key is pushed once more.
+  set.unlock(key);
+  EXPECT_EQ(add(set, make(0, 1, 0, 9), true), STATE_ACCEPTED | STATE_PUSH_KEY);
+  EXPECT_EQ(stored(set), (Zones{{0, 9}}));
+  set.unlock(lastKey);
+}
+
+// A set whose hash is the state's integer value, so that tests choose buckets.
+class ScriptedHashSet : public StorageStateSet {
+protected:
+  uint32_t hashState(const GlobalState& state) override {
+    return static_cast<uint32_t>(const_cast<GlobalState&>(state).getIntegers()[0]);
+  }
+};
+
+// Enumeration walks buckets by the top hash bits and chains from the newest entry; growth
+// splits a bucket by the next bit and reverses each chain; clear reverses the kept chains.
+TEST_F(StateSetTest, EnumerationOrderFollowsBucketsChainsAndSplits) {
+  ScriptedHashSet set;
+  auto order = [&] {
+    std::vector<int32_t> values;
+    base::Ref<Enumerator<void const*>> walk(set.enumerate());
+    void const* key = nullptr;
+    GlobalState* target = blank();
+    while (walk->next(key) && values.size() < 4) {
+      set.readState(key, *target);
+      values.push_back(target->getIntegers()[0]);
+    }
+    return values;
+  };
+  const int32_t a = 1, c = 2, d = 0x00080000, b = static_cast<int32_t>(0x80000000u);
+  for (int32_t value : {a, c, d, b}) add(set, make(0, value, 0, 1), false, true);
+  EXPECT_EQ(order(), (std::vector<int32_t>{d, c, a, b}));
+  EXPECT_EQ(set.getBucketCount(), 4096u);
+
+  // 8,189 more entries in buckets between those of d and b make 8,193 > 2 * 4,096.
+  for (int32_t k = 0; k < 8189; ++k) add(set, make(0, 0x40000000 + (k << 17), 0, 1));
+  EXPECT_EQ(set.getBucketCount(), 8192u);
+  EXPECT_EQ(order(), (std::vector<int32_t>{a, c, d, 0x40000000}));
+
+  set.clear();  // keeps the four marked entries, each chain reversed
+  EXPECT_EQ(set.size(), 4u);
+  EXPECT_EQ(order(), (std::vector<int32_t>{c, a, d, b}));
+}
+
+}  // namespace
+}  // namespace storage
