@@ -1,150 +1,91 @@
 #include "dbm/cdd/constraint_system.h"
 
 #include <cassert>
-#include <cstddef>
 
 namespace cdd {
 
+namespace {
+
+constexpr int STRICT_SHIFT = 20;
+
+int64_t weightOf(int32_t bound) {
+  return (int64_t{bound >> 1} << STRICT_SHIFT) - ((bound & 1) != 0 ? 0 : 1);
+}
+
+}  // namespace
+
 void ConstraintSystem::reset(uint32_t clockCount) {
   n = clockCount;
-  potentials.assign(n, Potential{0, 0});
+  potentials.assign(n, 0);
   edges.clear();
-  outgoing.assign(size_t{n} * (n > 0 ? n - 1 : 0), 0);
+  satisfied = 0;
+  outgoing.resize(size_t{n} * (n > 0 ? n - 1 : 0));
   outgoingCount.assign(n, 0);
-  queueNext.assign(n + 1, n);
-  queuePrev.assign(n + 1, n);
-  queued.assign(n, false);
-  threadNext.assign(n + 1, n);
-  threadPrev.assign(n + 1, n);
-  depth.assign(n + 1, 0);
-  parent.assign(n + 1, n);
-  inTree.assign(n + 1, true);
-  flattenTree();
-}
-
-ConstraintSystem::Potential ConstraintSystem::through(const Potential& from, int32_t bound) const {
-  return Potential{from.value + (bound >> 1), from.strict + ((bound & 1) != 0 ? 0 : 1)};
-}
-
-bool ConstraintSystem::improves(const Potential& from, int32_t bound, const Potential& to) const {
-  const Potential candidate = through(from, bound);
-  return candidate.value < to.value ||
-         (candidate.value == to.value && candidate.strict > to.strict);
-}
-
-void ConstraintSystem::enqueue(uint32_t clock) {
-  assert(!queued[clock]);
-  const uint32_t last = queuePrev[n];
-  queueNext[last] = clock;
-  queuePrev[clock] = last;
-  queueNext[clock] = n;
-  queuePrev[n] = clock;
-  queued[clock] = true;
-}
-
-void ConstraintSystem::unqueue(uint32_t clock) {
-  if (!queued[clock]) return;
-  queueNext[queuePrev[clock]] = queueNext[clock];
-  queuePrev[queueNext[clock]] = queuePrev[clock];
-  queued[clock] = false;
+  lowering.assign(n, 0);
+  final.assign(n, false);
+  lowered.clear();
 }
 
 void ConstraintSystem::push(uint32_t u, uint32_t v, int32_t bound) {
   assert(u < n && v < n && u != v && "edge between two distinct known clocks");
   assert(outgoingCount[u] < n - 1 && "each directed pair is pushed at most once at a time");
   outgoing[size_t{u} * (n - 1) + outgoingCount[u]++] = static_cast<uint32_t>(edges.size());
-  edges.push_back(Edge{u, v, bound});
-  if (!queued[u] && improves(potentials[u], bound, potentials[v])) enqueue(u);
+  edges.push_back(Edge{u, v, weightOf(bound)});
 }
 
 void ConstraintSystem::pop() {
   assert(!edges.empty());
-  const Edge e = edges.back();
-  edges.pop_back();
-  assert(outgoing[size_t{e.from} * (n - 1) + outgoingCount[e.from] - 1] == edges.size());
+  const Edge& e = edges.back();
+  assert(outgoing[size_t{e.from} * (n - 1) + outgoingCount[e.from] - 1] == edges.size() - 1);
   --outgoingCount[e.from];
-  // A tree edge that no longer exists could make the tree report a cycle that is gone. The
-  // potentials still satisfy every remaining edge (or the queue holds what does not), so hanging
-  // every clock directly under the root keeps the tree truthful.
-  if (parent[e.to] == e.from) flattenTree();
-}
-
-void ConstraintSystem::flattenTree() {
-  uint32_t previous = n;
-  for (uint32_t v = 0; v < n; ++v) {
-    threadNext[previous] = v;
-    threadPrev[v] = previous;
-    depth[v] = 1;
-    parent[v] = n;
-    inTree[v] = true;
-    previous = v;
-  }
-  threadNext[previous] = n;
-  threadPrev[n] = previous;
-  depth[n] = 0;
-}
-
-bool ConstraintSystem::relabel(uint32_t u, uint32_t v, int32_t bound) {
-  if (inTree[v]) {
-    // Cut v's subtree: its members hold labels derived from v's old label and are relabelled
-    // again once v has spread its new one. Finding u among them closes a negative cycle.
-    const uint32_t vDepth = depth[v];
-    uint32_t x = threadNext[v];
-    while (depth[x] > vDepth) {  // the root has depth 0 and ends the walk
-      if (x == u) return false;
-      unqueue(x);
-      inTree[x] = false;
-      x = threadNext[x];
-    }
-    const uint32_t before = threadPrev[v];
-    threadNext[before] = x;
-    threadPrev[x] = before;
-  }
-  const uint32_t after = threadNext[u];
-  threadNext[u] = v;
-  threadPrev[v] = u;
-  threadNext[v] = after;
-  threadPrev[after] = v;
-  depth[v] = depth[u] + 1;
-  parent[v] = u;
-  inTree[v] = true;
-  potentials[v] = through(potentials[u], bound);
-  if (!queued[v]) enqueue(v);
-  return true;
-}
-
-void ConstraintSystem::requeueAfterCycle() {
-  // The search stopped half-way: forget the tree and queue every clock that can still relabel,
-  // so that the next check (after the caller's pop) starts from a sound state.
-  flattenTree();
-  while (queueNext[n] != n) unqueue(queueNext[n]);
-  for (uint32_t u = 0; u < n; ++u) {
-    const uint32_t* row = outgoing.data() + size_t{u} * (n - 1);
-    for (uint32_t k = 0; k < outgoingCount[u]; ++k) {
-      const Edge& e = edges[row[k]];
-      if (improves(potentials[u], e.bound, potentials[e.to])) {
-        enqueue(u);
-        break;
-      }
-    }
-  }
+  edges.pop_back();
+  if (satisfied > edges.size()) satisfied = static_cast<uint32_t>(edges.size());
 }
 
 bool ConstraintSystem::check() {
-  while (queueNext[n] != n) {
-    const uint32_t u = queueNext[n];
-    unqueue(u);
-    const uint32_t* row = outgoing.data() + size_t{u} * (n - 1);
-    for (uint32_t k = 0; k < outgoingCount[u]; ++k) {
-      const Edge e = edges[row[k]];
-      if (!improves(potentials[u], e.bound, potentials[e.to])) continue;
-      if (!relabel(u, e.to, e.bound)) {
-        requeueAfterCycle();
-        return false;
-      }
-    }
+  for (; satisfied < edges.size(); ++satisfied) {
+    if (!fit(satisfied)) return false;
   }
   return true;
+}
+
+bool ConstraintSystem::fit(uint32_t index) {
+  const Edge& added = edges[index];
+  const int64_t first = potentials[added.from] + added.weight - potentials[added.to];
+  if (first >= 0) return true;
+  lowering[added.to] = first;
+  lowered.push_back(added.to);
+  bool cycle = false;
+  for (;;) {
+    // The clock with the largest pending lowering is final: reduced costs are non-negative.
+    uint32_t x = n;
+    for (uint32_t c : lowered) {
+      if (!final[c] && (x == n || lowering[c] < lowering[x])) x = c;
+    }
+    if (x == n) break;
+    final[x] = true;
+    const int64_t base = potentials[x] + lowering[x];
+    const uint32_t* row = outgoing.data() + size_t{x} * (n - 1);
+    for (uint32_t k = 0; k < outgoingCount[x] && row[k] < index; ++k) {
+      const Edge& e = edges[row[k]];
+      const int64_t candidate = base + e.weight - potentials[e.to];
+      if (candidate >= lowering[e.to] || final[e.to]) continue;
+      if (e.to == added.from) {  // the new edge's source would drop: a negative cycle
+        cycle = true;
+        break;
+      }
+      if (lowering[e.to] == 0) lowered.push_back(e.to);
+      lowering[e.to] = candidate;
+    }
+    if (cycle) break;
+  }
+  for (uint32_t c : lowered) {
+    if (!cycle) potentials[c] += lowering[c];
+    lowering[c] = 0;
+    final[c] = false;
+  }
+  lowered.clear();
+  return !cycle;
 }
 
 }  // namespace cdd
