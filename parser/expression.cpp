@@ -4,6 +4,8 @@
 #include <ostream>
 #include <utility>
 
+#include "parser/record_release.h"
+
 namespace Quill {
 
 struct ExpressionData {
@@ -15,21 +17,11 @@ struct ExpressionData {
   type_t type;
   std::vector<expression_t> operands;
 
-  // Releases the operands without recursion: a left-deep chain of any length would
-  // otherwise unwind one destructor frame per level.
   ~ExpressionData() {
-    std::vector<std::shared_ptr<ExpressionData>> pending;
-    auto collect = [&pending](std::vector<expression_t>& operands) {
-      for (expression_t& operand : operands) {
-        if (operand.data && operand.data.use_count() == 1) pending.push_back(std::move(operand.data));
-      }
-    };
-    collect(operands);
-    while (!pending.empty()) {
-      std::shared_ptr<ExpressionData> node = std::move(pending.back());
-      pending.pop_back();
-      collect(node->operands);
-    }
+    for (expression_t& operand : operands) RecordRelease::defer(operand);
+    RecordRelease::defer(symbol);
+    RecordRelease::defer(type);
+    RecordRelease::drain();
   }
 };
 

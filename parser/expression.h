@@ -92,6 +92,7 @@ private:
                            std::vector<expression_t> operands, const type_t& type);
   void print(std::string& out, bool oldSyntax) const;
   friend struct ExpressionData;
+  friend struct RecordRelease;
   std::shared_ptr<ExpressionData> data;
 };
 

@@ -618,7 +618,7 @@ Expression:
   }
 | Expression '[' Expression ']' { CALL(@$, exprArray()); }
 | Expression '[' error ']' { REPORT("expression expected"); CALL(@$, exprFalse()); }
-| '(' Expression ')' { @$ = @2; }
+| '(' Expression ')'
 | '(' error ')' { REPORT("expression expected"); CALL(@$, exprFalse()); }
 | Expression T_INCREMENT { CALL(@$, exprPostIncrement()); }
 | T_INCREMENT Expression %prec UOPERATOR { CALL(@$, exprPreIncrement()); }

@@ -7,6 +7,7 @@
 
 #include "parser/exceptions.h"
 #include "parser/expression.h"
+#include "parser/record_release.h"
 
 namespace Quill {
 
@@ -19,6 +20,16 @@ struct TypeData {
   expression_t lower;
   expression_t upper;
   uint32_t depth = 1;
+
+  ~TypeData() {
+    RecordRelease::defer(base);
+    RecordRelease::defer(sub);
+    RecordRelease::defer(frame);
+    RecordRelease::defer(size);
+    RecordRelease::defer(lower);
+    RecordRelease::defer(upper);
+    RecordRelease::drain();
+  }
 };
 
 struct SymbolData {
@@ -27,6 +38,11 @@ struct SymbolData {
   type_t type;
   void* data = nullptr;
   std::string name;
+
+  ~SymbolData() {
+    RecordRelease::defer(type);
+    RecordRelease::drain();
+  }
 };
 
 struct FrameData {
@@ -34,6 +50,11 @@ struct FrameData {
   std::weak_ptr<FrameData> parent;
   std::vector<symbol_t> symbols;
   std::unordered_map<std::string, int32_t> mapping;
+
+  ~FrameData() {
+    for (symbol_t& symbol : symbols) RecordRelease::defer(symbol);
+    RecordRelease::drain();
+  }
 };
 
 // ---------------------------------------------------------------------------------------

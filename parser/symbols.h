@@ -19,6 +19,7 @@ class symbol_t;
 struct TypeData;
 struct SymbolData;
 struct FrameData;
+struct RecordRelease;
 
 // Type records are immutable once made, except that setPrefix returns a changed copy.
 // The kind of a type is one of the base kind records below, compared by identity:
@@ -32,6 +33,10 @@ public:
   static constexpr uint32_t BROADCAST = 8;
   static constexpr uint32_t REFERENCE = 16;
   static constexpr uint32_t META = 32;
+
+  // Builders refuse types nested deeper than this (typedef chains), so that recursive walks
+  // over types can follow every type they are given.
+  static constexpr uint32_t MAX_TYPE_DEPTH = 10000;
 
   // The base kinds, made once at program start.
   static const type_t INT, BOOL, CLOCK, CHANNEL, VOID, RECORD, ARRAY, FUNCTION, TEMPLATE,
@@ -80,6 +85,7 @@ public:
 
 private:
   explicit type_t(std::shared_ptr<TypeData> record) : data(std::move(record)) {}
+  friend struct RecordRelease;
   void print(std::string& out, bool withConstant) const;
   std::shared_ptr<TypeData> data;
 };
@@ -108,6 +114,7 @@ public:
 
 private:
   friend class frame_t;
+  friend struct RecordRelease;
   explicit symbol_t(std::shared_ptr<SymbolData> record) : data(std::move(record)) {}
   std::shared_ptr<SymbolData> data;
 };
@@ -142,6 +149,7 @@ public:
 
 private:
   friend class symbol_t;
+  friend struct RecordRelease;
   explicit frame_t(std::shared_ptr<FrameData> record) : data(std::move(record)) {}
   std::shared_ptr<FrameData> data;
 };

@@ -127,7 +127,7 @@ TEST_F(ExpressionTest, DeepChainsSurviveEveryWalk) {
   EXPECT_TRUE(bin(ASSIGN, chain, id(b)).getSymbol().empty());
   const std::string text = chain.toString();
   EXPECT_EQ(text.size(), depth + 3 * (depth - 1)); // "a" and " + a" repeated
-  chain = expression_t(); // releasing must not recurse
+  chain = expression_t(); // releasing does not recurse
   other = expression_t();
 }
 

@@ -120,5 +120,28 @@ TEST(TypeT, Printing) {
   }
 }
 
+TEST(TypeT, DeepTypeChainsPrintAndRelease) {
+  // Alternating arrays and records, as typedef chains build them.
+  auto chain = [](uint32_t depth) {
+    type_t t = type_t::INT;
+    for (uint32_t i = 1; i < depth; ++i) {
+      if (i % 2 == 0) {
+        t = type_t::createArray(number(1), t);
+      } else {
+        frame_t fields = frame_t::createFrame();
+        fields.addSymbol("f", t);
+        t = type_t::createRecord(fields);
+      }
+    }
+    return t;
+  };
+  type_t limit = chain(type_t::MAX_TYPE_DEPTH);
+  EXPECT_EQ(limit.getDepth(), type_t::MAX_TYPE_DEPTH);
+  EXPECT_FALSE(limit.toString().empty());
+  limit = type_t();
+  type_t beyond = chain(10 * type_t::MAX_TYPE_DEPTH);
+  beyond = type_t(); // releasing does not recurse, whatever the depth
+}
+
 } // namespace
 } // namespace Quill
