@@ -7,6 +7,10 @@
 
 namespace storage {
 
+int32_t stateCost(model::GlobalState& state) {
+  return model::stateCostFunction != nullptr ? model::stateCostFunction(&state) : 0;
+}
+
 AbstractStateSet::AbstractStateSet() : buckets(size_t{1} << INITIAL_BITS, 0) {}
 
 AbstractStateSet::~AbstractStateSet() = default;
@@ -14,8 +18,8 @@ AbstractStateSet::~AbstractStateSet() = default;
 uint32_t AbstractStateSet::discreteHash(const model::GlobalState& state) {
   auto& s = const_cast<model::GlobalState&>(state);
   const uint32_t h = base::hashWords(s.getLocationIndices(), s.getProcessCount(), 0);
-  return base::hashWords(reinterpret_cast<const uint32_t*>(s.getIntegers()),
-                         s.getIntegerCount(), h);
+  return base::hashWords(reinterpret_cast<const uint32_t*>(s.getIntegers()), s.getIntegerCount(),
+                         h);
 }
 
 void AbstractStateSet::insert(uint32_t* entry, WordRef ref) {
@@ -56,8 +60,7 @@ void AbstractStateSet::release(uint32_t* entry) {
   freeEntry(entry);
 }
 
-int32_t AbstractStateSet::add(model::GlobalState& state, bool wait, void const*& key,
-                              bool mark) {
+int32_t AbstractStateSet::add(model::GlobalState& state, bool wait, void const*& key, bool mark) {
   markRequest = mark;
   const uint32_t hash = hashState(state);
   // Whatever path leaves add, no removed entry may stay pending for the next one: it keeps its
@@ -117,6 +120,23 @@ void AbstractStateSet::removeCovered(uint32_t* entry) {
     release(entry);
   } else if (pendingWaiting == nullptr) {
     pendingWaiting = entry;
+  }
+}
+
+int32_t AbstractStateSet::compareWithCost(uint32_t* entry, Relation relation, int32_t entryCost,
+                                          int32_t cost) {
+  switch (relation) {
+  case RELATION_SUPERSET:
+    if (entryCost >= cost) removeCovered(entry);
+    return ENTRY_UNRELATED;
+  case RELATION_SUBSET:
+    return cost < entryCost ? ENTRY_UNRELATED : ENTRY_COVERS;
+  case RELATION_EQUAL:
+    if (cost >= entryCost) return ENTRY_COVERS;
+    removeCovered(entry);
+    return ENTRY_UNRELATED;
+  default:
+    return ENTRY_UNRELATED;
   }
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/data_allocator.h"
+#include "dbm/dbm.h"
 #include "storage/state_set.h"
 #include "storage/word_ref.h"
 
@@ -33,6 +34,9 @@ enum EntryFlag : uint32_t {
   ENTRY_STORED = 4,
   ENTRY_MARKED = 8,
 };
+
+// The cost of a state under the process-wide state cost function, 0 when none is set.
+int32_t stateCost(model::GlobalState& state);
 
 class AbstractStateSet : public StateSet<void const*> {
 public:
@@ -81,9 +85,9 @@ protected:
   virtual uint32_t hashState(const model::GlobalState& state) { return discreteHash(state); }
 
   // Compare results.
-  static constexpr int32_t ENTRY_ABSORBED = 0;  // the entry now includes the state
-  static constexpr int32_t ENTRY_COVERS = 1;    // the entry covers the state
-  static constexpr int32_t ENTRY_UNRELATED = 2; // go on (the entry may have been removed)
+  static constexpr int32_t ENTRY_ABSORBED = 0;   // the entry now includes the state
+  static constexpr int32_t ENTRY_COVERS = 1;     // the entry covers the state
+  static constexpr int32_t ENTRY_UNRELATED = 2;  // go on (the entry may have been removed)
 
   // A new entry (HEADER_WORDS words reserved in front) holding the state; returns its ref.
   virtual WordRef createEntry(model::GlobalState& state) = 0;
@@ -95,6 +99,15 @@ protected:
   virtual bool entryCovers(uint32_t* entry, model::GlobalState& state) = 0;
   // Writes an entry's state into target.
   virtual void readEntry(const uint32_t* entry, model::GlobalState& target) = 0;
+
+  // compareEntry and entryCovers for sets that keep a cost per entry, given the relation of the
+  // state's zone to the entry's (RELATION_SUBSET: the state's zone is contained): the entry
+  // covers the state when its zone contains the state's and its cost is not higher; the state
+  // removes the entry when the state's zone contains the entry's and its cost is not higher.
+  int32_t compareWithCost(uint32_t* entry, Relation relation, int32_t entryCost, int32_t cost);
+  static bool coversWithCost(Relation relation, int32_t entryCost, int32_t cost) {
+    return (relation == RELATION_SUBSET || relation == RELATION_EQUAL) && cost >= entryCost;
+  }
 
   // Takes an entry that the state being added covers out of the table, passing its mark on to
   // the new entry; frees it unless it is locked, and makes the first locked one of an add

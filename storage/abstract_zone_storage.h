@@ -39,8 +39,7 @@ protected:
   // Walks the chain of hash and returns the handle of the first entry whose key has the hash's
   // upper half and for which matches(zone words) holds, after counting one more use of it; 0
   // when no entry matches.
-  template <class Matches>
-  uint32_t findAndUse(uint32_t hash, Matches matches) {
+  template <class Matches> uint32_t findAndUse(uint32_t hash, Matches matches) {
     const uint32_t upper = hash & 0xffff0000;
     for (WordRef ref = table.slotOf(hash); ref != 0;) {
       uint32_t* entry = wordsOf(allocator, ref);

@@ -40,8 +40,7 @@ struct BucketTable {
     if (mayGrow && entryCount > ((mask + 1) >> loadShift)) grow(allocator, keyHash);
   }
 
-  template <class KeyHash>
-  void grow(const base::DataAllocator& allocator, KeyHash keyHash) {
+  template <class KeyHash> void grow(const base::DataAllocator& allocator, KeyHash keyHash) {
     assert(mask >= INITIAL_MASK && "a move on growth must depend on the stored upper hash bits");
     base::growChained(
         buckets, mask, [&](WordRef ref) -> uint32_t& { return wordsOf(allocator, ref)[0]; },

@@ -73,8 +73,7 @@ uint32_t dataWords(uint32_t n, uint32_t w) {
 }
 
 // Calls visit(i, value) for every value of an in-handle form (tags 1 and 2).
-template <class Visit>
-void forEachInHandle(uint32_t handle, uint32_t n, Visit visit) {
+template <class Visit> void forEachInHandle(uint32_t handle, uint32_t n, Visit visit) {
   if ((handle & TAG_MASK) == TAG_ZEROS) {
     for (uint32_t i = 0; i < n; ++i) visit(i, 0);
     return;
@@ -147,8 +146,8 @@ uint32_t CompressIntStorage::store(const int32_t* values, uint32_t n, uint32_t h
 
   const uint32_t w = widthCode(m);
   const bool isLong = n > LONGEST_HEADER_COUNT;
-  const uint32_t header = (hash & 0xffff0000) | (isLong ? 0 : n << HEADER_COUNT_SHIFT) |
-                          (isLong ? HEADER_LONG : 0) | w;
+  const uint32_t header =
+      (hash & 0xffff0000) | (isLong ? 0 : n << HEADER_COUNT_SHIFT) | (isLong ? HEADER_LONG : 0) | w;
   for (WordRef ref = table.slotOf(hash); ref != 0;) {
     const uint32_t* entry = wordsOf(allocator, ref);
     if (entry[1] == header && (!isLong || entry[2] == n) &&

@@ -9,9 +9,7 @@ namespace {
 constexpr uint32_t LONG_COUNT = 0x8000;
 constexpr uint32_t LONGEST_SHORT_COUNT = 0x7fff;
 
-const uint32_t* dataOf(const uint32_t* entry) {
-  return entry + ((entry[1] & LONG_COUNT) ? 3 : 2);
-}
+const uint32_t* dataOf(const uint32_t* entry) { return entry + ((entry[1] & LONG_COUNT) ? 3 : 2); }
 
 uint32_t countOf(const uint32_t* entry) {
   return (entry[1] & LONG_COUNT) ? entry[2] : (entry[1] & LONGEST_SHORT_COUNT);

@@ -11,8 +11,7 @@ namespace {
 const uint32_t* asWords(const int32_t* d) { return reinterpret_cast<const uint32_t*>(d); }
 
 // Runs f on the stored matrix with its D[0][0] slot holding (0, <=) for the duration.
-template <class F>
-auto withDiagonal(uint32_t* zone, F f) {
+template <class F> auto withDiagonal(uint32_t* zone, F f) {
   const uint32_t dim = zone[0];
   zone[0] = static_cast<uint32_t>(DBM_LE_ZERO);
   struct Restore {
@@ -61,9 +60,8 @@ uint32_t SimpleDBMStorage::store(const int32_t* d, uint32_t dim, uint32_t hash) 
 Relation SimpleDBMStorage::relation(const int32_t* d, uint32_t dim, uint32_t handle) {
   if (handle == 0) return RELATION_EQUAL;
   assert(dimension(handle) == dim && "zones of one storage share their dimension");
-  return withDiagonal(zoneOf(handle), [&](const int32_t* stored) {
-    return dbmCompare(d, stored, dim);
-  });
+  return withDiagonal(zoneOf(handle),
+                      [&](const int32_t* stored) { return dbmCompare(d, stored, dim); });
 }
 
 void SimpleDBMStorage::hull(int32_t* d, uint32_t dim, uint32_t handle) {

@@ -23,15 +23,13 @@ enum StateSetResult : int32_t {
 
 // Walks keys one after the other. Created by the set it walks, freed through its count; the
 // set must outlive it and stay unchanged while it walks.
-template <class T>
-class Enumerator : public base::Object {
+template <class T> class Enumerator : public base::Object {
 public:
   // True and the next key, or false at the end.
   virtual bool next(T& key) = 0;
 };
 
-template <class T>
-class StateSet : public virtual pipeline::Connectable {
+template <class T> class StateSet : public virtual pipeline::Connectable {
 public:
   // Stores a copy of the state unless a stored entry covers it, and removes the entries it
   // covers. With wait, the new entry is locked and its key written to `key` (result

@@ -29,10 +29,6 @@ const int32_t* locationsOf(model::GlobalState& state) {
 
 }  // namespace
 
-int32_t stateCost(model::GlobalState& state) {
-  return model::stateCostFunction != nullptr ? model::stateCostFunction(&state) : 0;
-}
-
 StorageStateSet::StorageStateSet(bool compress) : compress(compress) {}
 
 StorageStateSet::~StorageStateSet() = default;
@@ -111,29 +107,14 @@ Relation StorageStateSet::zoneRelation(const uint32_t* entry, model::GlobalState
 
 int32_t StorageStateSet::compareEntry(uint32_t* entry, model::GlobalState& state) {
   if (!discreteEqual(entry, state)) return ENTRY_UNRELATED;
-  const Relation relation = zoneRelation(entry, state);
-  const int32_t cost = stateCost(state);
-  const auto entryCost = static_cast<int32_t>(entry[COST]);
-  switch (relation) {
-  case RELATION_SUPERSET:
-    if (entryCost >= cost) removeCovered(entry);
-    return ENTRY_UNRELATED;
-  case RELATION_SUBSET:
-    return cost < entryCost ? ENTRY_UNRELATED : ENTRY_COVERS;
-  case RELATION_EQUAL:
-    if (cost >= entryCost) return ENTRY_COVERS;
-    removeCovered(entry);
-    return ENTRY_UNRELATED;
-  default:
-    return ENTRY_UNRELATED;
-  }
+  return compareWithCost(entry, zoneRelation(entry, state), static_cast<int32_t>(entry[COST]),
+                         stateCost(state));
 }
 
 bool StorageStateSet::entryCovers(uint32_t* entry, model::GlobalState& state) {
-  if (!discreteEqual(entry, state)) return false;
-  const Relation relation = zoneRelation(entry, state);
-  return (relation == RELATION_SUBSET || relation == RELATION_EQUAL) &&
-         stateCost(state) >= static_cast<int32_t>(entry[COST]);
+  return discreteEqual(entry, state) &&
+         coversWithCost(zoneRelation(entry, state), static_cast<int32_t>(entry[COST]),
+                        stateCost(state));
 }
 
 void StorageStateSet::readEntry(const uint32_t* entry, model::GlobalState& target) {

@@ -55,7 +55,4 @@ private:
   std::unique_ptr<ZoneStorage> zones;
 };
 
-// The cost of a state under the process-wide state cost function, 0 when none is set.
-int32_t stateCost(model::GlobalState& state);
-
 }  // namespace storage

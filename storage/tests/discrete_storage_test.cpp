@@ -111,8 +111,8 @@ TEST(CompressIntStorage, ChoosesTheSmallestFormAndReadsBackExactly) {
 
 TEST(DiscreteStorage, EmptyVectorIsTheNullHandleAndEqualsNothingElse) {
   Stores s;
-  for (DiscreteStorage* storage : {static_cast<DiscreteStorage*>(&s.compress),
-                                   static_cast<DiscreteStorage*>(&s.copy)}) {
+  for (DiscreteStorage* storage :
+       {static_cast<DiscreteStorage*>(&s.compress), static_cast<DiscreteStorage*>(&s.copy)}) {
     const Vector zero{0};
     EXPECT_EQ(storage->store(nullptr, 0, 0), 0u);
     EXPECT_TRUE(storage->equal(nullptr, 0, 0));
@@ -127,8 +127,8 @@ TEST(DiscreteStorage, EmptyVectorIsTheNullHandleAndEqualsNothingElse) {
 TEST(DiscreteStorage, DifferentUpperHashHalvesMakeSeparateEntries) {
   Stores s;
   const Vector values{1000, 2000, 3000};
-  for (DiscreteStorage* storage : {static_cast<DiscreteStorage*>(&s.compress),
-                                   static_cast<DiscreteStorage*>(&s.copy)}) {
+  for (DiscreteStorage* storage :
+       {static_cast<DiscreteStorage*>(&s.compress), static_cast<DiscreteStorage*>(&s.copy)}) {
     const uint32_t first = storage->store(values.data(), 3, 0x00010007);
     EXPECT_EQ(storage->store(values.data(), 3, 0x00010007), first);
     const uint32_t second = storage->store(values.data(), 3, 0x00020007);

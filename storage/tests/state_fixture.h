@@ -29,8 +29,7 @@ protected:
   }
 
   // Location loc, i = value, lo <= x <= hi (hi < 0: no upper bound), y = x, cost `cost`.
-  model::GlobalState* make(uint32_t loc, int32_t value, int32_t lo, int32_t hi,
-                           int32_t cost = 0) {
+  model::GlobalState* make(uint32_t loc, int32_t value, int32_t lo, int32_t hi, int32_t cost = 0) {
     model::GlobalState* s = pool.createState();
     made.push_back(s);
     s->setLocationIndex(0, loc);

@@ -6,6 +6,7 @@
 
 #include "storage/abstract_zone_storage.h"
 #include "storage/convex_hull_state_set.h"
+#include "storage/shared_state_set.h"
 #include "storage/storage_state_set.h"
 #include "storage/tests/state_fixture.h"
 
@@ -42,6 +43,22 @@ protected:
 
 using Zones = std::vector<std::pair<int32_t, int32_t>>;
 
+// The sets that keep exact zones, in each of their settings.
+struct SetKind {
+  const char* name;
+  std::unique_ptr<AbstractStateSet> (*make)();
+};
+const SetKind SET_KINDS[] = {
+    {"compressed storage set",
+     [] { return std::unique_ptr<AbstractStateSet>(new StorageStateSet(true)); }},
+    {"copying storage set",
+     [] { return std::unique_ptr<AbstractStateSet>(new StorageStateSet(false)); }},
+    {"compressed shared set",
+     [] { return std::unique_ptr<AbstractStateSet>(new SharedStateSet(true)); }},
+    {"copying shared set",
+     [] { return std::unique_ptr<AbstractStateSet>(new SharedStateSet(false)); }},
+};
+
 // Each case adds two states of the same discrete part, the first without waiting, and checks
 // the second add's result and the zones left in the set.
 TEST_F(StateSetTest, InclusionBetweenTwoStatesOfOneDiscretePart) {
@@ -59,23 +76,24 @@ TEST_F(StateSetTest, InclusionBetweenTwoStatesOfOneDiscretePart) {
       {"equal with lower cost replaces", 1, 2, 5, 1, 2, 3, STATE_ACCEPTED, {{1, 2}}},
       {"equal with higher cost refused", 1, 2, 3, 1, 2, 5, 0, {{1, 2}}},
       {"subset with lower cost stored", 0, 4, 5, 1, 2, 3, STATE_ACCEPTED, {{1, 2}, {0, 4}}},
-      {"superset with higher cost keeps both", 1, 2, 3, 0, 4, 5, STATE_ACCEPTED,
-       {{0, 4}, {1, 2}}},
+      {"superset with higher cost keeps both", 1, 2, 3, 0, 4, 5, STATE_ACCEPTED, {{0, 4}, {1, 2}}},
   };
-  for (bool compress : {true, false}) {
+  for (const SetKind& kind : SET_KINDS) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (compress ? " compressed" : " copied"));
+      SCOPED_TRACE(std::string(c.name) + " in " + kind.name);
       model::stateCostFunction = test::depthCost;
-      StorageStateSet set(compress);
-      set.initialise();
-      EXPECT_EQ(add(set, make(0, 1, c.lo1, c.hi1, c.cost1)), STATE_ACCEPTED);
-      EXPECT_EQ(add(set, make(0, 1, c.lo2, c.hi2, c.cost2)), c.result);
-      EXPECT_EQ(stored(set), c.left);
-      EXPECT_EQ(set.size(), c.left.size());
-      EXPECT_EQ(set.getLiveEntryCount(), c.left.size());
-      // A removed entry gives its zone back: only the zones still used remain stored.
-      EXPECT_EQ(static_cast<const AbstractZoneStorage*>(set.getZoneStorage())->getEntryCount(),
-                c.left.size());
+      std::unique_ptr<AbstractStateSet> set = kind.make();
+      set->initialise();
+      EXPECT_EQ(add(*set, make(0, 1, c.lo1, c.hi1, c.cost1)), STATE_ACCEPTED);
+      EXPECT_EQ(add(*set, make(0, 1, c.lo2, c.hi2, c.cost2)), c.result);
+      EXPECT_EQ(stored(*set), c.left);
+      EXPECT_EQ(set->size(), c.left.size());
+      EXPECT_EQ(set->getLiveEntryCount(), c.left.size());
+      if (auto* storageSet = dynamic_cast<StorageStateSet*>(set.get())) {
+        // A removed entry gives its zone back: only the zones still used remain stored.
+        const auto* zones = static_cast<const AbstractZoneStorage*>(storageSet->getZoneStorage());
+        EXPECT_EQ(zones->getEntryCount(), c.left.size());
+      }
       model::stateCostFunction = nullptr;
     }
   }
@@ -93,13 +111,14 @@ TEST_F(StateSetTest, DifferentDiscretePartsNeverCompare) {
 }
 
 TEST_F(StateSetTest, ReadStateGivesBackTheWholeState) {
-  for (bool compress : {true, false}) {
-    StorageStateSet set(compress);
+  for (const SetKind& kind : SET_KINDS) {
+    SCOPED_TRACE(kind.name);
+    std::unique_ptr<AbstractStateSet> set = kind.make();
     GlobalState* s = make(3, -7, 2, 9, 4);
     s->searchMark = 0;
-    ASSERT_EQ(add(set, s, true), STATE_ACCEPTED | STATE_PUSH_KEY);
+    ASSERT_EQ(add(*set, s, true), STATE_ACCEPTED | STATE_PUSH_KEY);
     GlobalState* back = blank();
-    set.readState(lastKey, *back);
+    set->readState(lastKey, *back);
     EXPECT_TRUE(back->equal(*s));
     EXPECT_EQ(back->getMetaVariables()[0], 4);
     EXPECT_EQ(back->searchMark, 0);
@@ -110,28 +129,32 @@ TEST_F(StateSetTest, ReadStateGivesBackTheWholeState) {
 // A waiting entry removed by a larger state hands its place in the waiting order over: no
 // second push, the old key reads the new state, and unlocking the old key frees the chain.
 TEST_F(StateSetTest, WaitingEntryIsTakenOverByTheStateThatCoversIt) {
-  StorageStateSet set;
-  ASSERT_EQ(add(set, make(0, 1, 1, 2), true), STATE_ACCEPTED | STATE_PUSH_KEY);
-  void const* oldKey = lastKey;
-  EXPECT_EQ(add(set, make(0, 1, 0, 4), true), STATE_ACCEPTED);
-  EXPECT_EQ(lastKey, nullptr);
-  EXPECT_TRUE(set.isStored(oldKey));
-  GlobalState* back = blank();
-  set.readState(oldKey, *back);
-  EXPECT_EQ(back->getZone()[3], dbmWeakBound(4));  // x <= 4
-  EXPECT_EQ(set.getLiveEntryCount(), 2u);
+  for (const SetKind& kind : SET_KINDS) {
+    SCOPED_TRACE(kind.name);
+    std::unique_ptr<AbstractStateSet> owned = kind.make();
+    AbstractStateSet& set = *owned;
+    ASSERT_EQ(add(set, make(0, 1, 1, 2), true), STATE_ACCEPTED | STATE_PUSH_KEY);
+    void const* oldKey = lastKey;
+    EXPECT_EQ(add(set, make(0, 1, 0, 4), true), STATE_ACCEPTED);
+    EXPECT_EQ(lastKey, nullptr);
+    EXPECT_TRUE(set.isStored(oldKey));
+    GlobalState* back = blank();
+    set.readState(oldKey, *back);
+    EXPECT_EQ(back->getZone()[3], dbmWeakBound(4));  // x <= 4
+    EXPECT_EQ(set.getLiveEntryCount(), 2u);
 
-  // A third, still larger state takes over again: the key now forwards twice.
-  EXPECT_EQ(add(set, make(0, 1, 0, -1), true), STATE_ACCEPTED);
-  EXPECT_EQ(set.getLiveEntryCount(), 3u);
-  set.readState(oldKey, *back);
-  EXPECT_EQ(back->getZone()[3], DBM_INFINITY);
+    // A third, still larger state takes over again: the key now forwards twice.
+    EXPECT_EQ(add(set, make(0, 1, 0, -1), true), STATE_ACCEPTED);
+    EXPECT_EQ(set.getLiveEntryCount(), 3u);
+    set.readState(oldKey, *back);
+    EXPECT_EQ(back->getZone()[3], DBM_INFINITY);
 
-  set.unlock(oldKey);
-  EXPECT_EQ(set.getLiveEntryCount(), 1u);
-  EXPECT_EQ(set.size(), 1u);
-  // Unlocked, the entry can wait again.
-  EXPECT_EQ(add(set, make(0, 1, 0, -1), true), 0);
+    set.unlock(oldKey);
+    EXPECT_EQ(set.getLiveEntryCount(), 1u);
+    EXPECT_EQ(set.size(), 1u);
+    // The surviving entry, now unlocked, still covers that state.
+    EXPECT_EQ(add(set, make(0, 1, 0, -1), true), 0);
+  }
 }
 
 // Only the first waiting entry removed by one add is taken over; the others stay locked but
