@@ -52,8 +52,11 @@ public:
   static std::vector<std::string> defaultClocks(uint32_t dim) {
     static const char* const first[] = {"x", "y", "z", "w"};
     std::vector<std::string> out;
-    for (uint32_t k = 1; k < dim; ++k)
-      out.push_back(k <= 4 ? std::string(first[k - 1]) : "c" + std::to_string(k));
+    for (uint32_t k = 1; k < dim; ++k) {
+      std::string name = k <= 4 ? first[k - 1] : "c";
+      if (k > 4) name += std::to_string(k);
+      out.push_back(std::move(name));
+    }
     return out;
   }
 
