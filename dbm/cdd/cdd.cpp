@@ -429,6 +429,15 @@ void CDDHandle::take(cddRef incoming) {
   generation = packageGeneration;
 }
 
+void CDDHandle::takeCopy(const CDDHandle& other) {
+  if (package != nullptr && other.generation == packageGeneration) {
+    take(other.ref);
+  } else {
+    ref = other.ref;
+    generation = other.generation;
+  }
+}
+
 void CDDHandle::dropRef(cddRef old, uint32_t oldGeneration) {
   if (package == nullptr || oldGeneration != packageGeneration) return;
   if (package->store.decrement(old) != 0) report(CDD_ERROR_COUNT_ZERO);

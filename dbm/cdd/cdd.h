@@ -123,7 +123,7 @@ class CDDHandle {
 public:
   CDDHandle() = default;
   explicit CDDHandle(cddRef ref) { take(ref); }
-  CDDHandle(const CDDHandle& other) { take(other.ref); }
+  CDDHandle(const CDDHandle& other) { takeCopy(other); }
   CDDHandle(CDDHandle&& other) noexcept
       : ref(other.ref), generation(other.generation) {
     other.ref = cddFalse;
@@ -137,7 +137,13 @@ public:
     dropRef(old, oldGeneration);
     return *this;
   }
-  CDDHandle& operator=(const CDDHandle& other) { return *this = other.ref; }
+  CDDHandle& operator=(const CDDHandle& other) {
+    const cddRef old = ref;
+    const uint32_t oldGeneration = generation;
+    takeCopy(other);
+    dropRef(old, oldGeneration);
+    return *this;
+  }
   CDDHandle& operator=(CDDHandle&& other) noexcept {
     if (this != &other) {
       drop();
@@ -153,6 +159,9 @@ public:
 
 private:
   void take(cddRef incoming);
+  // Counts other's reference when it belongs to the current package; a copy of an inert handle
+  // is inert.
+  void takeCopy(const CDDHandle& other);
   void drop() { dropRef(ref, generation); }
   static void dropRef(cddRef old, uint32_t oldGeneration);
 

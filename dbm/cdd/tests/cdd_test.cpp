@@ -61,6 +61,22 @@ std::vector<std::vector<int64_t>> grid(uint32_t dim, int64_t low, int64_t high, 
   }
 }
 
+TEST(CDDBound, NegationSwapsTheInfinities) {
+  struct Case {
+    RawBound bound;
+    RawBound negated;
+  };
+  const Case cases[] = {
+      {CDD_MINUS_INFINITY, DBM_INFINITY}, {DBM_INFINITY, CDD_MINUS_INFINITY},
+      {weak(3), strict(-3)},  // not (d <= 3) is -d < -3
+      {strict(0), weak(0)},   {weak(-2), strict(2)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cddNegateBound(c.bound), c.negated) << c.bound;
+    EXPECT_EQ(cddNegateBound(c.negated), c.bound) << c.negated;
+  }
+}
+
 TEST_F(CDDTest, CanonicalIdentities) {
   struct Case {
     const char* zone;
@@ -139,6 +155,10 @@ TEST_F(CDDTest, ReduceNotesAChangedFirstChild) {
                                        std::vector<RawBound>{weak(3), DBM_INFINITY}.data(), 2));
   EXPECT_EQ(cddReduce(top), cddFalse);
   EXPECT_EQ(cddReduce(n1), n1.get());  // satisfiable as it stands: nothing to remove
+  // Unreduced, the first path is no zone: the matrix comes back marked empty, the set unchanged.
+  std::vector<int32_t> d(9, 0);
+  EXPECT_EQ(cddExtractDbm(top, d.data(), 3), top.get());
+  EXPECT_EQ(d[0], -1);
 }
 
 TEST_F(CDDTest, ReduceRemovesOnlyUnreachableIntervals) {
@@ -314,7 +334,13 @@ TEST_F(CDDTest, HandlesFromAFinishedPackageAreInert) {
   cddAddClocks(CLOCKS);
   const CDDHandle fresh(cddFromDbm(z.data(), 2));
   ASSERT_EQ(fresh.get(), old);  // the new package hands out the same offset again
-  stale.reset();                // must not release the new package's node
+  {
+    const CDDHandle copy(*stale);  // a copy of an inert handle is inert
+    CDDHandle assigned(fresh);
+    assigned = *stale;
+    EXPECT_EQ(cddGetRefCount(fresh), 1u);
+  }
+  stale.reset();  // must not release the new package's node
   EXPECT_EQ(cddGetRefCount(fresh), 1u);
   cddDone();
   // Released after the package is gone: must not touch freed memory (checked by ASan).
