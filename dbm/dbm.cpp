@@ -14,6 +14,19 @@ inline void markClock(uint32_t* clockSet, uint32_t k) { clockSet[k >> 5] |= 1u <
 
 inline void markEmpty(int32_t* d) { d[0] = -1; }
 
+// rowI[j] := min(rowI[j], dik + rowK[j]) over the finite rowK[j], for a finite dik. The loop
+// has no branch so that the compiler vectorises it: the sum is formed in unsigned arithmetic
+// (an infinite rowK[j] wraps harmlessly) and discarded by the select when rowK[j] is infinite.
+inline void relaxRow(int32_t* rowI, const int32_t* rowK, int32_t dik, uint32_t dim) {
+  const uint32_t a = static_cast<uint32_t>(dik);
+  for (uint32_t j = 0; j < dim; ++j) {
+    const int32_t dkj = rowK[j], dij = rowI[j];
+    const uint32_t b = static_cast<uint32_t>(dkj);
+    const int32_t sum = static_cast<int32_t>(a + b - ((a | b) & 1));
+    rowI[j] = dkj < DBM_INFINITY && sum < dij ? sum : dij;
+  }
+}
+
 // One pivot of the closure: every row i != k whose entry (i, k) is finite is relaxed through
 // k. Returns false (after marking the matrix empty) as soon as a diagonal entry drops below
 // (0, <=).
@@ -23,15 +36,7 @@ bool closeThrough(int32_t* d, uint32_t dim, uint32_t k) {
     if (i == k) continue;
     int32_t* rowI = d + i * dim;
     const int32_t dik = rowI[k];
-    if (dik < DBM_INFINITY) {
-      for (uint32_t j = 0; j < dim; ++j) {
-        const int32_t dkj = rowK[j];
-        if (dkj < DBM_INFINITY) {
-          const int32_t s = dbmBoundSum(dik, dkj);
-          if (s < rowI[j]) rowI[j] = s;
-        }
-      }
-    }
+    if (dik < DBM_INFINITY) relaxRow(rowI, rowK, dik, dim);
     if (rowI[i] < DBM_LE_ZERO) {
       markEmpty(d);
       return false;
