@@ -99,6 +99,17 @@ uint32_t* NodeStore::findSlot(UniqueTable& table, uint32_t hash, const uint32_t*
 uint32_t NodeStore::findOrMake(uint32_t level, const uint32_t* pairs, uint32_t width) {
   assert(width >= 2 && "a single interval is never a node");
   assert((pairs[0] & 1) == 0 && "the first child of a node is never complemented");
+#ifndef NDEBUG
+  for (uint32_t t = 0; t < width; ++t) {
+    const uint32_t child = pairs[2 * t];
+    assert((isTerminal(child) || levelOf(child) > level) && "children lie below their node");
+    if (t == 0) continue;
+    assert(child != pairs[2 * t - 2] && "neighbouring intervals differ");
+    assert(static_cast<int32_t>(pairs[2 * t - 1]) < static_cast<int32_t>(pairs[2 * t + 1]) &&
+           "bounds strictly increase");
+  }
+  assert(pairs[2 * width - 1] == 0x7ffffffe && "the last interval is unbounded");
+#endif
   Pool& pool = poolOf(width);
   UniqueTable& table = tableOf(pool, level);
   const uint32_t hash = hashPairs(pairs, width);

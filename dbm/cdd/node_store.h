@@ -109,7 +109,7 @@ private:
   void reviveNode(uint32_t offset);
   void killNode(uint32_t offset);
 
-  std::vector<uint32_t*> units;                   // arena units by number; unit 0 holds the terminal
+  std::vector<uint32_t*> units;  // arena units by number; unit 0 holds only the terminal
   std::vector<std::unique_ptr<uint32_t[]>> blocks;  // the allocations behind the units
   std::vector<std::unique_ptr<Pool>> pools;         // by width, created on demand
   std::vector<uint32_t> work;                       // explicit stack for death and revival

@@ -209,7 +209,8 @@ TEST_F(CDDTest, DifferenceCutsIntoDisjointZonesCoveringIt) {
     std::vector<TestZone> parts;
     while (acc.get() != cddFalse) {
       ASSERT_LT(parts.size(), 200u) << "extraction does not end";
-      TestZone part = TestZone::fromMatrix(std::vector<int32_t>(dim * dim), TestZone::defaultClocks(dim));
+      TestZone part =
+          TestZone::fromMatrix(std::vector<int32_t>(dim * dim), TestZone::defaultClocks(dim));
       acc = cddExtractDbm(acc, part.data(), dim);
       ASSERT_GE(part.at(0, 0), DBM_LE_ZERO) << "empty zone extracted";
       TestZone closed = part;
@@ -220,7 +221,9 @@ TEST_F(CDDTest, DifferenceCutsIntoDisjointZonesCoveringIt) {
     }
     for (const std::vector<int64_t>& p : grid(dim, 0, 7, scale)) {
       bool inDifference = z.containsScaled(p.data(), scale);
-      for (const TestZone& m : minus) inDifference = inDifference && !m.containsScaled(p.data(), scale);
+      for (const TestZone& m : minus) {
+        inDifference = inDifference && !m.containsScaled(p.data(), scale);
+      }
       uint32_t covering = 0;
       for (const TestZone& part : parts) covering += part.containsScaled(p.data(), scale) ? 1 : 0;
       ASSERT_EQ(covering, inDifference ? 1u : 0u) << "at point " << p[1] << "/" << scale;
@@ -258,7 +261,9 @@ TEST_F(CDDTest, OperationsAgreeWithPointsWhileCollecting) {
       case 0: {
         const TestZone z = TestZone::random(rng, dim, 40);
         slots[target] = cddFromDbm(z.data(), dim);
-        for (size_t k = 0; k < points.size(); ++k) want[k] = z.containsScaled(points[k].data(), scale);
+        for (size_t k = 0; k < points.size(); ++k) {
+          want[k] = z.containsScaled(points[k].data(), scale);
+        }
         break;
       }
       case 1:
@@ -362,8 +367,9 @@ TEST_F(CDDTest, NodesWiderThanSixtyFourIntervals) {
   CDDHandle u(cddFalse);
   CDDHandle v(cddFalse);
   for (int32_t k = 0; k < 90; ++k) {
-    const TestZone a = zone("x>=" + std::to_string(4 * k) + ", x<=" + std::to_string(4 * k + 2), 2);
-    const TestZone b = zone("x>" + std::to_string(4 * k + 1) + ", x<" + std::to_string(4 * k + 4), 2);
+    const auto at = [k](int32_t offset) { return std::to_string(4 * k + offset); };
+    const TestZone a = zone("x>=" + at(0) + ", x<=" + at(2), 2);
+    const TestZone b = zone("x>" + at(1) + ", x<" + at(4), 2);
     u = cddNot(cddAnd(cddNot(u), cddNot(cddFromDbm(a.data(), 2))));
     v = cddNot(cddAnd(cddNot(v), cddNot(cddFromDbm(b.data(), 2))));
   }
