@@ -187,6 +187,37 @@ TEST_F(CDDTest, ExtractingFromAZoneGivesItBack) {
   }
 }
 
+// Zones come out in path order: lower levels (x before y) first, and at each node the first
+// interval that does not lead to false.
+TEST_F(CDDTest, ExtractionFollowsTheFirstOpenPath) {
+  struct Case {
+    const char* zone;
+    const char* minus;
+    uint32_t dim;
+    std::vector<const char*> parts;
+  };
+  const Case cases[] = {
+      {"x<=10", "x>=3, x<=5", 2, {"x<3", "x>5, x<=10"}},
+      {"x<=4, y<=4", "x>=2, y>=2", 3, {"x<2, y<=4", "x>=2, x<=4, y<2"}},
+      {"x<=4, y<=4", "y>=1", 3, {"x<=4, y<1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " minus " + c.minus);
+    const TestZone z = zone(c.zone, c.dim);
+    const TestZone m = zone(c.minus, c.dim);
+    CDDHandle acc(cddFromDbm(z.data(), c.dim));
+    acc = cddReduce(cddAnd(acc, cddNot(cddFromDbm(m.data(), c.dim))));
+    for (const char* text : c.parts) {
+      ASSERT_NE(acc.get(), cddFalse) << "missing " << text;
+      std::vector<int32_t> d(c.dim * c.dim);
+      acc = cddExtractDbm(acc, d.data(), c.dim);
+      EXPECT_EQ(d, zone(text, c.dim).matrix()) << "expected " << text;
+      acc = cddReduce(acc);
+    }
+    EXPECT_EQ(acc.get(), cddFalse);
+  }
+}
+
 // Random zones Z, Z1 .. Zk: Z minus the Zi, reduced and cut into zones until nothing is left.
 // The zones must be non-empty and canonical, and every grid point must lie in exactly one of
 // them when it lies in the difference and in none otherwise.
