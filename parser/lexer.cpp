@@ -140,7 +140,8 @@ int Lexer::word(size_t length, const char*& name) {
   if (keyword) {
     // A keyword of another syntax is an ordinary identifier here, renamed so that it
     // cannot collide with the keyword's meaning where it is one.
-    value = "_" + std::string(matched.substr(0, MAX_NAME_LENGTH - 1));
+    value.assign(1, '_');
+    value.append(matched.substr(0, MAX_NAME_LENGTH - 1));
     name = value.c_str();
   }
   return T_ID;
@@ -238,6 +239,7 @@ int Lexer::next(int32_t& number, const char*& name, position_t& location) {
     const Operator* best = nullptr;
     size_t bestLength = 0;
     for (const Operator& op : operators) {
+      if (op.text[0] != c) continue;
       const size_t length = std::strlen(op.text);
       if (length > bestLength && text.substr(at, length) == op.text) {
         best = &op;
