@@ -136,13 +136,7 @@ void dbmPropagateEdge(int32_t* d, uint32_t dim, uint32_t i, uint32_t j) {
   assert(!dbmIsInconsistent(dij, d[j * dim + i]) && "tightened entry is consistent");
   const int32_t* rowJ = d + j * dim;
   int32_t* rowI = d + i * dim;
-  for (uint32_t k = 0; k < dim; ++k) {
-    const int32_t djk = rowJ[k];
-    if (djk < DBM_INFINITY) {
-      const int32_t s = dbmBoundSum(dij, djk);
-      if (s < rowI[k]) rowI[k] = s;
-    }
-  }
+  relaxRow(rowI, rowJ, dij, dim);
   for (uint32_t r = 0; r < dim; ++r) {
     int32_t* rowR = d + r * dim;
     const int32_t dri = rowR[i];
@@ -150,13 +144,7 @@ void dbmPropagateEdge(int32_t* d, uint32_t dim, uint32_t i, uint32_t j) {
     const int32_t s = dbmBoundSum(dri, dij);
     if (s >= rowR[j]) continue;
     rowR[j] = s;
-    for (uint32_t k = 0; k < dim; ++k) {
-      const int32_t djk = rowJ[k];
-      if (djk < DBM_INFINITY) {
-        const int32_t t = dbmBoundSum(s, djk);
-        if (t < rowR[k]) rowR[k] = t;
-      }
-    }
+    relaxRow(rowR, rowJ, s, dim);
   }
   ZK_ASSERT_CANONICAL(d, dim);
 }
