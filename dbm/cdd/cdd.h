@@ -55,9 +55,9 @@ uint32_t cddAddClocks(uint32_t count);
 
 uint32_t cddGetClockCount();
 
-// The diagram of the zone of the canonical non-empty matrix d (uncounted). Every constraint of
-// the zone's minimal graph becomes one node, the lower bounds x >= 0 included, so only a zone
-// of dimension <= 1 gives cddTrue. Clocks below dim must have been added. O(dim^3).
+// The diagram of the zone of the canonical non-empty matrix d (uncounted): one node per clock
+// pair with a constraint in the zone's minimal graph, the lower bounds x >= 0 included, so only
+// a zone of dimension <= 1 gives cddTrue. Clocks below dim must have been added. O(dim^3).
 cddRef cddFromDbm(const int32_t* d, uint32_t dim);
 
 // The intersection (uncounted). Memoised; a collection may run.
