@@ -4,6 +4,7 @@
 #include "base/words.h"
 #include "dbm/zone_encoding.h"
 #include "model/state/global_state.h"
+#include "verifier/core/property_keys.h"
 
 namespace storage {
 
@@ -31,6 +32,10 @@ uint32_t internHashed(InternTable& table, const uint32_t* words, uint32_t n) {
 SharedStateSet::SharedStateSet(bool compress) : compress(compress) {}
 
 SharedStateSet::~SharedStateSet() = default;
+
+void SharedStateSet::setProperty(const char* key, void* value) {
+  if (key == verifier::KEY_REDUCE && value != nullptr) setCompress(*static_cast<bool*>(value));
+}
 
 AbstractStateSet::StateSet* SharedStateSet::cloneEmpty() { return new SharedStateSet(compress); }
 

@@ -18,6 +18,8 @@ public:
   explicit SharedStateSet(bool compress = true);
   ~SharedStateSet() override;
 
+  // "old-marlin:REDUCE" (pointer to bool) sets compression.
+  void setProperty(const char* key, void* value) override;
   StateSet* cloneEmpty() override;
   void clear() override;
 

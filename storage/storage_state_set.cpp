@@ -2,6 +2,7 @@
 
 #include "base/hash.h"
 #include "model/state/global_state.h"
+#include "verifier/core/property_keys.h"
 
 namespace storage {
 
@@ -64,6 +65,10 @@ void StorageStateSet::clear() {
     allocator.reset();
     discreteAllocator.reset();
   }
+}
+
+void StorageStateSet::setProperty(const char* key, void* value) {
+  if (key == verifier::KEY_REDUCE && value != nullptr) setCompress(*static_cast<bool*>(value));
 }
 
 AbstractStateSet::StateSet* StorageStateSet::cloneEmpty() { return new StorageStateSet(compress); }

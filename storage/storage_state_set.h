@@ -28,6 +28,8 @@ public:
 
   void initialise() override;
   void clear() override;
+  // "old-marlin:REDUCE" (pointer to bool) sets compression.
+  void setProperty(const char* key, void* value) override;
   StateSet* cloneEmpty() override;
 
   // Changing compression drops every entry and both storages, which the next initialise (or
