@@ -31,39 +31,42 @@ int32_t wrapMul(int32_t a, int32_t b) {
 }
 
 // Copies aggregate y into aggregate x element by element; false at the first rejection.
-bool assignRecursive(model::PublicState& state, Variable* x, Variable* y) {
-  if (x->firstChild == nullptr) return x->setValue(state, y->getValue(state));
+bool assignRecursive(model::PublicState &state, Variable *x, Variable *y) {
+  if (x->firstChild == nullptr)
+    return x->setValue(state, y->getValue(state));
   for (Variable *cx = x->firstChild, *cy = y->firstChild; cx != nullptr && cy != nullptr;
        cx = cx->nextSibling, cy = cy->nextSibling) {
-    if (!assignRecursive(state, cx, cy)) return false;
+    if (!assignRecursive(state, cx, cy))
+      return false;
   }
   return true;
 }
 
 // True when some valuation of zone d satisfies x_i - x_j < c (strict) or <= c.
-bool clockTest(const int32_t* d, uint32_t dim, uint32_t i, uint32_t j, int32_t c, bool strict) {
+bool clockTest(const int32_t *d, uint32_t dim, uint32_t i, uint32_t j, int32_t c, bool strict) {
   const int32_t b = dbmBound(c, strict);
-  if (d[i * dim + j] <= b) return true;             // the zone already implies it
-  return int64_t{d[j * dim + i]} > 1 - int64_t{b};  // the constraint and the zone intersect
+  if (d[i * dim + j] <= b)
+    return true;                                   // the zone already implies it
+  return int64_t{d[j * dim + i]} > 1 - int64_t{b}; // the constraint and the zone intersect
 }
 
 } // namespace
 
-int32_t Program::run(model::PublicState& state, int32_t entry) const {
+int32_t Program::run(model::PublicState &state, int32_t entry) const {
   int32_t stack[STACK_WORDS];
-  int32_t sp = 0;  // stack[0] is the spare bottom slot
+  int32_t sp = 0; // stack[0] is the spare bottom slot
   int32_t frame = 0;
-  const int32_t* const codeWords = code.data();
-  const model::VariableTable& table = *variables;
-  int32_t* const integers = state.getIntegers();
+  const int32_t *const codeWords = code.data();
+  const model::VariableTable &table = *variables;
+  int32_t *const integers = state.getIntegers();
   int32_t pc = entry;
 
   // The line of the instruction that started at `at`.
   auto lineOf = [this](int32_t at) { return lines[static_cast<uint32_t>(at)]; };
   auto readVariable = [&](int32_t id) -> int32_t {
-    const Variable* v = table.get(id);
+    const Variable *v = table.get(id);
     if (v->kind == model::VARIABLE_REGULAR) {
-      return integers[static_cast<const model::RegularVariable*>(v)->index];
+      return integers[static_cast<const model::RegularVariable *>(v)->index];
     }
     return v->getValue(state);
   };
@@ -73,31 +76,51 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
     const int32_t opcode = codeWords[pc++];
     switch (opcode) {
     case OP_PUSH:
-      if (sp + 1 >= static_cast<int32_t>(STACK_WORDS)) stackOverflow(lineOf(at));
+      if (sp + 1 >= static_cast<int32_t>(STACK_WORDS))
+        stackOverflow(lineOf(at));
       stack[++sp] = codeWords[pc++];
       break;
-    case OP_LOADVAR: stack[sp] = readVariable(stack[sp]); break;
+    case OP_LOADVAR:
+      stack[sp] = readVariable(stack[sp]);
+      break;
     case OP_LID:
-      if (sp + 1 >= static_cast<int32_t>(STACK_WORDS)) stackOverflow(lineOf(at));
+      if (sp + 1 >= static_cast<int32_t>(STACK_WORDS))
+        stackOverflow(lineOf(at));
       stack[++sp] = readVariable(codeWords[pc++]);
       break;
-    case OP_PLUS: --sp; stack[sp] = wrapAdd(stack[sp], stack[sp + 1]); break;
-    case OP_MULT: --sp; stack[sp] = wrapMul(stack[sp], stack[sp + 1]); break;
+    case OP_PLUS:
+      --sp;
+      stack[sp] = wrapAdd(stack[sp], stack[sp + 1]);
+      break;
+    case OP_MULT:
+      --sp;
+      stack[sp] = wrapMul(stack[sp], stack[sp + 1]);
+      break;
     case OP_DIV:
     case OP_MOD: {
       const int32_t b = stack[sp--];
       const int32_t a = stack[sp];
-      if (b == 0) throw CannotEvaluateExpression("Division by zero at line %d", lineOf(at));
-      if (b == -1) {  // avoids the trap of INT_MIN / -1; the remainder is always 0
+      if (b == 0)
+        throw CannotEvaluateExpression("Division by zero at line %d", lineOf(at));
+      if (b == -1) { // avoids the trap of INT_MIN / -1; the remainder is always 0
         stack[sp] = opcode == OP_DIV ? static_cast<int32_t>(0u - static_cast<uint32_t>(a)) : 0;
       } else {
         stack[sp] = opcode == OP_DIV ? a / b : a % b;
       }
       break;
     }
-    case OP_BAND: --sp; stack[sp] &= stack[sp + 1]; break;
-    case OP_BOR: --sp; stack[sp] |= stack[sp + 1]; break;
-    case OP_BXOR: --sp; stack[sp] ^= stack[sp + 1]; break;
+    case OP_BAND:
+      --sp;
+      stack[sp] &= stack[sp + 1];
+      break;
+    case OP_BOR:
+      --sp;
+      stack[sp] |= stack[sp + 1];
+      break;
+    case OP_BXOR:
+      --sp;
+      stack[sp] ^= stack[sp + 1];
+      break;
     case OP_BLSH: {
       const int32_t b = stack[sp--];
       if (b < 0) {
@@ -114,15 +137,33 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
       stack[sp] >>= (b % 32);
       break;
     }
-    case OP_AND: --sp; stack[sp] = (stack[sp] != 0 && stack[sp + 1] != 0) ? 1 : 0; break;
-    case OP_LT: --sp; stack[sp] = stack[sp] < stack[sp + 1] ? 1 : 0; break;
-    case OP_LE: --sp; stack[sp] = stack[sp] <= stack[sp + 1] ? 1 : 0; break;
-    case OP_EQ: --sp; stack[sp] = stack[sp] == stack[sp + 1] ? 1 : 0; break;
-    case OP_MIN: --sp; stack[sp] = stack[sp + 1] < stack[sp] ? stack[sp + 1] : stack[sp]; break;
-    case OP_MAX: --sp; stack[sp] = stack[sp + 1] > stack[sp] ? stack[sp + 1] : stack[sp]; break;
+    case OP_AND:
+      --sp;
+      stack[sp] = (stack[sp] != 0 && stack[sp + 1] != 0) ? 1 : 0;
+      break;
+    case OP_LT:
+      --sp;
+      stack[sp] = stack[sp] < stack[sp + 1] ? 1 : 0;
+      break;
+    case OP_LE:
+      --sp;
+      stack[sp] = stack[sp] <= stack[sp + 1] ? 1 : 0;
+      break;
+    case OP_EQ:
+      --sp;
+      stack[sp] = stack[sp] == stack[sp + 1] ? 1 : 0;
+      break;
+    case OP_MIN:
+      --sp;
+      stack[sp] = stack[sp + 1] < stack[sp] ? stack[sp + 1] : stack[sp];
+      break;
+    case OP_MAX:
+      --sp;
+      stack[sp] = stack[sp + 1] > stack[sp] ? stack[sp + 1] : stack[sp];
+      break;
     case OP_ASSIGN: {
       const int32_t v = stack[sp--];
-      Variable* x = table.get(stack[sp]);
+      Variable *x = table.get(stack[sp]);
       if (!x->setValue(state, v)) {
         throw CannotEvaluateExpression("Assignment to variable %s at line %d is out of range",
                                        x->getName().c_str(), lineOf(at));
@@ -130,8 +171,8 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
       break;
     }
     case OP_ASSIGNN: {
-      Variable* y = table.get(stack[sp--]);
-      Variable* x = table.get(stack[sp]);
+      Variable *y = table.get(stack[sp--]);
+      Variable *x = table.get(stack[sp]);
       if (!assignRecursive(state, x, y)) {
         throw CannotEvaluateExpression("Assignment to variable %s at line %d is out of range",
                                        x->getName().c_str(), lineOf(at));
@@ -140,21 +181,28 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
     }
     case OP_INCREMENT: {
       const int32_t delta = stack[sp--];
-      Variable* x = table.get(stack[sp]);
+      Variable *x = table.get(stack[sp]);
       if (!x->increment(state, delta)) {
         throw CannotEvaluateExpression("Increment on variable %s at line %d is out of range",
                                        x->getName().c_str(), lineOf(at));
       }
       break;
     }
-    case OP_UMINUS: stack[sp] = static_cast<int32_t>(0u - static_cast<uint32_t>(stack[sp])); break;
-    case OP_NOT: stack[sp] = stack[sp] == 0 ? 1 : 0; break;
+    case OP_UMINUS:
+      stack[sp] = static_cast<int32_t>(0u - static_cast<uint32_t>(stack[sp]));
+      break;
+    case OP_NOT:
+      stack[sp] = stack[sp] == 0 ? 1 : 0;
+      break;
     case OP_COPY:
-      if (sp + 1 >= static_cast<int32_t>(STACK_WORDS)) stackOverflow(lineOf(at));
+      if (sp + 1 >= static_cast<int32_t>(STACK_WORDS))
+        stackOverflow(lineOf(at));
       stack[sp + 1] = stack[sp];
       ++sp;
       break;
-    case OP_POP: --sp; break;
+    case OP_POP:
+      --sp;
+      break;
     case OP_SWAP: {
       const int32_t top = stack[sp];
       stack[sp] = stack[sp - 1];
@@ -166,7 +214,7 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
       const int32_t c = stack[sp--];
       const int32_t y = stack[sp--];
       const int32_t x = stack[sp];
-      model::GlobalState* global = state.getGlobalState();
+      model::GlobalState *global = state.getGlobalState();
       if (global == nullptr) {
         stack[sp] = 1;
       } else {
@@ -178,8 +226,9 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
     }
     case OP_ARRAY: {
       const int32_t k = stack[sp--];
-      if (k < 0) throw CannotEvaluateExpression("Negative array index at line %d", lineOf(at));
-      const Variable* element = table.get(stack[sp])->firstChild;
+      if (k < 0)
+        throw CannotEvaluateExpression("Negative array index at line %d", lineOf(at));
+      const Variable *element = table.get(stack[sp])->firstChild;
       for (int32_t step = 0; element != nullptr && step < k; ++step) {
         element = element->nextSibling;
       }
@@ -189,24 +238,30 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
       stack[sp] = element->id;
       break;
     }
-    case OP_JMP: pc = codeWords[pc]; break;
+    case OP_JMP:
+      pc = codeWords[pc];
+      break;
     case OP_JMPZ: {
       const int32_t target = codeWords[pc++];
-      if (stack[sp--] == 0) pc = target;
+      if (stack[sp--] == 0)
+        pc = target;
       break;
     }
     case OP_DATA: {
       const int32_t n = codeWords[pc++];
-      if (n < 0 || n >= static_cast<int32_t>(STACK_WORDS) - sp) stackOverflow(lineOf(at));
+      if (n < 0 || n >= static_cast<int32_t>(STACK_WORDS) - sp)
+        stackOverflow(lineOf(at));
       sp += n;
       break;
     }
-    case OP_HALT: return stack[sp];
+    case OP_HALT:
+      return stack[sp];
     case OP_CALL: {
-      if (sp + 1 >= static_cast<int32_t>(STACK_WORDS)) stackOverflow(lineOf(at));
+      if (sp + 1 >= static_cast<int32_t>(STACK_WORDS))
+        stackOverflow(lineOf(at));
       const int32_t target = stack[sp];
-      stack[sp] = frame;      // the slot of the target holds the caller's frame ...
-      stack[++sp] = pc;       // ... and the one above it the return position
+      stack[sp] = frame; // the slot of the target holds the caller's frame ...
+      stack[++sp] = pc;  // ... and the one above it the return position
       frame = sp + 1;
       pc = target;
       break;
@@ -220,8 +275,10 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
       pc = returnTo;
       break;
     }
-    case OP_NOP: break;
-    default: throw base::Bug("Unsupported operation");
+    case OP_NOP:
+      break;
+    default:
+      throw base::Bug("Unsupported operation");
     }
   }
 }

@@ -12,8 +12,8 @@
 namespace model {
 namespace {
 
-using compiler::OP_LE;
 using compiler::OP_EQ;
+using compiler::OP_LE;
 using compiler::OP_LT;
 using testing::EdgeSpec;
 using testing::LocationSpec;
@@ -24,12 +24,12 @@ TEST(System, AtMost65535Locations) {
   for (uint32_t k = 0; k < MAX_LOCATIONS; ++k) {
     ASSERT_NE(largest->addLocation(0, static_cast<int32_t>(k), "", false, false), nullptr);
   }
-  EXPECT_EQ(largest->addLocation(0, 0, "", false, false), nullptr);  // capacity reached
+  EXPECT_EQ(largest->addLocation(0, 0, "", false, false), nullptr); // capacity reached
   EXPECT_EQ(largest->getLocation(MAX_LOCATIONS - 1)->globalIndex, 65534);
   try {
     base::Ref<System> tooLarge = new System(1, MAX_LOCATIONS + 1);
     FAIL() << "65536 locations accepted";
-  } catch (const RuntimeError& e) {
+  } catch (const RuntimeError &e) {
     EXPECT_STREQ(e.what(), "Cannot handle systems with more than 65535 locations");
   }
 }
@@ -44,7 +44,7 @@ TEST(System, InitialStateUsesInitialLocationsZeroClocksAndInitialValues) {
   t.process("Q", {{"C"}});
   base::Ref<System> system = t.build();
   system->setInitialUpdate(t.assign(i, 6));
-  GlobalState* s = system->createInitialState();
+  GlobalState *s = system->createInitialState();
   std::ostringstream out;
   s->print(out, false);
   EXPECT_EQ(out.str(), "1\n0\n.\n0\n0\n0\n.\n0\n1\n0\n.\n1\n0\n0\n.\n1\n1\n0\n.\n.\n6\n-2\n7\n.\n");
@@ -62,20 +62,25 @@ TEST(System, InvariantsConstrainTheZoneAndFailuresAreReported) {
   // x <= 5 / i, which cannot be evaluated while i = 0.
   compiler::ExpressionRef quotient =
       t.code({{compiler::OP_PUSH, 5}, {compiler::OP_LID, i}, {compiler::OP_DIV}});
-  verifier::TCTLExpressionRef failing =
-      new verifier::ClockExpr(new compiler::Constant(x), new compiler::Constant(0), quotient, false);
-  t.process("P", {{"A", false, false, upTo5}, {"B", false, false, negative},
-                  {"C", false, false, failing}});
+  verifier::TCTLExpressionRef failing = new verifier::ClockExpr(
+      new compiler::Constant(x), new compiler::Constant(0), quotient, false);
+  t.process(
+      "P",
+      {{"A", false, false, upTo5}, {"B", false, false, negative}, {"C", false, false, failing}});
   base::Ref<System> system = t.build();
-  struct Case { uint32_t location; bool holds; const char* diagnostic; };
+  struct Case {
+    uint32_t location;
+    bool holds;
+    const char *diagnostic;
+  };
   const Case cases[] = {
       {0, true, ""},
       {1, false, ""},
       {2, false, "Cannot evaluate invariant: Division by zero at line 1\n"},
   };
   diagnostics = true;
-  for (const Case& c : cases) {
-    GlobalState* s = system->createInitialState();
+  for (const Case &c : cases) {
+    GlobalState *s = system->createInitialState();
     s->setLocationIndex(0, c.location);
     s->delay();
     ::testing::internal::CaptureStderr();
@@ -95,7 +100,7 @@ TEST(System, CommittedAndUrgentLocations) {
   t.process("Q", {{"C"}, {"D", false, true}});
   t.process("R", {{"E", true, false}});
   base::Ref<System> system = t.build();
-  GlobalState* s = system->createInitialState();
+  GlobalState *s = system->createInitialState();
   EXPECT_EQ(system->countCommitted(*s), 1);
   EXPECT_FALSE(system->anyUrgent(*s));
   s->setLocationIndex(0, 1);
@@ -108,11 +113,11 @@ TEST(System, CommittedAndUrgentLocations) {
 // Urgent synchronisations that forbid delay: only integer guards count.
 TEST(System, UrgentSynchronisationRules) {
   struct Case {
-    const char* name;
+    const char *name;
     bool urgent;
     bool broadcast;
-    int32_t senderGuardValue;    // the sender's guard is i == this (i is 1)
-    int32_t receiverChannel;     // signed channel of the receiver's edge; 0 for no receiver
+    int32_t senderGuardValue; // the sender's guard is i == this (i is 1)
+    int32_t receiverChannel;  // signed channel of the receiver's edge; 0 for no receiver
     int32_t receiverGuardValue;
     bool expected;
   };
@@ -126,7 +131,7 @@ TEST(System, UrgentSynchronisationRules) {
       {"urgent broadcast without receivers", true, true, 1, 0, 1, true},
       {"urgent broadcast with false guard", true, true, 0, 0, 1, false},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     TestSystem t;
     const int32_t i = t.integer("i", 0, 3, 1);
@@ -136,10 +141,11 @@ TEST(System, UrgentSynchronisationRules) {
     t.edge(sender, {0, 1, t.compare(i, OP_EQ, c.senderGuardValue), {}, a, {}});
     const uint32_t receiver = t.process("R", {{"C"}, {"D"}});
     if (c.receiverChannel != 0) {
-      t.edge(receiver, {0, 1, t.compare(i, OP_EQ, c.receiverGuardValue), {}, c.receiverChannel, {}});
+      t.edge(receiver,
+             {0, 1, t.compare(i, OP_EQ, c.receiverGuardValue), {}, c.receiverChannel, {}});
     }
     base::Ref<System> system = t.build();
-    GlobalState* s = system->createInitialState();
+    GlobalState *s = system->createInitialState();
     EXPECT_EQ(system->urgentSynchronisationEnabled(*s), c.expected);
     s->release();
   }
@@ -153,7 +159,7 @@ TEST(System, NoUrgentChannelMeansNoUrgentSynchronisation) {
   const uint32_t q = t.process("Q", {{"B"}});
   t.edge(q, {0, 0, {}, {}, -a, {}});
   base::Ref<System> system = t.build();
-  GlobalState* s = system->createInitialState();
+  GlobalState *s = system->createInitialState();
   EXPECT_FALSE(system->urgentSynchronisationEnabled(*s));
   s->release();
 }
@@ -166,10 +172,10 @@ TEST(System, NoLoopEntry) {
   const uint32_t q = t.process("Q", {{"C"}, {"D"}});
   t.edge(q, {0, 1});
   base::Ref<System> system = t.build();
-  GlobalState* s = system->createInitialState();  // P in A (a loop entry), Q in C
-  const Edge* pEdge[] = {system->getProcess(0)->edges[0].get(), nullptr};
-  const Edge* qEdge[] = {system->getProcess(1)->edges[0].get(), nullptr};
-  const Edge* empty[] = {nullptr};
+  GlobalState *s = system->createInitialState(); // P in A (a loop entry), Q in C
+  const Edge *pEdge[] = {system->getProcess(0)->edges[0].get(), nullptr};
+  const Edge *qEdge[] = {system->getProcess(1)->edges[0].get(), nullptr};
+  const Edge *empty[] = {nullptr};
   EXPECT_FALSE(system->noLoopEntry(ConstEdgeArray(), *s));
   EXPECT_FALSE(system->noLoopEntry(ConstEdgeArray(empty), *s));
   EXPECT_FALSE(system->noLoopEntry(ConstEdgeArray(pEdge), *s));
@@ -181,25 +187,30 @@ TEST(System, EnablingZoneFreesResetClocksBeforeApplyingGuards) {
   TestSystem t;
   const int32_t x = t.clock("x");
   t.clock("y");
-  const uint32_t p = t.process("P", {{"A", false, false, TestSystem::clockBound(x, 0, 9, false)},
-                                     {"B"}});
+  const uint32_t p =
+      t.process("P", {{"A", false, false, TestSystem::clockBound(x, 0, 9, false)}, {"B"}});
   // guard x >= 2, update x := 0
-  t.edge(p, {0, 1, {}, TestSystem::clockBound(0, x, -2, false), 0,
-             t.code({{compiler::OP_PUSH, t.clockVariable(x)}, {compiler::OP_PUSH, 0},
+  t.edge(p, {0,
+             1,
+             {},
+             TestSystem::clockBound(0, x, -2, false),
+             0,
+             t.code({{compiler::OP_PUSH, t.clockVariable(x)},
+                     {compiler::OP_PUSH, 0},
                      {compiler::OP_ASSIGN}})});
   base::Ref<System> system = t.build();
-  GlobalState* s = system->createInitialState();
-  s->delay();  // x = y >= 0
-  ZoneBlock* zone = ZoneBlock::create(3, false);
+  GlobalState *s = system->createInitialState();
+  s->delay(); // x = y >= 0
+  ZoneBlock *zone = ZoneBlock::create(3, false);
   zone->assign(*s->getZoneBlock());
-  const Edge* edges[] = {system->getProcess(0)->edges[0].get(), nullptr};
+  const Edge *edges[] = {system->getProcess(0)->edges[0].get(), nullptr};
   EXPECT_TRUE(system->enablingZone(*s, ConstEdgeArray(edges), *zone));
   // Pinning x := 0 on x = y leaves y = 0; x is then free, and the guard and invariant bound it.
-  const int32_t* d = zone->getMatrix();
-  EXPECT_EQ(d[2 * 3 + 0], dbmWeakBound(0));   // y <= 0
-  EXPECT_EQ(d[0 * 3 + 1], dbmWeakBound(-2));  // x >= 2
-  EXPECT_EQ(d[1 * 3 + 0], dbmWeakBound(9));   // x <= 9
-  EXPECT_EQ(s->getZone()[1 * 3 + 0], DBM_INFINITY);  // the state itself is untouched
+  const int32_t *d = zone->getMatrix();
+  EXPECT_EQ(d[2 * 3 + 0], dbmWeakBound(0));         // y <= 0
+  EXPECT_EQ(d[0 * 3 + 1], dbmWeakBound(-2));        // x >= 2
+  EXPECT_EQ(d[1 * 3 + 0], dbmWeakBound(9));         // x <= 9
+  EXPECT_EQ(s->getZone()[1 * 3 + 0], DBM_INFINITY); // the state itself is untouched
   ZoneBlock::release(zone);
   s->release();
 }
@@ -210,12 +221,14 @@ TEST(System, GlobalUpdatesChainInOrder) {
   t.process("P", {{"A"}});
   base::Ref<System> system = t.build();
   // i := i * 10, then i := i + 2
-  system->addAfterUpdate(t.code({{compiler::OP_PUSH, i}, {compiler::OP_LID, i},
-                                 {compiler::OP_PUSH, 10}, {compiler::OP_MULT},
+  system->addAfterUpdate(t.code({{compiler::OP_PUSH, i},
+                                 {compiler::OP_LID, i},
+                                 {compiler::OP_PUSH, 10},
+                                 {compiler::OP_MULT},
                                  {compiler::OP_ASSIGN}}));
-  system->addAfterUpdate(t.code({{compiler::OP_PUSH, i}, {compiler::OP_PUSH, 2},
-                                 {compiler::OP_INCREMENT}}));
-  GlobalState* s = system->createInitialState();
+  system->addAfterUpdate(
+      t.code({{compiler::OP_PUSH, i}, {compiler::OP_PUSH, 2}, {compiler::OP_INCREMENT}}));
+  GlobalState *s = system->createInitialState();
   system->getAfterUpdate()->evaluate(*s);
   EXPECT_EQ(s->getIntegers()[0], 12);
   EXPECT_FALSE(system->getBeforeUpdate());
@@ -231,8 +244,8 @@ TEST(Edge, GuardFailuresDisableTheEdge) {
   t.edge(p, {0, 0, t.code({{compiler::OP_PUSH, 1}, {compiler::OP_LID, i}, {compiler::OP_MOD}})});
   t.edge(p, {0, 0});
   base::Ref<System> system = t.build();
-  GlobalState* s = system->createInitialState();
-  const auto& edges = system->getProcess(0)->edges;
+  GlobalState *s = system->createInitialState();
+  const auto &edges = system->getProcess(0)->edges;
   diagnostics = true;
   ::testing::internal::CaptureStderr();
   EXPECT_TRUE(edges[0]->guardHolds(*s));

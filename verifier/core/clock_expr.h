@@ -13,9 +13,9 @@ namespace verifier {
 class ClockExpr final : public AbstractTCTLExpression {
 public:
   struct Item {
-    compiler::ExpressionRef first;   // evaluates to the clock index i
-    compiler::ExpressionRef second;  // evaluates to the clock index j
-    compiler::ExpressionRef bound;   // evaluates to the constant b
+    compiler::ExpressionRef first;  // evaluates to the clock index i
+    compiler::ExpressionRef second; // evaluates to the clock index j
+    compiler::ExpressionRef bound;  // evaluates to the constant b
     bool strict;
   };
 
@@ -24,17 +24,17 @@ public:
             compiler::ExpressionRef bound, bool strict)
       : items{Item{std::move(first), std::move(second), std::move(bound), strict}} {}
 
-  void accept(TCTLVisitor& visitor) override { visitor.visitClock(*this); }
+  void accept(TCTLVisitor &visitor) override { visitor.visitClock(*this); }
   bool kindFlag() const override { return false; }
   // Writes nothing: the items' expressions have no text.
-  void print(std::ostream&) const override {}
+  void print(std::ostream &) const override {}
   // One item (i, j, b, strict) negates to (j, i, -b, !strict); several items to the disjunction
   // of their single negations, in item order.
   TCTLExpressionRef negate() const override;
   // Evaluates every item (indices, then bound, in item order) and constrains the zone with all
   // of them; bounds are clamped by the zone library's bound builder. False when the zone
   // became empty.
-  bool evaluate(model::PublicState& state) const override;
+  bool evaluate(model::PublicState &state) const override;
   bool isDiscrete() const override { return false; }
   bool isConstraint() const override { return true; }
 

@@ -3,7 +3,8 @@
 namespace verifier {
 
 void AbstractStatisticsProvider::setCollector(base::Ref<StatisticsCollector> next) {
-  if (collector) collector->removeProvider(this);
+  if (collector)
+    collector->removeProvider(this);
   collector = std::move(next);
 }
 

@@ -41,10 +41,10 @@ protected:
     integerRegistry().add("q[1]", 0, 10, 0);
     table->addRegular(nullptr, "a", 0);
     table->addRegular(nullptr, "b", 1);
-    Variable* p = table->addAggregate(nullptr, "p");
+    Variable *p = table->addAggregate(nullptr, "p");
     table->addRegular(p, "p[0]", 2);
     table->addRegular(p, "p[1]", 3);
-    Variable* q = table->addAggregate(nullptr, "q");
+    Variable *q = table->addAggregate(nullptr, "q");
     table->addRegular(q, "q[0]", 4);
     table->addRegular(q, "q[1]", 5);
     table->addClock(nullptr, "t(0)", 0);
@@ -56,29 +56,29 @@ protected:
     state->setLocationIndex(0, 0);
     const int32_t values[] = {3, -4, 0, 0, 1, 7};
     std::copy(std::begin(values), std::end(values), state->getIntegers());
-    int32_t* d = state->getZone();
+    int32_t *d = state->getZone();
     dbmMakeUnconstrained(d, 3);
     const ClockConstraint box[] = {{1, 0, dbmWeakBound(5)}, {0, 1, dbmWeakBound(-2)}};
     ASSERT_TRUE(state->constrain(box, 2));
   }
   void TearDown() override { state->release(); }
 
-  Program& assemble(const std::vector<Instr>& code) {
+  Program &assemble(const std::vector<Instr> &code) {
     program = new Program(table);
-    for (const Instr& i : code) {
+    for (const Instr &i : code) {
       if (i.op == OP_NOP && i.operand == -1) {
-        program->label();  // {OP_NOP, -1} in a listing stands for a label
+        program->label(); // {OP_NOP, -1} in a listing stands for a label
       } else {
         program->emit(i.line, i.op, i.operand);
       }
     }
     return *program;
   }
-  int32_t run(const std::vector<Instr>& code) { return assemble(code).run(*state, 0); }
-  std::string failure(const std::vector<Instr>& code) {
+  int32_t run(const std::vector<Instr> &code) { return assemble(code).run(*state, 0); }
+  std::string failure(const std::vector<Instr> &code) {
     try {
       run(code);
-    } catch (const model::CannotEvaluateExpression& e) {
+    } catch (const model::CannotEvaluateExpression &e) {
       return e.what();
     }
     return "no error";
@@ -87,26 +87,35 @@ protected:
   model::testing::RegistryScope scope;
   base::Ref<model::VariableTable> table = new model::VariableTable;
   model::StatePool pool{nullptr, 1};
-  model::GlobalState* state = nullptr;
+  model::GlobalState *state = nullptr;
   base::Ref<Program> program;
 };
 
 const Instr LABEL{OP_NOP, -1};
 
 TEST_F(InterpreterTest, ArithmeticWrapsAndDivisionTruncates) {
-  struct Case { int32_t a, b; Opcode op; int32_t expected; };
-  const Case cases[] = {
-      {7, 2, OP_MOD, 1},           {-7, 2, OP_MOD, -1},         {7, -2, OP_MOD, 1},
-      {7, -2, OP_DIV, -3},         {-7, 2, OP_DIV, -3},         {INT_MIN, -1, OP_DIV, INT_MIN},
-      {INT_MIN, -1, OP_MOD, 0},    {INT_MAX, 1, OP_PLUS, INT_MIN},
-      {65536, 65536, OP_MULT, 0},  {1, 33, OP_BLSH, 2},         {-8, 1, OP_BRSH, -4},
-      {1, 31, OP_BLSH, INT_MIN},   {6, 3, OP_BAND, 2},          {6, 3, OP_BOR, 7},
-      {6, 3, OP_BXOR, 5},          {2, 0, OP_AND, 0},           {-2, 5, OP_AND, 1},
-      {2, 3, OP_LT, 1},            {3, 3, OP_LT, 0},            {3, 3, OP_LE, 1},
-      {3, 3, OP_EQ, 1},            {-3, 3, OP_MIN, -3},         {-3, 3, OP_MAX, 3},
+  struct Case {
+    int32_t a, b;
+    Opcode op;
+    int32_t expected;
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.a) + " op" + std::to_string(c.op) + " " + std::to_string(c.b));
+  const Case cases[] = {
+      {7, 2, OP_MOD, 1},          {-7, 2, OP_MOD, -1},
+      {7, -2, OP_MOD, 1},         {7, -2, OP_DIV, -3},
+      {-7, 2, OP_DIV, -3},        {INT_MIN, -1, OP_DIV, INT_MIN},
+      {INT_MIN, -1, OP_MOD, 0},   {INT_MAX, 1, OP_PLUS, INT_MIN},
+      {65536, 65536, OP_MULT, 0}, {1, 33, OP_BLSH, 2},
+      {-8, 1, OP_BRSH, -4},       {1, 31, OP_BLSH, INT_MIN},
+      {6, 3, OP_BAND, 2},         {6, 3, OP_BOR, 7},
+      {6, 3, OP_BXOR, 5},         {2, 0, OP_AND, 0},
+      {-2, 5, OP_AND, 1},         {2, 3, OP_LT, 1},
+      {3, 3, OP_LT, 0},           {3, 3, OP_LE, 1},
+      {3, 3, OP_EQ, 1},           {-3, 3, OP_MIN, -3},
+      {-3, 3, OP_MAX, 3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.a) + std::string(" op").append(std::to_string(c.op)) +
+                 std::string(" ").append(std::to_string(c.b)));
     EXPECT_EQ(run({{OP_PUSH, c.a}, {OP_PUSH, c.b}, {c.op}, {OP_HALT}}), c.expected);
   }
 }
@@ -121,7 +130,10 @@ TEST_F(InterpreterTest, UnaryAndStackInstructions) {
 }
 
 TEST_F(InterpreterTest, RunTimeErrorsCarryTheInstructionsLine) {
-  struct Case { std::vector<Instr> code; const char* message; };
+  struct Case {
+    std::vector<Instr> code;
+    const char *message;
+  };
   const Case cases[] = {
       {{{OP_PUSH, 7}, {OP_PUSH, 0}, {OP_MOD, 0, 3}, {OP_HALT}}, "Division by zero at line 3"},
       {{{OP_PUSH, 7}, {OP_PUSH, 0}, {OP_DIV, 0, 4}, {OP_HALT}}, "Division by zero at line 4"},
@@ -129,7 +141,8 @@ TEST_F(InterpreterTest, RunTimeErrorsCarryTheInstructionsLine) {
        "Left shift count is negative at line 5"},
       {{{OP_PUSH, 7}, {OP_PUSH, -1}, {OP_BRSH, 0, 6}, {OP_HALT}},
        "Right shift count is negative at line 6"},
-      {{{OP_PUSH, P}, {OP_PUSH, -1}, {OP_ARRAY, 0, 7}, {OP_HALT}}, "Negative array index at line 7"},
+      {{{OP_PUSH, P}, {OP_PUSH, -1}, {OP_ARRAY, 0, 7}, {OP_HALT}},
+       "Negative array index at line 7"},
       {{{OP_PUSH, P}, {OP_PUSH, 2}, {OP_ARRAY, 0, 8}, {OP_HALT}},
        "Array index out of range at line 8"},
       {{{OP_PUSH, A}, {OP_PUSH, 4}, {OP_ASSIGN, 0, 9}, {OP_HALT}},
@@ -139,18 +152,23 @@ TEST_F(InterpreterTest, RunTimeErrorsCarryTheInstructionsLine) {
       {{{OP_PUSH, S}, {OP_PUSH, 2}, {OP_ASSIGN, 0, 11}, {OP_HALT}},
        "Assignment to variable f.s at line 11 is out of range"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     EXPECT_EQ(failure(c.code), c.message);
   }
-  EXPECT_EQ(state->getIntegers()[0], 3);  // the rejected assignment kept a's value
+  EXPECT_EQ(state->getIntegers()[0], 3); // the rejected assignment kept a's value
 }
 
 TEST_F(InterpreterTest, VariablesAreReadAndWrittenThroughTheTable) {
   EXPECT_EQ(run({{OP_PUSH, B}, {OP_LOADVAR}, {OP_HALT}}), -4);
   EXPECT_EQ(program->getCode()[0], OP_LID);
   EXPECT_EQ(run({{OP_PUSH, Q}, {OP_PUSH, 1}, {OP_ARRAY}, {OP_LOADVAR}, {OP_HALT}}), 7);
-  EXPECT_EQ(run({{OP_PUSH, B}, {OP_PUSH, 2}, {OP_ASSIGN}, {OP_PUSH, 3}, {OP_INCREMENT},
-                 {OP_LOADVAR}, {OP_HALT}}),
+  EXPECT_EQ(run({{OP_PUSH, B},
+                 {OP_PUSH, 2},
+                 {OP_ASSIGN},
+                 {OP_PUSH, 3},
+                 {OP_INCREMENT},
+                 {OP_LOADVAR},
+                 {OP_HALT}}),
             5);
   EXPECT_EQ(state->getIntegers()[1], 5);
   // Through a recording state, reads and writes go to its private copies.
@@ -163,7 +181,7 @@ TEST_F(InterpreterTest, VariablesAreReadAndWrittenThroughTheTable) {
 TEST_F(InterpreterTest, AssignNCopiesElementwiseAndStopsAtTheFirstRejection) {
   EXPECT_EQ(failure({{OP_PUSH, P}, {OP_PUSH, Q}, {OP_ASSIGNN, 0, 2}, {OP_HALT}}),
             "Assignment to variable p at line 2 is out of range");
-  EXPECT_EQ(state->getIntegers()[2], 1);  // p[0] := q[0] happened before q[1] = 7 was refused
+  EXPECT_EQ(state->getIntegers()[2], 1); // p[0] := q[0] happened before q[1] = 7 was refused
   EXPECT_EQ(state->getIntegers()[3], 0);
   state->getIntegers()[5] = 4;
   run({{OP_PUSH, P}, {OP_PUSH, Q}, {OP_ASSIGNN}, {OP_HALT}});
@@ -171,13 +189,17 @@ TEST_F(InterpreterTest, AssignNCopiesElementwiseAndStopsAtTheFirstRejection) {
 }
 
 TEST_F(InterpreterTest, ClockTestAsksWhetherTheZoneMeetsTheConstraint) {
-  struct Case { int32_t c; bool strict; int32_t expected; };
-  const Case cases[] = {
-      {2, true, 0}, {2, false, 1}, {5, true, 1}, {1, false, 0},
-      {INT_MAX, true, 1},  // no bound at all
-      {INT_MIN, false, 0}, // nothing satisfies it
+  struct Case {
+    int32_t c;
+    bool strict;
+    int32_t expected;
   };
-  for (const Case& c : cases) {
+  const Case cases[] = {
+      {2, true, 0},        {2, false, 1},      {5, true, 1},
+      {1, false, 0},       {INT_MAX, true, 1}, // no bound at all
+      {INT_MIN, false, 0},                     // nothing satisfies it
+  };
+  for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.c) + (c.strict ? " <" : " <="));
     EXPECT_EQ(run({{OP_PUSH, X}, {OP_PUSH, REF}, {OP_PUSH, c.c}, {OP_CEXPR, c.strict}, {OP_HALT}}),
               c.expected);
@@ -190,12 +212,21 @@ TEST_F(InterpreterTest, ClockTestAsksWhetherTheZoneMeetsTheConstraint) {
 
 TEST_F(InterpreterTest, JumpsAndFunctionCalls) {
   // push 0; jmpz L; push 1; halt; L: push 2; halt
-  EXPECT_EQ(run({{OP_PUSH, 0}, {OP_JMPZ, 7}, {OP_PUSH, 1}, {OP_HALT}, LABEL, {OP_PUSH, 2},
-                 {OP_HALT}}),
-            2);
+  EXPECT_EQ(
+      run({{OP_PUSH, 0}, {OP_JMPZ, 7}, {OP_PUSH, 1}, {OP_HALT}, LABEL, {OP_PUSH, 2}, {OP_HALT}}),
+      2);
   // main: push 100; push F; call; plus; halt.  F (at 7): data 1; lid a; push 1; plus; return.
-  EXPECT_EQ(run({{OP_PUSH, 100}, {OP_PUSH, 7}, {OP_CALL}, {OP_PLUS}, {OP_HALT}, LABEL,
-                 {OP_DATA, 1}, {OP_LID, A}, {OP_PUSH, 1}, {OP_PLUS}, {OP_RETURN}}),
+  EXPECT_EQ(run({{OP_PUSH, 100},
+                 {OP_PUSH, 7},
+                 {OP_CALL},
+                 {OP_PLUS},
+                 {OP_HALT},
+                 LABEL,
+                 {OP_DATA, 1},
+                 {OP_LID, A},
+                 {OP_PUSH, 1},
+                 {OP_PLUS},
+                 {OP_RETURN}}),
             104);
   EXPECT_EQ(run({{OP_JMP, 4}, {OP_PUSH, 1}, LABEL, {OP_PUSH, 9}, {OP_HALT}}), 9);
 }
@@ -211,12 +242,12 @@ TEST_F(InterpreterTest, StackOverflowIsAnErrorNotACrash) {
 
 TEST_F(InterpreterTest, UnknownOpcodesAreBugs) {
   for (int32_t word : {35, -1, 1000}) {
-    Program& p = assemble({{OP_PUSH, 1}, {OP_NOP}, {OP_HALT}});
+    Program &p = assemble({{OP_PUSH, 1}, {OP_NOP}, {OP_HALT}});
     p.patch(2, word);
     try {
       p.run(*state, 0);
       FAIL() << word;
-    } catch (const base::Bug& e) {
+    } catch (const base::Bug &e) {
       EXPECT_STREQ(e.what(), "Unsupported operation");
     }
   }

@@ -21,19 +21,24 @@ TEST(Program, PushThenUminusNegatesTheOperand) {
   p.emit(1, OP_PUSH, 5);
   EXPECT_EQ(p.emit(1, OP_UMINUS), 0);
   EXPECT_EQ(p.getCode(), (Words{OP_PUSH, -5}));
-  p.emit(1, OP_UMINUS);  // still right after the push: negated back
+  p.emit(1, OP_UMINUS); // still right after the push: negated back
   EXPECT_EQ(p.getCode(), (Words{OP_PUSH, 5}));
 }
 
 TEST(Program, NoRewriteAcrossALabelOrAfterOtherInstructions) {
-  struct Case { Opcode before; Opcode op; bool labelBetween; Words expected; };
+  struct Case {
+    Opcode before;
+    Opcode op;
+    bool labelBetween;
+    Words expected;
+  };
   const Case cases[] = {
       {OP_PUSH, OP_LOADVAR, true, {OP_PUSH, 3, OP_LOADVAR}},
       {OP_PUSH, OP_UMINUS, true, {OP_PUSH, 3, OP_UMINUS}},
       {OP_LID, OP_LOADVAR, false, {OP_LID, 3, OP_LOADVAR}},
       {OP_LID, OP_UMINUS, false, {OP_LID, 3, OP_UMINUS}},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     Program p(new model::VariableTable);
     p.emit(1, c.before, 3);
     if (c.labelBetween) {

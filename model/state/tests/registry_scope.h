@@ -14,8 +14,8 @@ class RegistryScope {
 public:
   RegistryScope() { clearAll(); }
   ~RegistryScope() { clearAll(); }
-  RegistryScope(const RegistryScope&) = delete;
-  RegistryScope& operator=(const RegistryScope&) = delete;
+  RegistryScope(const RegistryScope &) = delete;
+  RegistryScope &operator=(const RegistryScope &) = delete;
 
   static void clearAll() {
     clockRegistry().clear();
