@@ -1,0 +1,126 @@
+// The byte-code interpreter on typical guards and updates, and the invariant check of a
+// network, on hand-built systems.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "compiler/expr/expression.h"
+#include "compiler/expr/program.h"
+#include "dbm/dbm.h"
+#include "model/state/channel_registry.h"
+#include "model/state/clock_registry.h"
+#include "model/state/variable_registry.h"
+#include "model/system.h"
+#include "verifier/core/clock_expr.h"
+
+namespace {
+
+void clearRegistries() {
+  model::clockRegistry().clear();
+  model::integerRegistry().clear();
+  model::metaRegistry().clear();
+  model::channelRegistry().clear();
+}
+
+// `processes` processes with one location each and invariant x_p <= 10 on their own clock, and
+// five integers v0..v4 in [0, 100] with values 0..4.
+struct Network {
+  explicit Network(uint32_t processes) {
+    clearRegistries();
+    model::clockRegistry().addClock("t(0)");
+    table = new model::VariableTable;
+    for (uint32_t v = 0; v < 5; ++v) {
+      const std::string name = std::string("v").append(std::to_string(v));
+      table->addRegular(nullptr, name, model::integerRegistry().add(name, 0, 100, 0));
+    }
+    system = new model::System(processes, processes);
+    for (uint32_t p = 0; p < processes; ++p) {
+      const int32_t clock =
+          model::clockRegistry().addClock(std::string("x").append(std::to_string(p)));
+      base::Ref<model::Process> process =
+          new model::Process(std::string("P").append(std::to_string(p)), 1);
+      model::ControlState *location =
+          system->addLocation(static_cast<int32_t>(p), 0, "A", false, false);
+      location->setInvariant(new verifier::ClockExpr(new compiler::Constant(clock),
+                                                     new compiler::Constant(0),
+                                                     new compiler::Constant(10), false),
+                             "");
+      process->setLocation(0, location);
+      process->initial = location;
+      process->index = static_cast<int32_t>(p);
+      system->setProcess(p, process);
+    }
+    system->prepareProcesses();
+    state = system->createInitialState();
+    for (int32_t v = 0; v < 5; ++v)
+      state->getIntegers()[v] = v;
+    state->delay();
+  }
+  ~Network() {
+    state->release();
+    system = nullptr;
+    clearRegistries();
+  }
+
+  base::Ref<model::VariableTable> table;
+  base::Ref<model::System> system;
+  model::GlobalState *state;
+};
+
+// v0 < 5 && v1 <= 3 && v2 == 2 && v3 < 7 && v4 <= 9, all true.
+void BM_runGuard(benchmark::State &state) {
+  Network net(1);
+  base::Ref<compiler::Program> program = new compiler::Program(net.table);
+  const compiler::Opcode compare[] = {compiler::OP_LT, compiler::OP_LE, compiler::OP_EQ,
+                                      compiler::OP_LT, compiler::OP_LE};
+  const int32_t bound[] = {5, 3, 2, 7, 9};
+  for (int32_t v = 0; v < 5; ++v) {
+    program->emit(1, compiler::OP_LID, v);
+    program->emit(1, compiler::OP_PUSH, bound[v]);
+    program->emit(1, compare[v]);
+    if (v > 0)
+      program->emit(1, compiler::OP_AND);
+  }
+  program->emit(1, compiler::OP_HALT);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(program->run(*net.state, 0));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_runGuard);
+
+// v0 := 1, v1 := v1 + 2 - 2, v2 := v3: three assignments.
+void BM_runUpdate(benchmark::State &state) {
+  Network net(1);
+  base::Ref<compiler::Program> program = new compiler::Program(net.table);
+  const std::vector<std::pair<compiler::Opcode, int32_t>> listing = {
+      {compiler::OP_PUSH, 0}, {compiler::OP_PUSH, 1},   {compiler::OP_ASSIGN, 0},
+      {compiler::OP_POP, 0},  {compiler::OP_PUSH, 1},   {compiler::OP_LID, 1},
+      {compiler::OP_PUSH, 2}, {compiler::OP_PLUS, 0},   {compiler::OP_PUSH, -2},
+      {compiler::OP_PLUS, 0}, {compiler::OP_ASSIGN, 0}, {compiler::OP_POP, 0},
+      {compiler::OP_PUSH, 2}, {compiler::OP_LID, 3},    {compiler::OP_ASSIGN, 0},
+      {compiler::OP_HALT, 0}};
+  for (const auto &[op, operand] : listing)
+    program->emit(1, op, operand);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(program->run(*net.state, 0));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_runUpdate);
+
+void BM_checkInvariants(benchmark::State &state) {
+  Network net(static_cast<uint32_t>(state.range(0)));
+  model::GlobalState *work = net.state->clone();
+  for (auto _ : state) {
+    work->copyFrom(*net.state); // restores the unbounded zone: one block copy
+    benchmark::DoNotOptimize(net.system->checkInvariants(*work));
+  }
+  work->release();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_checkInvariants)->Arg(2)->Arg(8)->Arg(16);
+
+} // namespace
+
+BENCHMARK_MAIN();
