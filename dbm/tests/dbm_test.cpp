@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,12 @@ struct Params {
   std::vector<int32_t> other;  // a second canonical zone of the same dim
 
   std::string str() const {
-    std::string s = "i=" + std::to_string(i) + " j=" + std::to_string(j) +
-                    " bound=" + std::to_string(bound) + " clock=" + std::to_string(clock) +
-                    " value=" + std::to_string(value) + " list={";
-    for (const ClockConstraint& c : list)
-      s += "{" + std::to_string(c.i) + "," + std::to_string(c.j) + "," + std::to_string(c.b) + "}";
-    return s + "}";
+    std::ostringstream out;
+    out << "i=" << i << " j=" << j << " bound=" << bound << " clock=" << clock
+        << " value=" << value << " list={";
+    for (const ClockConstraint& c : list) out << "{" << c.i << "," << c.j << "," << c.b << "}";
+    out << "}";
+    return out.str();
   }
 };
 
@@ -585,9 +586,9 @@ TEST(DbmPickPoint, RandomZonesGivePointsInside) {
     for (int round = 0; round < 400; ++round) {
       const TestZone z = TestZone::random(rng, dim, 5);
       const std::vector<float> v = pickAll(z);
-      std::string point;
-      for (uint32_t k = 1; k < dim; ++k) point += " " + std::to_string(v[k]);
-      ASSERT_TRUE(containsPoint(z, v)) << z.str() << " ->" << point;
+      std::ostringstream point;
+      for (uint32_t k = 1; k < dim; ++k) point << " " << v[k];
+      ASSERT_TRUE(containsPoint(z, v)) << z.str() << " ->" << point.str();
     }
 }
 
