@@ -1,5 +1,6 @@
 #include "model/process.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <utility>
 
@@ -41,6 +42,8 @@ void Process::prepare() {
     bool anyBroadcast = false;
     for (int32_t signedChannel : edge->syncChannels) {
       const int32_t channel = std::abs(signedChannel);
+      assert(channel >= 1 && static_cast<uint32_t>(channel) <= registry.size() &&
+             "synchronisation on an unregistered channel");
       const ChannelInfo &info = registry.entry(channel);
       anyUrgent = anyUrgent || info.urgent != 0;
       anyBroadcast = anyBroadcast || info.broadcast != 0;

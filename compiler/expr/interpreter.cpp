@@ -63,8 +63,14 @@ int32_t Program::run(model::PublicState &state, int32_t entry) const {
 
   // The line of the instruction that started at `at`.
   auto lineOf = [this](int32_t at) { return lines[static_cast<uint32_t>(at)]; };
+  // Ids come from the compiler; one that is not in the table is our fault, not the model's.
+  auto variableAt = [&table](int32_t id) -> Variable * {
+    if (static_cast<uint32_t>(id) >= table.size())
+      throw base::Bug("Unknown variable %d", id);
+    return table.get(id);
+  };
   auto readVariable = [&](int32_t id) -> int32_t {
-    const Variable *v = table.get(id);
+    const Variable *v = variableAt(id);
     if (v->kind == model::VARIABLE_REGULAR) {
       return integers[static_cast<const model::RegularVariable *>(v)->index];
     }
@@ -163,7 +169,7 @@ int32_t Program::run(model::PublicState &state, int32_t entry) const {
       break;
     case OP_ASSIGN: {
       const int32_t v = stack[sp--];
-      Variable *x = table.get(stack[sp]);
+      Variable *x = variableAt(stack[sp]);
       if (!x->setValue(state, v)) {
         throw CannotEvaluateExpression("Assignment to variable %s at line %d is out of range",
                                        x->getName().c_str(), lineOf(at));
@@ -171,8 +177,8 @@ int32_t Program::run(model::PublicState &state, int32_t entry) const {
       break;
     }
     case OP_ASSIGNN: {
-      Variable *y = table.get(stack[sp--]);
-      Variable *x = table.get(stack[sp]);
+      Variable *y = variableAt(stack[sp--]);
+      Variable *x = variableAt(stack[sp]);
       if (!assignRecursive(state, x, y)) {
         throw CannotEvaluateExpression("Assignment to variable %s at line %d is out of range",
                                        x->getName().c_str(), lineOf(at));
@@ -181,7 +187,7 @@ int32_t Program::run(model::PublicState &state, int32_t entry) const {
     }
     case OP_INCREMENT: {
       const int32_t delta = stack[sp--];
-      Variable *x = table.get(stack[sp]);
+      Variable *x = variableAt(stack[sp]);
       if (!x->increment(state, delta)) {
         throw CannotEvaluateExpression("Increment on variable %s at line %d is out of range",
                                        x->getName().c_str(), lineOf(at));
@@ -218,8 +224,11 @@ int32_t Program::run(model::PublicState &state, int32_t entry) const {
       if (global == nullptr) {
         stack[sp] = 1;
       } else {
-        const auto i = static_cast<uint32_t>(table.get(x)->getValue(state));
-        const auto j = static_cast<uint32_t>(table.get(y)->getValue(state));
+        const auto i = static_cast<uint32_t>(variableAt(x)->getValue(state));
+        const auto j = static_cast<uint32_t>(variableAt(y)->getValue(state));
+        if (i >= global->getDim() || j >= global->getDim()) {
+          throw base::Bug("Clock index out of range at line %d", lineOf(at));
+        }
         stack[sp] = clockTest(global->getZone(), global->getDim(), i, j, c, strict) ? 1 : 0;
       }
       break;
@@ -228,7 +237,7 @@ int32_t Program::run(model::PublicState &state, int32_t entry) const {
       const int32_t k = stack[sp--];
       if (k < 0)
         throw CannotEvaluateExpression("Negative array index at line %d", lineOf(at));
-      const Variable *element = table.get(stack[sp])->firstChild;
+      const Variable *element = variableAt(stack[sp])->firstChild;
       for (int32_t step = 0; element != nullptr && step < k; ++step) {
         element = element->nextSibling;
       }

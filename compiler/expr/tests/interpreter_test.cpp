@@ -240,6 +240,27 @@ TEST_F(InterpreterTest, StackOverflowIsAnErrorNotACrash) {
   EXPECT_EQ(failure({{OP_PUSH, 0, 15}, {OP_CALL, 0, 15}}), "Stack overflow at line 15");
 }
 
+TEST_F(InterpreterTest, CompilerFaultsAreBugsNotMemoryErrors) {
+  struct Case {
+    std::vector<Instr> code;
+    const char *message;
+  };
+  const Case cases[] = {
+      {{{OP_LID, 999}, {OP_HALT}}, "Unknown variable 999"},
+      {{{OP_PUSH, -1}, {OP_LOADVAR}, {OP_HALT}}, "Unknown variable -1"},
+      {{{OP_PUSH, A}, {OP_PUSH, REF}, {OP_PUSH, 1}, {OP_CEXPR, 0, 3}, {OP_HALT}},
+       "Clock index out of range at line 3"}, // a = 3 is no clock of this zone
+  };
+  for (const Case &c : cases) {
+    try {
+      run(c.code);
+      FAIL() << c.message;
+    } catch (const base::Bug &e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
 TEST_F(InterpreterTest, UnknownOpcodesAreBugs) {
   for (int32_t word : {35, -1, 1000}) {
     Program &p = assemble({{OP_PUSH, 1}, {OP_NOP}, {OP_HALT}});
