@@ -15,7 +15,10 @@ constexpr size_t INLINE_ITEMS = 8;
 TCTLExpressionRef negateItem(const ClockExpr::Item &item) {
   compiler::ExpressionRef minusBound =
       new compiler::Product(new compiler::Constant(-1), item.bound);
-  return new ClockExpr(item.second, item.first, minusBound, !item.strict);
+  // -INT32_MIN does not exist: saturate, as the product's own range does.
+  auto negated = [](int32_t v) { return v == INT32_MIN ? INT32_MAX : -v; };
+  const compiler::Interval range{negated(item.boundRange.upper), negated(item.boundRange.lower)};
+  return new ClockExpr(item.second, item.first, minusBound, !item.strict, range);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // hands them to the state in one constrain call, so a zone is closed once per expression.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "compiler/expr/expression.h"
@@ -17,19 +18,24 @@ public:
     compiler::ExpressionRef second; // evaluates to the clock index j
     compiler::ExpressionRef bound;  // evaluates to the constant b
     bool strict;
+    // Every value `bound` can take, for the extrapolation analysis; the whole 32-bit range
+    // when nothing better is known.
+    compiler::Interval boundRange = FULL_RANGE;
   };
+
+  static constexpr compiler::Interval FULL_RANGE{INT32_MIN, INT32_MAX};
 
   explicit ClockExpr(std::vector<Item> items) : items(std::move(items)) {}
   ClockExpr(compiler::ExpressionRef first, compiler::ExpressionRef second,
-            compiler::ExpressionRef bound, bool strict)
-      : items{Item{std::move(first), std::move(second), std::move(bound), strict}} {}
+            compiler::ExpressionRef bound, bool strict, compiler::Interval boundRange = FULL_RANGE)
+      : items{Item{std::move(first), std::move(second), std::move(bound), strict, boundRange}} {}
 
   void accept(TCTLVisitor &visitor) override { visitor.visitClock(*this); }
   bool kindFlag() const override { return false; }
   // Writes nothing: the items' expressions have no text.
   void print(std::ostream &) const override {}
-  // One item (i, j, b, strict) negates to (j, i, -b, !strict); several items to the disjunction
-  // of their single negations, in item order.
+  // One item (i, j, b, strict) negates to (j, i, -b, !strict), its bound range to the negated
+  // range; several items to the disjunction of their single negations, in item order.
   TCTLExpressionRef negate() const override;
   // Evaluates every item (indices, then bound, in item order) and constrains the zone with all
   // of them; bounds are clamped by the zone library's bound builder. False when the zone

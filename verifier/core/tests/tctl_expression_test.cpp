@@ -60,6 +60,14 @@ TEST_F(TCTLTest, ClockNegationSwapsClocksAndFlipsBoundAndStrictness) {
   EXPECT_EQ(c->items[0].bound->evaluate(*s), -3); // y - x <= -3
   EXPECT_FALSE(c->items[0].strict);
   s->release();
+
+  TCTLExpressionRef ranged =
+      new ClockExpr(new Constant(1), new Constant(0), new Constant(2), false, {-4, 7});
+  TCTLExpressionRef negatedRange = ranged->negate();
+  const auto *n = dynamic_cast<ClockExpr *>(negatedRange.get());
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->items[0].boundRange.lower, -7);
+  EXPECT_EQ(n->items[0].boundRange.upper, 4);
 }
 
 TEST_F(TCTLTest, SeveralClockItemsNegateToADisjunction) {
