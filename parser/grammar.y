@@ -1,9 +1,7 @@
-/* The grammar of the declaration language in its three syntaxes (new, old and property).
- * The parser builds nothing itself: every rule calls the builder. A hidden start token
- * chosen by the entry point selects the part of the grammar a text is parsed as. Syntax
- * errors are reported with the expected tokens, and recovery runs through the `error`
- * alternatives, each of which reports its own message at the syntax error's position.
- * Counts of parameters, arguments, fields and dimensions are computed here and passed on. */
+/* The declaration language in its new, old and property syntaxes. Rules build nothing
+ * themselves but call the builder; a hidden start token selects the part of the grammar.
+ * Recovery runs through the `error` alternatives, each reporting its own message at the
+ * position of the syntax error that started it. */
 
 %require "3.8"
 %define api.pure full

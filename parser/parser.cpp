@@ -1,5 +1,6 @@
 #include "parser/parser.h"
 
+#include <cassert>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,7 @@ const StartTokens startTokens[] = {
 
 int32_t parse(std::string_view text, ParserBuilder* builder, ErrorHandler* errors,
               int32_t syntax, int startToken) {
+  assert(builder && "a parse needs a builder");
   builder->setErrorHandler(errors);
   ParseContext context(text, syntax, startToken, builder, errors);
   if (runParser(&context) != 0) return -1;
