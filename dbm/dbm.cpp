@@ -80,8 +80,16 @@ struct BatchTightener {
 };
 
 #ifdef ZK_EXPENSIVE_CHECKS
-bool isClosedCopy(const int32_t* d, uint32_t dim) {
-  for (uint32_t i = 0; i < dim; ++i)
+#define ZK_ASSERT_CANONICAL(d, dim) assert(dbmIsCanonical(d, dim) && "matrix is canonical")
+#else
+#define ZK_ASSERT_CANONICAL(d, dim) ((void)0)
+#endif
+
+}  // namespace
+
+bool dbmIsCanonical(const int32_t* d, uint32_t dim) {
+  for (uint32_t i = 0; i < dim; ++i) {
+    if (d[i * dim + i] != DBM_LE_ZERO) return false;
     for (uint32_t k = 0; k < dim; ++k) {
       const int32_t dik = d[i * dim + k];
       if (dik >= DBM_INFINITY) continue;
@@ -90,14 +98,9 @@ bool isClosedCopy(const int32_t* d, uint32_t dim) {
         if (dkj < DBM_INFINITY && dbmBoundSum(dik, dkj) < d[i * dim + j]) return false;
       }
     }
+  }
   return true;
 }
-#define ZK_ASSERT_CANONICAL(d, dim) assert(isClosedCopy(d, dim) && "matrix is not canonical")
-#else
-#define ZK_ASSERT_CANONICAL(d, dim) ((void)0)
-#endif
-
-}  // namespace
 
 const char* dbmRelationName(Relation relation) {
   switch (relation) {
@@ -164,6 +167,7 @@ bool dbmCanonicaliseMarked(int32_t* d, uint32_t dim, const uint32_t* clockSet) {
 
 bool dbmTighten(int32_t* d, uint32_t dim, uint32_t i, uint32_t j, RawBound b) {
   assert(i != j && i < dim && j < dim && "entry off the diagonal and inside the matrix");
+  ZK_ASSERT_CANONICAL(d, dim);
   if (b >= d[i * dim + j]) return true;
   d[i * dim + j] = b;
   if (dbmIsInconsistent(b, d[j * dim + i])) {
@@ -236,6 +240,8 @@ bool dbmPinClock(int32_t* d, uint32_t dim, uint32_t clock, int32_t value) {
 
 bool dbmIntersectWith(int32_t* d, const int32_t* s, uint32_t dim) {
   if (dim <= 1) return true;
+  ZK_ASSERT_CANONICAL(d, dim);
+  ZK_ASSERT_CANONICAL(s, dim);
   ScratchClockSet set(dbmClockSetWords(dim));
   BatchTightener batch{d, dim, set.get()};
   for (uint32_t i = 0; i < dim; ++i) {
@@ -255,6 +261,7 @@ bool dbmMayIntersect(const int32_t* a, const int32_t* b, uint32_t dim) {
 }
 
 void dbmDelay(int32_t* d, uint32_t dim) {
+  ZK_ASSERT_CANONICAL(d, dim);
   for (uint32_t i = 1; i < dim; ++i) d[i * dim] = DBM_INFINITY;
 }
 
@@ -279,6 +286,7 @@ void dbmReleaseClock(int32_t* d, uint32_t dim, uint32_t clock) {
     rowX[i] = DBM_INFINITY;
     d[i * dim + clock] = d[i * dim];
   }
+  ZK_ASSERT_CANONICAL(d, dim);
 }
 
 void dbmAssignClock(int32_t* d, uint32_t dim, uint32_t clock, int32_t value) {
@@ -293,6 +301,7 @@ void dbmAssignClock(int32_t* d, uint32_t dim, uint32_t clock, int32_t value) {
     rowX[k] = d0k < DBM_INFINITY ? dbmBoundSum(upper, d0k) : DBM_INFINITY;
     d[k * dim + clock] = dk0 < DBM_INFINITY ? dbmBoundSum(dk0, lower) : DBM_INFINITY;
   }
+  ZK_ASSERT_CANONICAL(d, dim);
 }
 
 void dbmWeakenUpperBounds(int32_t* d, uint32_t dim) {
@@ -319,6 +328,7 @@ void dbmHullWith(int32_t* d, const int32_t* s, uint32_t dim) {
   const uint32_t last = dim * dim - 1;
   for (uint32_t e = 1; e < last; ++e)
     if (s[e] > d[e]) d[e] = s[e];
+  ZK_ASSERT_CANONICAL(d, dim);
 }
 
 Relation dbmCompare(const int32_t* a, const int32_t* b, uint32_t dim) {

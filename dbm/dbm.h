@@ -119,6 +119,10 @@ Relation dbmCompare(const int32_t* a, const int32_t* b, uint32_t dim);
 // True when no clock has an upper bound.
 bool dbmHasNoUpperBounds(const int32_t* d, uint32_t dim);
 
+// True when no entry can be tightened through a third clock and no diagonal entry is below
+// (0, <=): the matrix is closed and non-empty. O(dim^3); for assertions and tests.
+bool dbmIsCanonical(const int32_t* d, uint32_t dim);
+
 // True when the matrix carries the emptiness mark (D[0][0] below (0, <=)).
 inline bool dbmIsMarkedEmpty(const int32_t* d) { return d[0] < DBM_LE_ZERO; }
 
