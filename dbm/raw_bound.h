@@ -24,8 +24,9 @@ inline constexpr RawBound DBM_LT_ZERO = 0;
 inline constexpr int32_t DBM_MAX_CONSTANT = 1048575;
 
 // What the builders return for a constant below -DBM_MAX_CONSTANT: (-DBM_MAX_CONSTANT - 1, <).
-// No pair of entries built from accepted constants is consistent with it, so tightening a zone
-// by it empties the zone whenever the opposite difference is bounded.
+// It is inconsistent with every opposite bound up to (DBM_MAX_CONSTANT + 1, <=), so that, for
+// instance, a guard x >= c with c beyond the range empties every zone in which x has an upper
+// bound within the range.
 inline constexpr RawBound DBM_EMPTY_BOUND = -2 * (DBM_MAX_CONSTANT + 1);
 
 inline constexpr bool dbmIsFinite(RawBound b) { return b < DBM_INFINITY; }
