@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -12,20 +14,17 @@
 #include "dbm/dbm.h"
 #include "storage/abstract_zone_storage.h"
 #include "storage/copy_int_storage.h"
+#include "storage/storage_state_set.h"
+#include "model/state/clock_registry.h"
+#include "model/state/state_pool.h"
+#include "model/state/variable_registry.h"
 
 namespace {
 
 using Words = std::vector<int32_t>;
 
-// Words handed out by an allocator that has not freed anything yet: the position of its next
-// block.
 double usedBytes(base::DataAllocator& allocator) {
-  uint32_t* probe = allocator.allocate(1);
-  const uint32_t handle = allocator.handleOf(probe);
-  allocator.deallocate(probe, 1);
-  const uint32_t pool = handle >> base::DataAllocator::OFFSET_BITS;
-  const uint32_t offset = handle & (base::DataAllocator::POOL_WORDS - 1);
-  return 4.0 * (double{1.0} * pool * base::DataAllocator::POOL_WORDS + offset);
+  return static_cast<double>(storage::allocatorBytesInUse(allocator));
 }
 
 uint32_t hashOf(const Words& w) {
@@ -171,5 +170,100 @@ void BM_zoneRelation(benchmark::State& state) {
 }
 BENCHMARK(BM_zoneRelation)->DenseRange(0, 4);
 
+// States of 6 processes, 4 integers and 7 clocks (dim 8), `zonesPerPart` random zones for each
+// of the distinct discrete parts. Registries and pool live as long as the benchmark.
+struct StateFamily {
+  StateFamily(uint32_t count, uint32_t zonesPerPart, uint32_t rngSeed) {
+    model::clockRegistry().clear();
+    model::integerRegistry().clear();
+    model::metaRegistry().clear();
+    for (const char* clock : {"t(0)", "a", "b", "c", "d", "e", "f", "g"}) {
+      model::clockRegistry().addClock(clock);
+    }
+    for (const char* name : {"i", "j", "k", "l"}) model::integerRegistry().add(name, 0, 100, 0);
+    std::mt19937 rng(rngSeed);
+    pool = std::make_unique<model::StatePool>(nullptr, 6);
+    model::GlobalState* part = nullptr;
+    for (uint32_t n = 0; n < count; ++n) {
+      model::GlobalState* s = pool->createState();
+      if (n % zonesPerPart == 0) {
+        for (uint32_t p = 0; p < 6; ++p) s->setLocationIndex(p, rng() % 10);
+        for (uint32_t v = 0; v < 4; ++v) s->getIntegers()[v] = static_cast<int32_t>(rng() % 5);
+        part = s;
+      } else {
+        for (uint32_t p = 0; p < 6; ++p) s->setLocationIndex(p, part->getLocationIndex(p));
+        for (uint32_t v = 0; v < 4; ++v) s->getIntegers()[v] = part->getIntegers()[v];
+      }
+      const Words zone = randomZone(rng, 8);
+      std::copy(zone.begin(), zone.end(), s->getZone());
+      states.push_back(s);
+    }
+  }
+  ~StateFamily() {
+    for (model::GlobalState* s : states) s->release();
+    pool.reset();
+    model::clockRegistry().clear();
+    model::integerRegistry().clear();
+  }
+
+  std::unique_ptr<model::StatePool> pool;
+  std::vector<model::GlobalState*> states;
+};
+
+// Adding 10,000 states to a passed set, with 1, 10 or 100 zones per discrete part, uncompressed
+// (0) and compressed (1). "bytes/state" is the set's memory per stored state.
+void BM_stateSetAdd(benchmark::State& state) {
+  const bool compress = state.range(0) != 0;
+  const auto zonesPerPart = static_cast<uint32_t>(state.range(1));
+  StateFamily family(10000, zonesPerPart, /*rngSeed=*/21);
+  double bytesPerState = 0;
+  double stored = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      storage::StorageStateSet set(compress);
+      set.initialise();
+      void const* key = nullptr;
+      state.ResumeTiming();
+      for (model::GlobalState* s : family.states) {
+        benchmark::DoNotOptimize(set.add(*s, false, key, false));
+      }
+      state.PauseTiming();
+      stored = set.size();
+      bytesPerState = static_cast<double>(set.getMemoryBytes()) / stored;
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * family.states.size());
+  state.counters["bytes/state"] = bytesPerState;
+  state.counters["stored"] = stored;
+  state.SetLabel(compress ? "compact" : "DBM");
+}
+BENCHMARK(BM_stateSetAdd)->ArgsProduct({{0, 1}, {1, 10, 100}})->Unit(benchmark::kMillisecond);
+
+// Memory per stored state for a large passed set: 10^5 and 10^6 states of distinct discrete
+// parts, one zone each.
+void BM_stateSetBytes(benchmark::State& state) {
+  const bool compress = state.range(0) != 0;
+  const auto count = static_cast<uint32_t>(state.range(1));
+  StateFamily family(count, 1, /*rngSeed=*/22);
+  double bytesPerState = 0;
+  for (auto _ : state) {
+    storage::StorageStateSet set(compress);
+    set.initialise();
+    void const* key = nullptr;
+    for (model::GlobalState* s : family.states) set.add(*s, false, key, false);
+    bytesPerState = static_cast<double>(set.getMemoryBytes()) / set.size();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  state.counters["bytes/state"] = bytesPerState;
+  state.SetLabel(compress ? "compact" : "DBM");
+}
+BENCHMARK(BM_stateSetBytes)
+    ->ArgsProduct({{0, 1}, {100000, 1000000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
+
 BENCHMARK_MAIN();

@@ -2,6 +2,8 @@
 
 #include "base/hash.h"
 #include "model/state/global_state.h"
+#include "storage/abstract_zone_storage.h"
+#include "storage/copy_int_storage.h"
 #include "verifier/core/property_keys.h"
 
 namespace storage {
@@ -72,6 +74,14 @@ void StorageStateSet::setProperty(const char* key, void* value) {
 }
 
 AbstractStateSet::StateSet* StorageStateSet::cloneEmpty() { return new StorageStateSet(compress); }
+
+uint64_t StorageStateSet::getMemoryBytes() {
+  uint64_t bytes = allocatorBytesInUse(allocator) + allocatorBytesInUse(discreteAllocator) +
+                   4 * uint64_t{getBucketCount()};
+  if (discrete) bytes += 4 * uint64_t{static_cast<CopyIntStorage&>(*discrete).getBucketCount()};
+  if (zones) bytes += 4 * uint64_t{static_cast<AbstractZoneStorage&>(*zones).getBucketCount()};
+  return bytes;
+}
 
 WordRef StorageStateSet::createEntry(model::GlobalState& state) {
   createStorages();

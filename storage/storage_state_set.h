@@ -36,6 +36,8 @@ public:
   // add) creates again with the matching kinds.
   void setCompress(bool on);
   bool getCompress() const { return compress; }
+  // Memory held for the stored states: pool words handed out and the three bucket arrays.
+  uint64_t getMemoryBytes();
   // The zone storage, once created.
   const ZoneStorage* getZoneStorage() const { return zones.get(); }
 
