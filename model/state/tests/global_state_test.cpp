@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/errors.h"
 #include "dbm/dbm.h"
@@ -265,6 +267,47 @@ TEST_F(GlobalStateTest, PrintLeavesOutTheHiddenClockAndHashMetas) {
     }
   }
   s->release();
+}
+
+// Reading back the constraints of either form, as a client would, gives the same zone.
+TEST_F(GlobalStateTest, BothFormsDescribeTheZoneExactly) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int32_t> clockOf(0, 2);
+  std::uniform_int_distribution<int32_t> constant(-6, 12);
+  for (int round = 0; round < 200; ++round) {
+    GlobalState *s = make(0, 0, 0, 0);
+    s->delay();
+    for (int k = 0; k < 3; ++k) {
+      const ClockConstraint c{clockOf(random), clockOf(random),
+                              dbmBound(constant(random), random() % 2 == 0)};
+      if (c.i == c.j)
+        continue;
+      GlobalState *before = s->clone();
+      if (!s->constrain(&c, 1)) { // keep the zone non-empty
+        s->copyFrom(*before);
+      }
+      before->release();
+    }
+    for (bool minimal : {false, true}) {
+      std::istringstream in(print(s, minimal));
+      std::string line;
+      while (std::getline(in, line) && line != ".") {
+      } // skip the locations
+      std::vector<int32_t> zone(9);
+      dbmMakeUnconstrained(zone.data(), 3);
+      std::string i, j, v, dot;
+      while (std::getline(in, i) && i != ".") {
+        std::getline(in, j);
+        std::getline(in, v);
+        std::getline(in, dot);
+        zone[std::stoi(i) * 3 + std::stoi(j)] = std::stoi(v) ^ 1;
+      }
+      ASSERT_TRUE(dbmCanonicalise(zone.data(), 3));
+      EXPECT_EQ(std::vector<int32_t>(s->getZone(), s->getZone() + 9), zone)
+          << "round " << round << (minimal ? " minimal" : " full");
+    }
+    s->release();
+  }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "model/state/channel_registry.h"
 #include "model/state/clock_registry.h"
+#include "model/state/diagnostics.h"
 #include "model/state/global_state.h"
 #include "model/state/variable_registry.h"
 
@@ -24,6 +25,7 @@ public:
     channelRegistry().clear();
     hiddenClock = -1;
     stateCostFunction = nullptr;
+    diagnostics = false;
   }
 };
 
