@@ -31,7 +31,7 @@ int32_t wrapMul(int32_t a, int32_t b) {
 }
 
 // Copies aggregate y into aggregate x element by element; false at the first rejection.
-bool assignRecursive(model::PublicState &state, Variable *x, Variable *y) {
+bool assignRecursive(model::PublicState& state, Variable* x, Variable* y) {
   if (x->firstChild == nullptr)
     return x->setValue(state, y->getValue(state));
   for (Variable *cx = x->firstChild, *cy = y->firstChild; cx != nullptr && cy != nullptr;
@@ -43,7 +43,7 @@ bool assignRecursive(model::PublicState &state, Variable *x, Variable *y) {
 }
 
 // True when some valuation of zone d satisfies x_i - x_j < c (strict) or <= c.
-bool clockTest(const int32_t *d, uint32_t dim, uint32_t i, uint32_t j, int32_t c, bool strict) {
+bool clockTest(const int32_t* d, uint32_t dim, uint32_t i, uint32_t j, int32_t c, bool strict) {
   const int32_t b = dbmBound(c, strict);
   if (d[i * dim + j] <= b)
     return true;                                   // the zone already implies it
@@ -52,27 +52,27 @@ bool clockTest(const int32_t *d, uint32_t dim, uint32_t i, uint32_t j, int32_t c
 
 } // namespace
 
-int32_t Program::run(model::PublicState &state, int32_t entry) const {
+int32_t Program::run(model::PublicState& state, int32_t entry) const {
   int32_t stack[STACK_WORDS];
   int32_t sp = 0; // stack[0] is the spare bottom slot
   int32_t frame = 0;
-  const int32_t *const codeWords = code.data();
-  const model::VariableTable &table = *variables;
-  int32_t *const integers = state.getIntegers();
+  const int32_t* const codeWords = code.data();
+  const model::VariableTable& table = *variables;
+  int32_t* const integers = state.getIntegers();
   int32_t pc = entry;
 
   // The line of the instruction that started at `at`.
   auto lineOf = [this](int32_t at) { return lines[static_cast<uint32_t>(at)]; };
   // Ids come from the compiler; one that is not in the table is our fault, not the model's.
-  auto variableAt = [&table](int32_t id) -> Variable * {
+  auto variableAt = [&table](int32_t id) -> Variable* {
     if (static_cast<uint32_t>(id) >= table.size())
       throw base::Bug("Unknown variable %d", id);
     return table.get(id);
   };
   auto readVariable = [&](int32_t id) -> int32_t {
-    const Variable *v = variableAt(id);
+    const Variable* v = variableAt(id);
     if (v->kind == model::VARIABLE_REGULAR) {
-      return integers[static_cast<const model::RegularVariable *>(v)->index];
+      return integers[static_cast<const model::RegularVariable*>(v)->index];
     }
     return v->getValue(state);
   };
@@ -169,7 +169,7 @@ int32_t Program::run(model::PublicState &state, int32_t entry) const {
       break;
     case OP_ASSIGN: {
       const int32_t v = stack[sp--];
-      Variable *x = variableAt(stack[sp]);
+      Variable* x = variableAt(stack[sp]);
       if (!x->setValue(state, v)) {
         throw CannotEvaluateExpression("Assignment to variable %s at line %d is out of range",
                                        x->getName().c_str(), lineOf(at));
@@ -177,8 +177,8 @@ int32_t Program::run(model::PublicState &state, int32_t entry) const {
       break;
     }
     case OP_ASSIGNN: {
-      Variable *y = variableAt(stack[sp--]);
-      Variable *x = variableAt(stack[sp]);
+      Variable* y = variableAt(stack[sp--]);
+      Variable* x = variableAt(stack[sp]);
       if (!assignRecursive(state, x, y)) {
         throw CannotEvaluateExpression("Assignment to variable %s at line %d is out of range",
                                        x->getName().c_str(), lineOf(at));
@@ -187,7 +187,7 @@ int32_t Program::run(model::PublicState &state, int32_t entry) const {
     }
     case OP_INCREMENT: {
       const int32_t delta = stack[sp--];
-      Variable *x = variableAt(stack[sp]);
+      Variable* x = variableAt(stack[sp]);
       if (!x->increment(state, delta)) {
         throw CannotEvaluateExpression("Increment on variable %s at line %d is out of range",
                                        x->getName().c_str(), lineOf(at));
@@ -220,7 +220,7 @@ int32_t Program::run(model::PublicState &state, int32_t entry) const {
       const int32_t c = stack[sp--];
       const int32_t y = stack[sp--];
       const int32_t x = stack[sp];
-      model::GlobalState *global = state.getGlobalState();
+      model::GlobalState* global = state.getGlobalState();
       if (global == nullptr) {
         stack[sp] = 1;
       } else {
@@ -237,7 +237,7 @@ int32_t Program::run(model::PublicState &state, int32_t entry) const {
       const int32_t k = stack[sp--];
       if (k < 0)
         throw CannotEvaluateExpression("Negative array index at line %d", lineOf(at));
-      const Variable *element = variableAt(stack[sp])->firstChild;
+      const Variable* element = variableAt(stack[sp])->firstChild;
       for (int32_t step = 0; element != nullptr && step < k; ++step) {
         element = element->nextSibling;
       }
@@ -276,6 +276,8 @@ int32_t Program::run(model::PublicState &state, int32_t entry) const {
       break;
     }
     case OP_RETURN: {
+      if (frame == 0)
+        throw base::Bug("Return outside a function at line %d", lineOf(at));
       const int32_t v = stack[sp];
       const int32_t returnTo = stack[frame - 1];
       sp = frame - 2;

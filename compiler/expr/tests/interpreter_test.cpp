@@ -41,10 +41,10 @@ protected:
     integerRegistry().add("q[1]", 0, 10, 0);
     table->addRegular(nullptr, "a", 0);
     table->addRegular(nullptr, "b", 1);
-    Variable *p = table->addAggregate(nullptr, "p");
+    Variable* p = table->addAggregate(nullptr, "p");
     table->addRegular(p, "p[0]", 2);
     table->addRegular(p, "p[1]", 3);
-    Variable *q = table->addAggregate(nullptr, "q");
+    Variable* q = table->addAggregate(nullptr, "q");
     table->addRegular(q, "q[0]", 4);
     table->addRegular(q, "q[1]", 5);
     table->addClock(nullptr, "t(0)", 0);
@@ -56,16 +56,16 @@ protected:
     state->setLocationIndex(0, 0);
     const int32_t values[] = {3, -4, 0, 0, 1, 7};
     std::copy(std::begin(values), std::end(values), state->getIntegers());
-    int32_t *d = state->getZone();
+    int32_t* d = state->getZone();
     dbmMakeUnconstrained(d, 3);
     const ClockConstraint box[] = {{1, 0, dbmWeakBound(5)}, {0, 1, dbmWeakBound(-2)}};
     ASSERT_TRUE(state->constrain(box, 2));
   }
   void TearDown() override { state->release(); }
 
-  Program &assemble(const std::vector<Instr> &code) {
+  Program& assemble(const std::vector<Instr>& code) {
     program = new Program(table);
-    for (const Instr &i : code) {
+    for (const Instr& i : code) {
       if (i.op == OP_NOP && i.operand == -1) {
         program->label(); // {OP_NOP, -1} in a listing stands for a label
       } else {
@@ -74,11 +74,11 @@ protected:
     }
     return *program;
   }
-  int32_t run(const std::vector<Instr> &code) { return assemble(code).run(*state, 0); }
-  std::string failure(const std::vector<Instr> &code) {
+  int32_t run(const std::vector<Instr>& code) { return assemble(code).run(*state, 0); }
+  std::string failure(const std::vector<Instr>& code) {
     try {
       run(code);
-    } catch (const model::CannotEvaluateExpression &e) {
+    } catch (const model::CannotEvaluateExpression& e) {
       return e.what();
     }
     return "no error";
@@ -87,7 +87,7 @@ protected:
   model::testing::RegistryScope scope;
   base::Ref<model::VariableTable> table = new model::VariableTable;
   model::StatePool pool{nullptr, 1};
-  model::GlobalState *state = nullptr;
+  model::GlobalState* state = nullptr;
   base::Ref<Program> program;
 };
 
@@ -113,7 +113,7 @@ TEST_F(InterpreterTest, ArithmeticWrapsAndDivisionTruncates) {
       {3, 3, OP_EQ, 1},           {-3, 3, OP_MIN, -3},
       {-3, 3, OP_MAX, 3},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.a) + std::string(" op").append(std::to_string(c.op)) +
                  std::string(" ").append(std::to_string(c.b)));
     EXPECT_EQ(run({{OP_PUSH, c.a}, {OP_PUSH, c.b}, {c.op}, {OP_HALT}}), c.expected);
@@ -132,7 +132,7 @@ TEST_F(InterpreterTest, UnaryAndStackInstructions) {
 TEST_F(InterpreterTest, RunTimeErrorsCarryTheInstructionsLine) {
   struct Case {
     std::vector<Instr> code;
-    const char *message;
+    const char* message;
   };
   const Case cases[] = {
       {{{OP_PUSH, 7}, {OP_PUSH, 0}, {OP_MOD, 0, 3}, {OP_HALT}}, "Division by zero at line 3"},
@@ -152,7 +152,7 @@ TEST_F(InterpreterTest, RunTimeErrorsCarryTheInstructionsLine) {
       {{{OP_PUSH, S}, {OP_PUSH, 2}, {OP_ASSIGN, 0, 11}, {OP_HALT}},
        "Assignment to variable f.s at line 11 is out of range"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     EXPECT_EQ(failure(c.code), c.message);
   }
   EXPECT_EQ(state->getIntegers()[0], 3); // the rejected assignment kept a's value
@@ -199,7 +199,7 @@ TEST_F(InterpreterTest, ClockTestAsksWhetherTheZoneMeetsTheConstraint) {
       {1, false, 0},       {INT_MAX, true, 1}, // no bound at all
       {INT_MIN, false, 0},                     // nothing satisfies it
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.c) + (c.strict ? " <" : " <="));
     EXPECT_EQ(run({{OP_PUSH, X}, {OP_PUSH, REF}, {OP_PUSH, c.c}, {OP_CEXPR, c.strict}, {OP_HALT}}),
               c.expected);
@@ -243,19 +243,20 @@ TEST_F(InterpreterTest, StackOverflowIsAnErrorNotACrash) {
 TEST_F(InterpreterTest, CompilerFaultsAreBugsNotMemoryErrors) {
   struct Case {
     std::vector<Instr> code;
-    const char *message;
+    const char* message;
   };
   const Case cases[] = {
       {{{OP_LID, 999}, {OP_HALT}}, "Unknown variable 999"},
       {{{OP_PUSH, -1}, {OP_LOADVAR}, {OP_HALT}}, "Unknown variable -1"},
       {{{OP_PUSH, A}, {OP_PUSH, REF}, {OP_PUSH, 1}, {OP_CEXPR, 0, 3}, {OP_HALT}},
        "Clock index out of range at line 3"}, // a = 3 is no clock of this zone
+      {{{OP_PUSH, 1}, {OP_RETURN, 0, 4}}, "Return outside a function at line 4"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     try {
       run(c.code);
       FAIL() << c.message;
-    } catch (const base::Bug &e) {
+    } catch (const base::Bug& e) {
       EXPECT_STREQ(e.what(), c.message);
     }
   }
@@ -263,12 +264,12 @@ TEST_F(InterpreterTest, CompilerFaultsAreBugsNotMemoryErrors) {
 
 TEST_F(InterpreterTest, UnknownOpcodesAreBugs) {
   for (int32_t word : {35, -1, 1000}) {
-    Program &p = assemble({{OP_PUSH, 1}, {OP_NOP}, {OP_HALT}});
+    Program& p = assemble({{OP_PUSH, 1}, {OP_NOP}, {OP_HALT}});
     p.patch(2, word);
     try {
       p.run(*state, 0);
       FAIL() << word;
-    } catch (const base::Bug &e) {
+    } catch (const base::Bug& e) {
       EXPECT_STREQ(e.what(), "Unsupported operation");
     }
   }
