@@ -8,8 +8,8 @@
 namespace model {
 namespace {
 
-using testing::EdgeSpec;
-using testing::LocationSpec;
+using testing::EdgeDesc;
+using testing::LocationDesc;
 using testing::TestSystem;
 
 TEST(Process, PrepareTwiceGivesTheSameLists) {
@@ -20,7 +20,7 @@ TEST(Process, PrepareTwiceGivesTheSameLists) {
   t.edge(p, {1, 0});
   base::Ref<System> system = t.build();
   system->prepareProcesses(); // build() prepared once already
-  Process *process = system->getProcess(0);
+  Process* process = system->getProcess(0);
   EXPECT_EQ(process->outgoing[0].size(), 1u);
   EXPECT_EQ(process->incoming[0].size(), 1u);
   EXPECT_EQ(process->locationsByNumber[0]->urgentHandshakeEdges.size(), 1u);
@@ -38,10 +38,10 @@ TEST(Process, ChannelSetsFollowUrgencyAndBroadcast) {
   t.edge(p, {1, 0, {}, {}, urgentBroadcast, {}});
   t.edge(p, {2, 0, {}, {}, -urgentBroadcast, {}}); // receivers are never urgent broadcasters
   base::Ref<System> system = t.build();
-  const Process *process = system->getProcess(0);
-  const ControlState *a = process->locationsByNumber[0];
-  const ControlState *b = process->locationsByNumber[1];
-  const ControlState *c = process->locationsByNumber[2];
+  const Process* process = system->getProcess(0);
+  const ControlState* a = process->locationsByNumber[0];
+  const ControlState* b = process->locationsByNumber[1];
+  const ControlState* c = process->locationsByNumber[2];
   EXPECT_EQ(a->channels.sending[0], 1u << (plain - 1));
   EXPECT_EQ(a->channels.receiving[0], 1u << (urgent - 1));
   EXPECT_EQ(a->urgentChannels.sending[0], 0u);
@@ -63,7 +63,7 @@ TEST(Process, LoopEntriesCloseCycles) {
   t.edge(p, {0, 3});
   base::Ref<System> system = t.build();
   std::string flags;
-  for (const ControlState *l : system->getProcess(0)->locationsByNumber) {
+  for (const ControlState* l : system->getProcess(0)->locationsByNumber) {
     flags += l->loopEntry ? '1' : '0';
   }
   EXPECT_EQ(flags, "0100");
@@ -72,7 +72,7 @@ TEST(Process, LoopEntriesCloseCycles) {
 TEST(Process, DeepLocationGraphsDoNotExhaustTheCallStack) {
   TestSystem t;
   const uint32_t count = MAX_LOCATIONS;
-  std::vector<LocationSpec> locations(count);
+  std::vector<LocationDesc> locations(count);
   const uint32_t p = t.process("Chain", std::move(locations));
   for (uint32_t k = 0; k + 1 < count; ++k)
     t.edge(p, {k, k + 1});
@@ -85,10 +85,10 @@ TEST(Process, DeepLocationGraphsDoNotExhaustTheCallStack) {
 
 class OrderVisitor : public ModelVisitor {
 public:
-  void visitSystem(System &) override { trail += "S"; }
-  void visitProcess(Process &p) override { trail += "P" + p.name; }
-  void visitLocation(ControlState &l) override { trail += "L" + l.name; }
-  void visitEdge(Edge &e) override { trail += std::string("E").append(std::to_string(e.number)); }
+  void visitSystem(System&) override { trail += "S"; }
+  void visitProcess(Process& p) override { trail += "P" + p.name; }
+  void visitLocation(ControlState& l) override { trail += "L" + l.name; }
+  void visitEdge(Edge& e) override { trail += std::string("E").append(std::to_string(e.number)); }
   std::string trail;
 };
 
@@ -111,17 +111,17 @@ TEST(Edge, PrintShortAndEdgeArrays) {
   t.edge(p, {0, 0});
   t.edge(p, {0, 0});
   base::Ref<System> system = t.build();
-  const Edge *first = system->getProcess(0)->edges[0].get();
-  const Edge *second = system->getProcess(0)->edges[1].get();
+  const Edge* first = system->getProcess(0)->edges[0].get();
+  const Edge* second = system->getProcess(0)->edges[1].get();
   std::ostringstream out;
   first->printShort(out);
   second->printShort(out);
   EXPECT_EQ(out.str(), "0 1\n0 2\n");
 
-  const Edge *one[] = {first, nullptr};
-  const Edge *sameOne[] = {first, nullptr};
-  const Edge *two[] = {first, second, nullptr};
-  const Edge *none[] = {nullptr};
+  const Edge* one[] = {first, nullptr};
+  const Edge* sameOne[] = {first, nullptr};
+  const Edge* two[] = {first, second, nullptr};
+  const Edge* none[] = {nullptr};
   EXPECT_EQ(ConstEdgeArray(one), ConstEdgeArray(sameOne));
   EXPECT_FALSE(ConstEdgeArray(one) == ConstEdgeArray(two));
   EXPECT_FALSE(ConstEdgeArray(two) == ConstEdgeArray(one));

@@ -15,8 +15,8 @@ namespace {
 using compiler::OP_EQ;
 using compiler::OP_LE;
 using compiler::OP_LT;
-using testing::EdgeSpec;
-using testing::LocationSpec;
+using testing::EdgeDesc;
+using testing::LocationDesc;
 using testing::TestSystem;
 
 TEST(System, AtMost65535Locations) {
@@ -29,7 +29,7 @@ TEST(System, AtMost65535Locations) {
   try {
     base::Ref<System> tooLarge = new System(1, MAX_LOCATIONS + 1);
     FAIL() << "65536 locations accepted";
-  } catch (const RuntimeError &e) {
+  } catch (const RuntimeError& e) {
     EXPECT_STREQ(e.what(), "Cannot handle systems with more than 65535 locations");
   }
 }
@@ -44,7 +44,7 @@ TEST(System, InitialStateUsesInitialLocationsZeroClocksAndInitialValues) {
   t.process("Q", {{"C"}});
   base::Ref<System> system = t.build();
   system->setInitialUpdate(t.assign(i, 6));
-  GlobalState *s = system->createInitialState();
+  GlobalState* s = system->createInitialState();
   std::ostringstream out;
   s->print(out, false);
   EXPECT_EQ(out.str(), "1\n0\n.\n0\n0\n0\n.\n0\n1\n0\n.\n1\n0\n0\n.\n1\n1\n0\n.\n.\n6\n-2\n7\n.\n");
@@ -71,7 +71,7 @@ TEST(System, InvariantsConstrainTheZoneAndFailuresAreReported) {
   struct Case {
     uint32_t location;
     bool holds;
-    const char *diagnostic;
+    const char* diagnostic;
   };
   const Case cases[] = {
       {0, true, ""},
@@ -79,8 +79,8 @@ TEST(System, InvariantsConstrainTheZoneAndFailuresAreReported) {
       {2, false, "Cannot evaluate invariant: Division by zero at line 1\n"},
   };
   diagnostics = true;
-  for (const Case &c : cases) {
-    GlobalState *s = system->createInitialState();
+  for (const Case& c : cases) {
+    GlobalState* s = system->createInitialState();
     s->setLocationIndex(0, c.location);
     s->delay();
     ::testing::internal::CaptureStderr();
@@ -100,7 +100,7 @@ TEST(System, CommittedAndUrgentLocations) {
   t.process("Q", {{"C"}, {"D", false, true}});
   t.process("R", {{"E", true, false}});
   base::Ref<System> system = t.build();
-  GlobalState *s = system->createInitialState();
+  GlobalState* s = system->createInitialState();
   EXPECT_EQ(system->countCommitted(*s), 1);
   EXPECT_FALSE(system->anyUrgent(*s));
   s->setLocationIndex(0, 1);
@@ -113,7 +113,7 @@ TEST(System, CommittedAndUrgentLocations) {
 // Urgent synchronisations that forbid delay: only integer guards count.
 TEST(System, UrgentSynchronisationRules) {
   struct Case {
-    const char *name;
+    const char* name;
     bool urgent;
     bool broadcast;
     int32_t senderGuardValue; // the sender's guard is i == this (i is 1)
@@ -131,7 +131,7 @@ TEST(System, UrgentSynchronisationRules) {
       {"urgent broadcast without receivers", true, true, 1, 0, 1, true},
       {"urgent broadcast with false guard", true, true, 0, 0, 1, false},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestSystem t;
     const int32_t i = t.integer("i", 0, 3, 1);
@@ -145,7 +145,7 @@ TEST(System, UrgentSynchronisationRules) {
              {0, 1, t.compare(i, OP_EQ, c.receiverGuardValue), {}, c.receiverChannel, {}});
     }
     base::Ref<System> system = t.build();
-    GlobalState *s = system->createInitialState();
+    GlobalState* s = system->createInitialState();
     EXPECT_EQ(system->urgentSynchronisationEnabled(*s), c.expected);
     s->release();
   }
@@ -159,7 +159,7 @@ TEST(System, NoUrgentChannelMeansNoUrgentSynchronisation) {
   const uint32_t q = t.process("Q", {{"B"}});
   t.edge(q, {0, 0, {}, {}, -a, {}});
   base::Ref<System> system = t.build();
-  GlobalState *s = system->createInitialState();
+  GlobalState* s = system->createInitialState();
   EXPECT_FALSE(system->urgentSynchronisationEnabled(*s));
   s->release();
 }
@@ -172,10 +172,10 @@ TEST(System, NoLoopEntry) {
   const uint32_t q = t.process("Q", {{"C"}, {"D"}});
   t.edge(q, {0, 1});
   base::Ref<System> system = t.build();
-  GlobalState *s = system->createInitialState(); // P in A (a loop entry), Q in C
-  const Edge *pEdge[] = {system->getProcess(0)->edges[0].get(), nullptr};
-  const Edge *qEdge[] = {system->getProcess(1)->edges[0].get(), nullptr};
-  const Edge *empty[] = {nullptr};
+  GlobalState* s = system->createInitialState(); // P in A (a loop entry), Q in C
+  const Edge* pEdge[] = {system->getProcess(0)->edges[0].get(), nullptr};
+  const Edge* qEdge[] = {system->getProcess(1)->edges[0].get(), nullptr};
+  const Edge* empty[] = {nullptr};
   EXPECT_FALSE(system->noLoopEntry(ConstEdgeArray(), *s));
   EXPECT_FALSE(system->noLoopEntry(ConstEdgeArray(empty), *s));
   EXPECT_FALSE(system->noLoopEntry(ConstEdgeArray(pEdge), *s));
@@ -199,14 +199,14 @@ TEST(System, EnablingZoneFreesResetClocksBeforeApplyingGuards) {
                      {compiler::OP_PUSH, 0},
                      {compiler::OP_ASSIGN}})});
   base::Ref<System> system = t.build();
-  GlobalState *s = system->createInitialState();
+  GlobalState* s = system->createInitialState();
   s->delay(); // x = y >= 0
-  ZoneBlock *zone = ZoneBlock::create(3, false);
+  ZoneBlock* zone = ZoneBlock::create(3, false);
   zone->assign(*s->getZoneBlock());
-  const Edge *edges[] = {system->getProcess(0)->edges[0].get(), nullptr};
+  const Edge* edges[] = {system->getProcess(0)->edges[0].get(), nullptr};
   EXPECT_TRUE(system->enablingZone(*s, ConstEdgeArray(edges), *zone));
   // Pinning x := 0 on x = y leaves y = 0; x is then free, and the guard and invariant bound it.
-  const int32_t *d = zone->getMatrix();
+  const int32_t* d = zone->getMatrix();
   EXPECT_EQ(d[2 * 3 + 0], dbmWeakBound(0));         // y <= 0
   EXPECT_EQ(d[0 * 3 + 1], dbmWeakBound(-2));        // x >= 2
   EXPECT_EQ(d[1 * 3 + 0], dbmWeakBound(9));         // x <= 9
@@ -228,7 +228,7 @@ TEST(System, GlobalUpdatesChainInOrder) {
                                  {compiler::OP_ASSIGN}}));
   system->addAfterUpdate(
       t.code({{compiler::OP_PUSH, i}, {compiler::OP_PUSH, 2}, {compiler::OP_INCREMENT}}));
-  GlobalState *s = system->createInitialState();
+  GlobalState* s = system->createInitialState();
   system->getAfterUpdate()->evaluate(*s);
   EXPECT_EQ(s->getIntegers()[0], 12);
   EXPECT_FALSE(system->getBeforeUpdate());
@@ -244,8 +244,8 @@ TEST(Edge, GuardFailuresDisableTheEdge) {
   t.edge(p, {0, 0, t.code({{compiler::OP_PUSH, 1}, {compiler::OP_LID, i}, {compiler::OP_MOD}})});
   t.edge(p, {0, 0});
   base::Ref<System> system = t.build();
-  GlobalState *s = system->createInitialState();
-  const auto &edges = system->getProcess(0)->edges;
+  GlobalState* s = system->createInitialState();
+  const auto& edges = system->getProcess(0)->edges;
   diagnostics = true;
   ::testing::internal::CaptureStderr();
   EXPECT_TRUE(edges[0]->guardHolds(*s));

@@ -23,8 +23,8 @@ struct Instr {
   int32_t operand = 0;
 };
 
-struct LocationSpec {
-  LocationSpec(std::string name = "", bool committed = false, bool urgent = false,
+struct LocationDesc {
+  LocationDesc(std::string name = "", bool committed = false, bool urgent = false,
                verifier::TCTLExpressionRef invariant = {})
       : name(std::move(name)), committed(committed), urgent(urgent),
         invariant(std::move(invariant)) {}
@@ -35,8 +35,8 @@ struct LocationSpec {
   verifier::TCTLExpressionRef invariant;
 };
 
-struct EdgeSpec {
-  EdgeSpec(uint32_t from, uint32_t to, compiler::ExpressionRef guard = {},
+struct EdgeDesc {
+  EdgeDesc(uint32_t from, uint32_t to, compiler::ExpressionRef guard = {},
            verifier::TCTLExpressionRef clockGuard = {}, int32_t sync = 0,
            compiler::ExpressionRef update = {})
       : from(from), to(to), guard(std::move(guard)), clockGuard(std::move(clockGuard)), sync(sync),
@@ -57,23 +57,23 @@ public:
 
   // Each returns the variable's id in `table`, except clock() (the clock index; its variable
   // id is clockVariable(index)) and channel() (the channel number).
-  int32_t clock(const std::string &name);
+  int32_t clock(const std::string& name);
   int32_t clockVariable(int32_t clockIndex) const {
     return clockIds[static_cast<size_t>(clockIndex)];
   }
-  int32_t integer(const std::string &name, int32_t lower, int32_t upper, int32_t initial);
-  int32_t meta(const std::string &name, int32_t lower, int32_t upper, int32_t initial);
-  int32_t channel(const std::string &name, bool urgent = false, bool broadcast = false);
+  int32_t integer(const std::string& name, int32_t lower, int32_t upper, int32_t initial);
+  int32_t meta(const std::string& name, int32_t lower, int32_t upper, int32_t initial);
+  int32_t channel(const std::string& name, bool urgent = false, bool broadcast = false);
 
   // A process with its locations; the first is initial unless another is named. Returns the
   // process number.
-  uint32_t process(const std::string &name, std::vector<LocationSpec> locations,
+  uint32_t process(const std::string& name, std::vector<LocationDesc> locations,
                    uint32_t initial = 0);
   // An edge of a process; edges are numbered per process in the order they are added.
-  void edge(uint32_t process, EdgeSpec spec);
+  void edge(uint32_t process, EdgeDesc desc);
 
   // The listing, followed by `halt`, as an expression over the shared program.
-  compiler::ExpressionRef code(const std::vector<Instr> &listing);
+  compiler::ExpressionRef code(const std::vector<Instr>& listing);
   // variable `op` value, with op one of OP_LT, OP_LE, OP_EQ.
   compiler::ExpressionRef compare(int32_t variableId, compiler::Opcode op, int32_t value);
   // variable := value.
@@ -89,13 +89,13 @@ public:
   base::Ref<compiler::Program> program;
 
 private:
-  struct ProcessSpec {
+  struct ProcessDesc {
     std::string name;
-    std::vector<LocationSpec> locations;
+    std::vector<LocationDesc> locations;
     uint32_t initial;
-    std::vector<EdgeSpec> edges;
+    std::vector<EdgeDesc> edges;
   };
-  std::vector<ProcessSpec> processes;
+  std::vector<ProcessDesc> processes;
   std::vector<int32_t> clockIds;
 };
 
