@@ -23,9 +23,10 @@ constexpr uint32_t UNCONSTRAINED = COUPLE_INDEX | MINIMAL_GRAPH;
 // A 16-bit bound holds finite raw bounds from -32766 to 32765; 32766 stands for infinity.
 constexpr int32_t SHORT_INFINITY = 0x7ffe;
 
-// Scratch bit matrices of up to 64 clocks and class lists of up to 256 stay on the stack.
+// Scratch bit matrices of up to 64 clocks and the three per-clock lists of minimalConstraints
+// for up to 256 clocks stay on the stack.
 using ScratchBitMatrix = ScratchWords<128>;
-using ScratchClockList = ScratchWords<256>;
+using ScratchClockList = ScratchWords<768>;
 using ScratchClockSet = ScratchWords<8>;
 
 uint32_t formatOf(uint32_t header) { return (header >> 16) & 7; }
@@ -270,9 +271,10 @@ uint32_t minimalConstraints(const int32_t* d, uint32_t dim, uint32_t* bitMatrix)
   }
 
   // Zero-cycle classes: next[k] chains the members of a class in increasing order, and
-  // representatives[] lists the first member of each class.
+  // representatives[] lists the first member of each class. Both, and implied[] below, live in
+  // one scratch block of 3 * dim words.
   constexpr uint32_t NONE = UINT32_MAX;
-  ScratchClockList scratch(2 * dim);
+  ScratchClockList scratch(3 * dim);
   uint32_t* next = scratch.get();
   uint32_t* representatives = next + dim;
   uint32_t classCount = 0;
@@ -293,25 +295,35 @@ uint32_t minimalConstraints(const int32_t* d, uint32_t dim, uint32_t* bitMatrix)
     }
   }
 
+  // A constraint (a, b) between representatives stays unless some third representative c
+  // implies it: D[a][c] + D[c][b] <= D[a][b]. implied[] collects this for one row a and all b
+  // at once, a pass per c over contiguous rows that the compiler vectorises.
+  int32_t* implied = reinterpret_cast<int32_t*>(representatives + dim);
   uint32_t count = 0;
   for (uint32_t ra = 0; ra < classCount; ++ra) {
     const uint32_t a = representatives[ra];
     const int32_t* rowA = d + a * dim;
+    for (uint32_t b = 0; b < dim; ++b) implied[b] = 0;
+    for (uint32_t rc = 0; rc < classCount; ++rc) {
+      const uint32_t c = representatives[rc];
+      const int32_t dac = rowA[c];
+      if (c == a || dac == DBM_INFINITY) continue;
+      const int32_t* rowC = d + c * dim;
+      const int32_t keep = implied[c];  // c does not imply (a, c) through D[c][c]
+      const uint32_t x = static_cast<uint32_t>(dac);
+      for (uint32_t b = 0; b < dim; ++b) {
+        const int32_t dcb = rowC[b];
+        const uint32_t y = static_cast<uint32_t>(dcb);
+        const int32_t sum = static_cast<int32_t>(x + y - ((x | y) & 1));  // discarded if infinite
+        implied[b] |= static_cast<int32_t>(dcb < DBM_INFINITY) & static_cast<int32_t>(sum <= rowA[b]);
+      }
+      implied[c] = keep;
+    }
     for (uint32_t rb = 0; rb < classCount; ++rb) {
       const uint32_t b = representatives[rb];
-      const int32_t dab = rowA[b];
-      if (a == b || dab == DBM_INFINITY) continue;
-      bool implied = false;
-      for (uint32_t rc = 0; rc < classCount && !implied; ++rc) {
-        const uint32_t c = representatives[rc];
-        if (c == a || c == b) continue;
-        const int32_t dac = rowA[c], dcb = d[c * dim + b];
-        implied = dac < DBM_INFINITY && dcb < DBM_INFINITY && dbmBoundSum(dac, dcb) <= dab;
-      }
-      if (!implied) {
-        setBit(bitMatrix, a * dim + b);
-        ++count;
-      }
+      if (b == a || rowA[b] == DBM_INFINITY || implied[b] != 0) continue;
+      setBit(bitMatrix, a * dim + b);
+      ++count;
     }
   }
 
