@@ -128,11 +128,11 @@ static void quillerror(QUILLLTYPE* location, Quill::ParseContext* context, const
 %type <number> OldProcParams OldProcParamList OldProcParam OldProcConstParam
 %type <string> Id
 
-%start Uppaal
+%start Text
 
 %%
 
-Uppaal:
+Text:
   T_NEW Xta { CALL(@$, done()); }
 | T_NEW_DECLARATION Declaration
 | T_NEW_LOCAL_DECL ProcLocalDeclList
