@@ -140,6 +140,23 @@ TEST(ZoneBlock, DimensionsBeyondEightBits) {
   EXPECT_EQ(z->getMatrix()[1 * dim + 0], dbmWeakBound(7));  // x1 <= x299 <= 7
   ZonePtr copy(z->copy());
   EXPECT_TRUE(*copy == *z);
+
+  // Scratch clock sets and bit matrices of this size live on the heap.
+  const ClockConstraint list[] = {{2, 0, dbmWeakBound(3)}, {0, 3, dbmWeakBound(-1)}};
+  EXPECT_TRUE(dbmTightenList(copy->getMatrix(), dim, list, 2));
+  EXPECT_EQ(copy->getMatrix()[3 * dim + 2], DBM_INFINITY);
+  EXPECT_EQ(copy->getMatrix()[2 * dim + 3], dbmWeakBound(2));  // x2 <= 3, x3 >= 1
+  std::vector<uint32_t> block;
+  copy->encode(true, true,
+               [](uint32_t words, void* context) {
+                 auto* v = static_cast<std::vector<uint32_t>*>(context);
+                 v->assign(words, 0);
+                 return v->data();
+               },
+               &block, 0);
+  ZonePtr back(ZoneBlock::createFromEncoding(block.data()));
+  EXPECT_TRUE(*back == *copy);
+
   EXPECT_FALSE(z->tighten(0, 1, -8, false));
 }
 
