@@ -13,6 +13,9 @@
 // old bucket k splitting into 2k and 2k + 1 by the next hash bit. Enumeration walks buckets in
 // index order and chains from the front, so this order is observable and fixed.
 //
+// A set is created by a list factory (or directly) and owned by its list; destroying it frees
+// every entry at once together with its allocators.
+//
 // Waiting protocol: a waiting entry removed because a new state covers it becomes
 // pendingWaiting, and the new entry of the same add takes over its place in the waiting order
 // (the old key forwards to it). Callers must therefore release the key of a state being expanded

@@ -33,7 +33,8 @@ public:
   StateSet* cloneEmpty() override;
 
   // Changing compression drops every entry and both storages, which the next initialise (or
-  // add) creates again with the matching kinds.
+  // add) creates again with the matching kinds. Meant for configuration before use: no key of
+  // the set may be held when it changes.
   void setCompress(bool on);
   bool getCompress() const { return compress; }
   // Memory held for the stored states: pool words handed out and the three bucket arrays.

@@ -230,6 +230,11 @@ TEST_F(StateSetTest, ClearKeepsWaitingAndMarkedEntries) {
   EXPECT_EQ(add(set, make(2, 1, 0, 1)), STATE_ACCEPTED);
   EXPECT_EQ(add(set, make(1, 1, 0, 1)), 0);
   set.unlock(waiting);
+
+  set.destroyAll();  // unlike clear, frees marked entries too
+  EXPECT_EQ(set.size(), 0u);
+  EXPECT_EQ(set.getLiveEntryCount(), 0u);
+  EXPECT_EQ(add(set, make(1, 1, 0, 1)), STATE_ACCEPTED);
 }
 
 TEST_F(StateSetTest, RemoveFreesUnlessLocked) {
