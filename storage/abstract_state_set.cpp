@@ -47,10 +47,8 @@ void AbstractStateSet::grow() {
 
 void AbstractStateSet::unlinkFromTable(uint32_t* entry) {
   WordRef* holder = &buckets[bucketOf(entry[1])];
-  while (wordsOfEntry(*holder) != entry) {
-    assert(*holder != 0 && "a stored entry is in the chain of its hash");
-    holder = &wordsOfEntry(*holder)[0];
-  }
+  while (*holder != 0 && wordsOfEntry(*holder) != entry) holder = &wordsOfEntry(*holder)[0];
+  assert(*holder != 0 && "a stored entry is in the chain of its hash");
   *holder = entry[0];
   entry[0] = 0;
 }
