@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
+#include <tuple>
 #include <memory>
 #include <vector>
 
@@ -257,6 +260,75 @@ TEST_F(PassedWaitingListTest, PassedListsRememberStates) {
   }
   EXPECT_TRUE(exact.put(make(0, 1, 0, 4)));
   EXPECT_TRUE(exact.contains(*make(0, 1, 1, 2)));  // covered, not only equal
+}
+
+// A small transition system over (location, i, lo <= x <= hi) explored through a list, the
+// way the search does it (take, read, release, then add the successors), against a plain
+// exploration that keeps every distinct state. Every state of the plain exploration must be
+// covered by a state the list handed out, whatever the set and the order.
+TEST_F(PassedWaitingListTest, ExplorationCoversEveryReachableState) {
+  struct Abstract {
+    int32_t loc, value, lo, hi;
+    bool operator<(const Abstract& o) const {
+      return std::tie(loc, value, lo, hi) < std::tie(o.loc, o.value, o.lo, o.hi);
+    }
+  };
+  auto successors = [](const Abstract& s) {
+    return std::vector<Abstract>{
+        {(s.loc + 1) % 6, s.value, s.lo, std::min(s.hi + 2, 12)},
+        {(s.loc * 2 + 1) % 6, (s.value + 1) % 3, std::max(s.lo - 1, 0), s.hi},
+        {s.loc, s.value, std::min(s.lo + 1, s.hi), s.hi},
+        {s.loc, s.value, s.lo, std::min(s.hi + 1, 12)},  // covers its parent
+    };
+  };
+  const Abstract initial{0, 0, 2, 3};
+  std::set<Abstract> reachable{initial};
+  for (std::vector<Abstract> frontier{initial}; !frontier.empty();) {
+    std::vector<Abstract> next;
+    for (const Abstract& s : frontier) {
+      for (const Abstract& t : successors(s)) {
+        if (reachable.insert(t).second) next.push_back(t);
+      }
+    }
+    frontier.swap(next);
+  }
+
+  using Make = std::function<StateSet<void const*>*()>;
+  const std::pair<const char*, Make> sets[] = {
+      {"compressed storage", [] { return new StorageStateSet(true); }},
+      {"copying storage", [] { return new StorageStateSet(false); }},
+      {"shared", [] { return new SharedStateSet(); }},
+      {"convex hull", [] { return new ConvexHullStateSet(); }},
+  };
+  for (const auto& [name, makeSet] : sets) {
+    for (bool depthFirst : {false, true}) {
+      SCOPED_TRACE(testing::Message() << name << (depthFirst ? " depth first" : " breadth first"));
+      StateOrder<void const*>* order =
+          depthFirst ? static_cast<StateOrder<void const*>*>(new StackOrder<void const*>())
+                     : new QueueOrder<void const*>();
+      Simple list(makeSet(), order);
+      list.initialise();
+      list.put(make(initial.loc, initial.value, initial.lo, initial.hi));
+      std::vector<Abstract> explored;
+      GlobalStateReference* reference = nullptr;
+      GlobalState* target = blank();
+      while (list.get(reference)) {
+        reference->getState(*target);
+        reference->release(false);
+        const int32_t* d = target->getZone();
+        const Abstract s{static_cast<int32_t>(target->getLocationIndex(0)),
+                         target->getIntegers()[0], -(d[1] >> 1), d[3] >> 1};
+        explored.push_back(s);
+        for (const Abstract& t : successors(s)) list.put(make(t.loc, t.value, t.lo, t.hi));
+      }
+      for (const Abstract& r : reachable) {
+        const bool covered = std::any_of(explored.begin(), explored.end(), [&](const Abstract& e) {
+          return e.loc == r.loc && e.value == r.value && e.lo <= r.lo && r.hi <= e.hi;
+        });
+        EXPECT_TRUE(covered) << r.loc << " " << r.value << " [" << r.lo << ", " << r.hi << "]";
+      }
+    }
+  }
 }
 
 class ListFactoryTest : public PassedWaitingListTest {
