@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <set>
 #include <tuple>
-#include <memory>
 #include <vector>
 
 #include "base/errors.h"

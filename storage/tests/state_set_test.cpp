@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <random>
 
 #include "storage/abstract_zone_storage.h"
 #include "storage/convex_hull_state_set.h"
@@ -123,6 +126,46 @@ TEST_F(StateSetTest, ReadStateGivesBackTheWholeState) {
     EXPECT_EQ(back->getMetaVariables()[0], 4);
     EXPECT_EQ(back->searchMark, 0);
     EXPECT_EQ(back->traceId, s->traceId);
+  }
+}
+
+// Random states over many discrete parts against a map from discrete part to the list of
+// stored intervals with the same rules: refused when a stored interval contains it, otherwise
+// stored after every interval it contains is removed. Enough parts that the key table grows.
+TEST_F(StateSetTest, AgreesWithAnOracleOfStoredIntervals) {
+  using Interval = std::pair<int32_t, int32_t>;  // lo <= x <= hi, hi = 100 for no bound
+  auto contains = [](const Interval& a, const Interval& b) {
+    return a.first <= b.first && b.second <= a.second;
+  };
+  for (const SetKind& kind : SET_KINDS) {
+    SCOPED_TRACE(kind.name);
+    std::mt19937 rng(29);
+    std::unique_ptr<AbstractStateSet> set = kind.make();
+    std::map<std::pair<uint32_t, int32_t>, std::vector<Interval>> oracle;
+    size_t stored = 0;
+    for (int k = 0; k < 20000; ++k) {
+      const uint32_t loc = rng() % 4;
+      const int32_t value = static_cast<int32_t>(rng() % 3000);
+      const int32_t lo = static_cast<int32_t>(rng() % 6);
+      const int32_t hi = rng() % 5 == 0 ? 100 : lo + static_cast<int32_t>(rng() % 6);
+      GlobalState* state = make(loc, value, lo, hi == 100 ? -1 : hi);
+      std::vector<Interval>& intervals = oracle[{loc, value}];
+      const Interval added{lo, hi};
+      const bool covered = std::any_of(intervals.begin(), intervals.end(),
+                                       [&](const Interval& i) { return contains(i, added); });
+      ASSERT_EQ(set->covers(*state), covered) << loc << " " << value << " " << lo << " " << hi;
+      ASSERT_EQ(add(*set, state), covered ? 0 : STATE_ACCEPTED);
+      if (!covered) {
+        stored -= intervals.size();
+        std::erase_if(intervals, [&](const Interval& i) { return contains(added, i); });
+        intervals.push_back(added);
+        stored += intervals.size();
+      }
+      made.pop_back();
+      state->release();
+    }
+    EXPECT_EQ(set->size(), stored);
+    EXPECT_GT(set->getBucketCount(), 4096u);
   }
 }
 
