@@ -21,6 +21,7 @@ ZoneBlock* ZoneBlock::create(uint32_t dim, bool unconstrained) {
 }
 
 ZoneBlock* ZoneBlock::initialise(uint32_t* words, uint32_t dim, bool unconstrained) {
+  assert(dim >= 1 && dim <= 0xffff && "the reference clock and at most 65534 clocks");
   ZoneBlock* zone = new (words) ZoneBlock;
   zone->dim = dim;
   if (unconstrained) dbmMakeUnconstrained(zone->getMatrix(), dim);

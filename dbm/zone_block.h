@@ -20,7 +20,8 @@ public:
 
   // Allocates a block from the heap (throws std::bad_alloc when memory is exhausted) and, when
   // unconstrained is set, fills it with the unconstrained zone; otherwise the matrix is left
-  // uninitialised. The caller frees it with release.
+  // uninitialised. 1 <= dim <= 65535 (asserted), the range of the compact encoding's header.
+  // The caller frees it with release.
   static ZoneBlock* create(uint32_t dim, bool unconstrained);
   // Lays a zone over sizeInWords(dim) words owned by the caller and writes its dimension word;
   // the matrix is filled as by create. Not to be passed to release.
