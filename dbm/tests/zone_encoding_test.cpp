@@ -249,6 +249,32 @@ TEST(ZoneEncoding, ManyConstraintsPutTheCountInTheSecondWord) {
   EXPECT_EQ(encodedRelation(z.data(), 40, e.words(), scratch.data()), RELATION_EQUAL);
 }
 
+TEST(ZoneEncoding, RelationDecodesOnlyWhenTheStoredConstraintsLeaveItOpen) {
+  const std::vector<std::string> clocks = {"x", "y", "z"};
+  const TestZone stored = TestZone::parse("x<=4, y<=5, x-z<=1", clocks);
+  const Encoded e = encode(stored, true, false);
+  ASSERT_GE(e.format(), 4u);
+  struct Case {
+    const char* zone;
+    Relation relation;
+    bool decodes;
+  };
+  const Case cases[] = {
+      {"x<=3, y<=5, x-z<=1", RELATION_SUBSET, false},    // tighter on a stored bound
+      {"x<=3, y<=6, x-z<=1", RELATION_DIFFERENT, false},  // tighter on one, looser on another
+      {"x<=4, y<=6, x-z<=1", RELATION_SUPERSET, true},
+      {"x<=4, y<=5, x-z<=1", RELATION_EQUAL, true},
+      {"x<=4, y<=5, x-z<=1, z<=7", RELATION_SUBSET, true},  // tighter only off the graph
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    const TestZone z = TestZone::parse(c.zone, clocks);
+    std::vector<int32_t> scratch(16, 0x5a5a5a5a);
+    EXPECT_EQ(encodedRelation(z.data(), 4, e.words(), scratch.data()), c.relation);
+    EXPECT_EQ(scratch != std::vector<int32_t>(16, 0x5a5a5a5a), c.decodes);
+  }
+}
+
 TEST(ZoneEncoding, DimensionOneAndMismatchedDimensions) {
   const TestZone one({}), two = TestZone::parse("x<=1", {"x"});
   const Encoded e = encode(one, true, true);
