@@ -5,11 +5,16 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <type_traits>
 #include <vector>
 
+#include "base/data_allocator.h"
 #include "dbm/tests/test_zone.h"
 
 namespace {
+
+// The storages hand their pools to the encoder through this adapter.
+static_assert(std::is_same_v<decltype(&base::allocateWords), WordAllocator>);
 
 // An encoding in a vector; the allocator context records the requested size.
 struct Encoded {
@@ -273,6 +278,17 @@ TEST(ZoneEncoding, RelationDecodesOnlyWhenTheStoredConstraintsLeaveItOpen) {
     EXPECT_EQ(encodedRelation(z.data(), 4, e.words(), scratch.data()), c.relation);
     EXPECT_EQ(scratch != std::vector<int32_t>(16, 0x5a5a5a5a), c.decodes);
   }
+}
+
+TEST(ZoneEncoding, EncodesIntoAWordPoolAfterReservedWords) {
+  base::DataAllocator pool;
+  const TestZone z = TestZone::parse("x>1, x-y<=2, y<5", {"x", "y"});
+  uint32_t* block = encodeZone(z.data(), z.dim(), true, true, base::allocateWords, &pool, 3);
+  const uint32_t size = encodedSize(block + 3);
+  TestZone back({"x", "y"});
+  EXPECT_EQ(decodeZone(back.data(), block + 3), 3u);
+  EXPECT_EQ(back, z);
+  pool.deallocate(block, 3 + size);
 }
 
 TEST(ZoneEncoding, DimensionOneAndMismatchedDimensions) {
