@@ -1,5 +1,7 @@
 #include "parser/change_analysis.h"
 
+#include <vector>
+
 #include "parser/system.h"
 
 namespace Quill {
@@ -43,23 +45,33 @@ bool refersTo(const expression_t& target, const symbol_set_t& symbols) {
 
 } // namespace
 
-bool dependsOn(const expression_t& e, const symbol_set_t& symbols) {
-  if (e.empty()) return false;
-  if (e.getKind() == IDENTIFIER && symbols.count(e.getIdentifierSymbol()) > 0) return true;
-  for (uint32_t i = 0; i < e.getSize(); ++i) {
-    if (dependsOn(e[i], symbols)) return true;
+// Calls `visit` on every node of the tree, in no particular order, until it returns true.
+// An explicit stack keeps deep trees off the call stack.
+template <typename Visit> bool anyNode(const expression_t& root, Visit visit) {
+  std::vector<expression_t> pending;
+  if (!root.empty()) pending.push_back(root);
+  while (!pending.empty()) {
+    const expression_t e = std::move(pending.back());
+    pending.pop_back();
+    if (visit(e)) return true;
+    for (uint32_t i = 0; i < e.getSize(); ++i) {
+      if (!e[i].empty()) pending.push_back(e[i]);
+    }
   }
   return false;
 }
 
-bool changesVariable(const expression_t& e, const symbol_set_t& symbols) {
-  if (e.empty()) return false;
-  for (uint32_t i = 0; i < e.getSize(); ++i) {
-    if (changesVariable(e[i], symbols)) return true;
-  }
-  const int32_t kind = e.getKind();
-  if ((isAssignment(kind) || isIncrement(kind)) && refersTo(e[0], symbols)) return true;
-  if (kind == FUNCALL) {
+bool dependsOn(const expression_t& root, const symbol_set_t& symbols) {
+  return anyNode(root, [&symbols](const expression_t& e) {
+    return e.getKind() == IDENTIFIER && symbols.count(e.getIdentifierSymbol()) > 0;
+  });
+}
+
+bool changesVariable(const expression_t& root, const symbol_set_t& symbols) {
+  return anyNode(root, [&symbols](const expression_t& e) {
+    const int32_t kind = e.getKind();
+    if ((isAssignment(kind) || isIncrement(kind)) && refersTo(e[0], symbols)) return true;
+    if (kind != FUNCALL) return false;
     const function_t* function = calledFunction(e);
     if (function == nullptr) return false;
     for (const symbol_t& changed : function->changes) {
@@ -72,29 +84,30 @@ bool changesVariable(const expression_t& e, const symbol_set_t& symbols) {
         return true;
       }
     }
-  }
-  return false;
+    return false;
+  });
 }
 
-void collectPossibleWrites(const expression_t& e, symbol_set_t& writes) {
-  if (e.empty()) return;
-  for (uint32_t i = 0; i < e.getSize(); ++i) collectPossibleWrites(e[i], writes);
-  const int32_t kind = e.getKind();
-  if (isAssignment(kind) || isIncrement(kind)) {
-    const symbol_t target = e[0].getSymbol();
-    if (!target.empty()) writes.insert(target);
-  } else if (kind == FUNCALL) {
-    const function_t* function = calledFunction(e);
-    if (function == nullptr) return;
-    writes.insert(function->changes.begin(), function->changes.end());
-    const frame_t parameters = function->uid.getType().getFrame();
-    for (int32_t i = 0; i < parameters.getSize() && i + 1 < static_cast<int32_t>(e.getSize());
-         ++i) {
-      if (!isWritableReference(parameters[i].getType())) continue;
-      const symbol_t argument = e[i + 1].getSymbol();
-      if (!argument.empty()) writes.insert(argument);
+void collectPossibleWrites(const expression_t& root, symbol_set_t& writes) {
+  anyNode(root, [&writes](const expression_t& e) {
+    const int32_t kind = e.getKind();
+    if (isAssignment(kind) || isIncrement(kind)) {
+      const symbol_t target = e[0].getSymbol();
+      if (!target.empty()) writes.insert(target);
+    } else if (kind == FUNCALL) {
+      const function_t* function = calledFunction(e);
+      if (function == nullptr) return false;
+      writes.insert(function->changes.begin(), function->changes.end());
+      const frame_t parameters = function->uid.getType().getFrame();
+      for (int32_t i = 0;
+           i < parameters.getSize() && i + 1 < static_cast<int32_t>(e.getSize()); ++i) {
+        if (!isWritableReference(parameters[i].getType())) continue;
+        const symbol_t argument = e[i + 1].getSymbol();
+        if (!argument.empty()) writes.insert(argument);
+      }
     }
-  }
+    return false;
+  });
 }
 
 int32_t CollectChangesVisitor::visitEmptyStatement(EmptyStatement*) { return 0; }

@@ -73,10 +73,35 @@ bool TypeChecker::isSideEffectFree(const expression_t& e) const {
 
 bool TypeChecker::checkExpression(expression_t e) {
   if (e.empty()) return true;
-  bool operandsOk = true;
-  for (uint32_t i = 0; i < e.getSize(); ++i) operandsOk = checkExpression(e[i]) && operandsOk;
-  if (!operandsOk) return false;
+  // Post-order walk with an explicit stack: trees may be as deep as the builder allows,
+  // deeper than the call stack could follow in every build.
+  struct Pending {
+    expression_t node;
+    uint32_t next;
+    bool operandsOk;
+  };
+  std::vector<Pending> stack;
+  stack.push_back({e, 0, true});
+  bool result = true;
+  while (!stack.empty()) {
+    Pending& top = stack.back();
+    if (top.next < top.node.getSize()) {
+      expression_t operand = top.node[top.next++];
+      if (!operand.empty()) stack.push_back({operand, 0, true});
+      continue;
+    }
+    const bool ok = top.operandsOk && checkNode(top.node);
+    stack.pop_back();
+    if (stack.empty()) {
+      result = ok;
+    } else if (!ok) {
+      stack.back().operandsOk = false;
+    }
+  }
+  return result;
+}
 
+bool TypeChecker::checkNode(expression_t e) {
   const int32_t kind = e.getKind();
   if ((kind >= PLUS && kind <= MAX) || (kind >= LT && kind <= GT)) return checkBinary(e);
   if (isAssignmentKind(kind)) {

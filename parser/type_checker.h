@@ -69,6 +69,8 @@ public:
 
 private:
   bool isSideEffectFree(const expression_t& e) const;
+  // Types one node whose operands are well typed.
+  bool checkNode(expression_t e);
   bool checkBinary(expression_t& e);
   bool checkArrayAccess(expression_t& e);
   void checkFunctionCallArguments(const expression_t& call);
