@@ -1,0 +1,55 @@
+// Reading a model document: the XML reader walks the elements of the document in their
+// fixed order, hands every textual part (declarations, parameters, labels, instantiations,
+// the system line) to the declaration-language parser with the part selector that fits it,
+// and calls the builder for the structural elements (templates, locations, edges). Every
+// problem it finds or the parser reports carries the path of the element being read.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace Quill {
+
+class ErrorHandler;
+class ParserBuilder;
+
+// A document that cannot be read as a model: not well-formed XML, an element the format
+// does not know, a missing edge end or location reference. Reading stops at once; what was
+// collected in the error handler so far stays there.
+class XMLReaderError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// The declaration-language parser as the reader uses it; tests may substitute their own.
+struct TextParser {
+  // Parses `text` as the given part (S_DECLARATION, S_GUARD, ...); the result is -1 when
+  // parsing had to stop, the number of parameters for a parameter list, 0 otherwise.
+  int32_t (*parse)(const char* text, ParserBuilder* builder, ErrorHandler* handler,
+                   bool newSyntax, int32_t part);
+  // True when the word is a keyword in one of the given syntaxes.
+  bool (*isKeyword)(const char* word, uint32_t syntax);
+};
+
+// Part selectors and syntax flags as the text parser numbers them.
+enum : int32_t {
+  XML_PART_DECLARATION = 1,
+  XML_PART_INST = 3,
+  XML_PART_SYSTEM = 4,
+  XML_PART_PARAMETERS = 5,
+  XML_PART_INVARIANT = 6,
+  XML_PART_SELECT = 7,
+  XML_PART_GUARD = 8,
+  XML_PART_SYNC = 9,
+  XML_PART_ASSIGN = 10
+};
+enum : uint32_t { XML_SYNTAX_OLD = 1, XML_SYNTAX_PROPERTY = 4 };
+
+// Reads the whole document (a complete text, not necessarily terminated inside `length`)
+// into the builder, ending with the builder's `done`. The builder receives the handler
+// before anything else. Throws XMLReaderError when the document cannot be read as a model.
+void readXMLModel(const char* document, size_t length, ParserBuilder& builder,
+                  ErrorHandler& handler, bool newSyntax, const TextParser& parser);
+
+} // namespace Quill
