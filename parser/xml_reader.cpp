@@ -11,6 +11,7 @@
 #include "parser/error_handler.h"
 #include "parser/exceptions.h"
 #include "parser/expression.h"
+#include "parser/parser.h"
 #include "parser/parser_builder.h"
 #include "parser/position.h"
 
@@ -285,7 +286,7 @@ std::optional<std::string> XMLReader::readIdentifier() {
     report("Invalid identifier");
     return std::nullopt;
   }
-  if (parser.isKeyword(identifier.c_str(), XML_SYNTAX_OLD | XML_SYNTAX_PROPERTY)) {
+  if (parser.isKeyword(identifier.c_str(), SYNTAX_OLD | SYNTAX_PROPERTY)) {
     report("Keywords are not allowed here");
     return std::nullopt;
   }
@@ -302,20 +303,20 @@ bool XMLReader::readLabel(bool onLocation) {
   if (content) {
     int32_t part = -1;
     if (onLocation) {
-      if (kind == "invariant") part = XML_PART_INVARIANT;
+      if (kind == "invariant") part = S_INVARIANT;
     } else if (kind == "select") {
-      part = XML_PART_SELECT;
+      part = S_SELECT;
     } else if (kind == "guard") {
-      part = XML_PART_GUARD;
+      part = S_GUARD;
     } else if (kind == "synchronisation") {
-      part = XML_PART_SYNC;
+      part = S_SYNC;
     } else if (kind == "assignment") {
-      part = XML_PART_ASSIGN;
+      part = S_ASSIGN;
     }
     if (part != -1) {
       const size_t errorsBefore = handler.getErrors().size();
       const int32_t result = parse(*content, part);
-      invariant = part == XML_PART_INVARIANT && result != -1 &&
+      invariant = part == S_INVARIANT && result != -1 &&
                   handler.getErrors().size() == errorsBefore;
     }
   }
@@ -386,7 +387,7 @@ void XMLReader::readTemplate() {
   int32_t parameters = 0;
   if (begin(TAG_PARAMETER, true)) {
     if (const std::optional<std::string> content = text()) {
-      parameters = parse(*content, XML_PART_PARAMETERS);
+      parameters = parse(*content, S_PARAMETERS);
     }
     end();
   }
@@ -398,7 +399,7 @@ void XMLReader::readTemplate() {
   });
   if (begin(TAG_DECLARATION, true)) {
     if (const std::optional<std::string> content = text()) {
-      parse(*content, XML_PART_DECLARATION);
+      parse(*content, S_DECLARATION);
     }
     end();
   }
@@ -425,17 +426,17 @@ void XMLReader::readModel() {
   if (atEnd || !begin(TAG_NTA, true)) throw XMLReaderError("Missing nta element");
   if (begin(TAG_DECLARATION, true)) {
     if (const std::optional<std::string> content = text()) {
-      parse(*content, XML_PART_DECLARATION);
+      parse(*content, S_DECLARATION);
     }
     end();
   }
   while (begin(TAG_TEMPLATE, true)) readTemplate();
   if (begin(TAG_INSTANTIATION, false)) {
-    parse(text().value_or(""), XML_PART_INST);
+    parse(text().value_or(""), S_INST);
     end();
   }
   if (begin(TAG_SYSTEM, false)) {
-    parse(text().value_or(""), XML_PART_SYSTEM);
+    parse(text().value_or(""), S_SYSTEM);
     end();
   } else {
     report("Missing system tag");

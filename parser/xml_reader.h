@@ -24,27 +24,13 @@ public:
 
 // The declaration-language parser as the reader uses it; tests may substitute their own.
 struct TextParser {
-  // Parses `text` as the given part (S_DECLARATION, S_GUARD, ...); the result is -1 when
+  // Parses `text` as the given part (part_t); the result is -1 when
   // parsing had to stop, the number of parameters for a parameter list, 0 otherwise.
   int32_t (*parse)(const char* text, ParserBuilder* builder, ErrorHandler* handler,
                    bool newSyntax, int32_t part);
-  // True when the word is a keyword in one of the given syntaxes.
-  bool (*isKeyword)(const char* word, uint32_t syntax);
+  // True when the word is a keyword in one of the given syntaxes (syntax_t flags).
+  bool (*isKeyword)(const char* word, int32_t syntax);
 };
-
-// Part selectors and syntax flags as the text parser numbers them.
-enum : int32_t {
-  XML_PART_DECLARATION = 1,
-  XML_PART_INST = 3,
-  XML_PART_SYSTEM = 4,
-  XML_PART_PARAMETERS = 5,
-  XML_PART_INVARIANT = 6,
-  XML_PART_SELECT = 7,
-  XML_PART_GUARD = 8,
-  XML_PART_SYNC = 9,
-  XML_PART_ASSIGN = 10
-};
-enum : uint32_t { XML_SYNTAX_OLD = 1, XML_SYNTAX_PROPERTY = 4 };
 
 // Reads the whole document (a complete text, not necessarily terminated inside `length`)
 // into the builder, ending with the builder's `done`. The builder receives the handler

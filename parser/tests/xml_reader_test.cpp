@@ -9,6 +9,7 @@
 
 #include "parser/error_handler.h"
 #include "parser/exceptions.h"
+#include "parser/parser.h"
 #include "parser/system.h"
 #include "parser/system_builder.h"
 
@@ -29,9 +30,9 @@ int32_t fakeParse(const char* text, ParserBuilder* builder, ErrorHandler* handle
     handler->handleError("error in %s", text);
     return -1;
   }
-  if (part == XML_PART_INVARIANT) builder->exprTrue();
-  if (part == XML_PART_GUARD) builder->exprTrue(), builder->procGuard();
-  if (part == XML_PART_SYSTEM) {
+  if (part == S_INVARIANT) builder->exprTrue();
+  if (part == S_GUARD) builder->exprTrue(), builder->procGuard();
+  if (part == S_SYSTEM) {
     std::istringstream words(text);
     std::string word;
     while (words >> word) {
@@ -46,7 +47,7 @@ int32_t fakeParse(const char* text, ParserBuilder* builder, ErrorHandler* handle
   return 0;
 }
 
-bool fakeIsKeyword(const char* word, uint32_t) {
+bool fakeIsKeyword(const char* word, int32_t) {
   return std::strcmp(word, "trans") == 0 || std::strcmp(word, "deadlock") == 0;
 }
 
