@@ -4,6 +4,9 @@
 #include <new>
 
 #include "base/errors.h"
+#include "parser/error_handler.h"
+#include "parser/system.h"
+#include "server/model_transfer.h"
 
 namespace server {
 
@@ -12,6 +15,7 @@ const Server::Command Server::COMMANDS[] = {
     {"version", &Server::version},
     {"setOptions", &Server::setOptions},
     {"getOptionsInfo", &Server::getOptionsInfo},
+    {"syntaxCheck", &Server::syntaxCheck},
 };
 
 int Server::run() {
@@ -95,6 +99,23 @@ void Server::setOptions() {
 void Server::getOptionsInfo() {
   channel.writeOk();
   channel.writeBlock(optionsInfoText());
+}
+
+// Parses and checks a model and reports on it; the installed model, the prepared checker and
+// the options stay as they are.
+void Server::syntaxCheck() {
+  Quill::TimedAutomataSystem system;
+  Quill::ErrorHandler handler;
+  receiveModel(channel, system, handler);
+  channel.writeOk();
+  writeMessages(channel, handler);
+  if (handler.hasErrors()) {
+    channel.write("0\n");
+    return;
+  }
+  // Without compiling the model there are no variables and no clocks to list.
+  channel.write("1\n.\n.\n");
+  writeProcesses(channel, system);
 }
 
 }  // namespace server

@@ -40,6 +40,7 @@ private:
   void version();
   void setOptions();
   void getOptionsInfo();
+  void syntaxCheck();
 
   Channel& channel;
   OptionSettings options;
