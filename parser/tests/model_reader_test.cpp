@@ -72,5 +72,118 @@ TEST(ModelReader, ReadsAndChecksASmallModel) {
   EXPECT_TRUE(e.guard.getType().is(type_t::GUARD));
 }
 
+// One model that uses every construct of the language: typedefs, records with designated
+// initialisers, multi-dimensional and constant arrays, meta variables, every kind of
+// channel, functions with loops and reference parameters, update hooks, select labels,
+// urgent and committed locations, reference template parameters and progress measures.
+const char* const ALL_FEATURES = R"xml(<?xml version="1.0" encoding="utf-8"?>
+<nta>
+<declaration><![CDATA[
+const int N = 3;
+typedef int[0, N - 1] id_t;
+typedef struct { int[0,10] count; bool seen[N]; } stats_t;
+stats_t stats = { 0, { false, false, true } };
+stats_t other = { seen: { true, true, true }, count: 2 };
+meta int scratch;
+int table[2][3] = { {1, 2, 3}, {4, 5, 6} };
+const int weights[N] = { 3, 1, 2 };
+clock now;
+chan plain;
+urgent chan hurry;
+broadcast chan shout;
+urgent broadcast chan both;
+chan ids[N];
+bool flag = true;
+int counter;
+
+int sum(const int a[N]) {
+  int total = 0;
+  for (i : id_t) { total += a[i]; }
+  return total;
+}
+
+void bump(int &v) { v++; }
+
+int countdown(int n) {
+  int steps = 0;
+  while (n > 0) { n--; steps++; }
+  do { steps--; } while (steps > 100);
+  if (steps < 0) steps = 0; else steps = steps * 2;
+  for (n = 0; n < 3; n++) ;
+  return steps;
+}
+before_update { scratch = 0 }
+after_update { scratch = 1 }
+]]></declaration>
+<template><name>Worker</name><parameter>const id_t id, int &amp;shared, urgent chan &amp;u</parameter>
+<declaration>clock x; int[0,5] local = 2;</declaration>
+<location id="w0"><name>start</name><label kind="invariant">x &lt;= 4 &amp;&amp; now - x &lt;= 10</label></location>
+<location id="w1"><name>mid</name><urgent/></location>
+<location id="w2"><name>done</name><committed/></location>
+<init ref="w0"/>
+<transition><source ref="w0"/><target ref="w1"/>
+<label kind="select">j : id_t, k : int[0,2]</label>
+<label kind="guard">x &gt;= 1 &amp;&amp; j != id &amp;&amp; weights[j] &gt; k</label>
+<label kind="synchronisation">ids[j]!</label>
+<label kind="assignment">x = 0, bump(shared), local = k, stats.count = sum(weights) % 10</label></transition>
+<transition><source ref="w1"/><target ref="w2"/>
+<label kind="synchronisation">u!</label></transition>
+<transition><source ref="w2"/><target ref="w0"/>
+<label kind="synchronisation">shout!</label>
+<label kind="assignment">shared = countdown(local), stats.seen[id] = true</label></transition>
+</template>
+<template><name>Listener</name>
+<location id="l0"><name>idle</name></location><init ref="l0"/>
+<transition><source ref="l0"/><target ref="l0"/><label kind="select">e : id_t</label><label kind="synchronisation">ids[e]?</label></transition>
+<transition><source ref="l0"/><target ref="l0"/><label kind="synchronisation">shout?</label></transition>
+<transition><source ref="l0"/><target ref="l0"/><label kind="synchronisation">hurry?</label></transition>
+<transition><source ref="l0"/><target ref="l0"/><label kind="guard">flag</label><label kind="synchronisation">plain?</label></transition>
+</template>
+<instantiation>W0 = Worker(0, counter, hurry);
+W1 = Worker(1, counter, hurry);</instantiation>
+<system>system W0, W1, Listener;
+progress { counter : stats.count; flag; }</system>
+</nta>)xml";
+
+TEST(ModelReader, EveryConstructChecksClean) {
+  TimedAutomataSystem system;
+  const Result r = parse(ALL_FEATURES, system);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(r.warnings, "");
+  EXPECT_EQ(system.getProcesses().size(), 3u);
+  EXPECT_EQ(system.getGlobals().progress.size(), 2u);
+  EXPECT_FALSE(system.getBeforeUpdate().empty());
+  // bump writes through its reference parameter; countdown writes only its own locals.
+  for (const function_t& f : system.getGlobals().functions) {
+    std::string changed;
+    for (const symbol_t& s : f.changes) changed += s.getName() + " ";
+    SCOPED_TRACE(f.uid.getName());
+    if (f.uid.getName() == "bump") {
+      EXPECT_EQ(changed, "v ");
+    } else if (f.uid.getName() == "sum") {
+      EXPECT_EQ(changed, "total ");
+    }
+  }
+  const edge_t& first = system.getTemplates()[0].edges[0];
+  EXPECT_EQ(first.select.getSize(), 2);
+  EXPECT_TRUE(first.guard.getType().is(type_t::GUARD));
+}
+
+TEST(ModelReader, ChecksOnlyModelsThatReadWithoutErrors) {
+  // The unknown name stops the model before type checking, so the clock guard on the
+  // urgent channel is not reported as well.
+  TimedAutomataSystem system;
+  const std::string templ =
+      "<template><name>P</name><declaration>clock x;</declaration><location id=\"a\"/>"
+      "<init ref=\"a\"/><transition><source ref=\"a\"/><target ref=\"a\"/>"
+      "<label kind=\"guard\">x &gt; 1</label><label kind=\"synchronisation\">u!</label>"
+      "<label kind=\"assignment\">nothing = 1</label></transition></template>";
+  const Result r = parse(model("urgent chan u;", templ, "", "system P;"), system);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.errors,
+            "Unknown identifier: nothing at /nta/template[1]/transition[1]/label[3] 1:1;");
+}
+
 } // namespace
 } // namespace Quill
