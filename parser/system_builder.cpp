@@ -75,10 +75,19 @@ type_t SystemBuilder::applyPrefix(int32_t prefix, const type_t& type) {
 
 type_t SystemBuilder::wrapInDimensions(type_t type, uint32_t dimensions) {
   // The last size written is on top; it becomes the innermost array.
+  bool tooDeep = false;
   for (uint32_t i = 0; i < dimensions; ++i) {
+    const expression_t size = pop();
+    if (type.getDepth() >= MAX_TYPE_DEPTH) {
+      tooDeep = true; // every size is still taken off the stack
+      continue;
+    }
     const uint32_t inherited = type.getPrefix() & (type_t::CONSTANT | type_t::META);
-    type = type_t::createArray(pop(), type);
+    type = type_t::createArray(size, type);
     if (inherited != 0) type = type.setPrefix(true, inherited);
+  }
+  if (tooDeep && errorHandler) {
+    errorHandler->handleError("Type nested too deeply (more than %u levels)", MAX_TYPE_DEPTH);
   }
   return type;
 }
@@ -165,7 +174,15 @@ void SystemBuilder::typeStruct(int32_t prefix, uint32_t count) {
     fields.addSymbol(typeStack[i].field, typeStack[i].type);
   }
   typeStack.resize(typeStack.size() - taken);
-  pushType(applyPrefix(prefix, type_t::createRecord(fields)));
+  const type_t record = type_t::createRecord(fields);
+  if (record.getDepth() > MAX_TYPE_DEPTH) {
+    if (errorHandler) {
+      errorHandler->handleError("Type nested too deeply (more than %u levels)", MAX_TYPE_DEPTH);
+    }
+    pushType(type_t::VOID);
+    return;
+  }
+  pushType(applyPrefix(prefix, record));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -20,6 +20,11 @@ namespace Quill {
 
 class SystemBuilder : public ExpressionBuilder {
 public:
+  // Types nested deeper than this (array dimensions, records of records, built up through
+  // typedefs) are cut off with an error: the checker and the compiler walk types
+  // recursively.
+  static constexpr uint32_t MAX_TYPE_DEPTH = 256;
+
   // The system is not owned and must outlive the builder.
   explicit SystemBuilder(TimedAutomataSystem& system);
   ~SystemBuilder() override;

@@ -280,5 +280,25 @@ TEST(SystemBuilder, UnfinishedFunctionIsClosedBeforeTheNextText) {
   EXPECT_TRUE(h.resolve("g").getType().is(type_t::INT));
 }
 
+TEST(SystemBuilder, TypesNestedTooDeeplyAreCutOff) {
+  H h; // int a[1][1]...[1] with one dimension too many, then a chain of record typedefs
+  const uint32_t dimensions = SystemBuilder::MAX_TYPE_DEPTH + 1;
+  h(&B::typeName, 0, "int", 0);
+  for (uint32_t i = 0; i < dimensions; ++i) h(&B::exprNat, 1);
+  h(&B::declVar, "a", dimensions, false)(&B::declVarEnd);
+  EXPECT_EQ(h.messages(), "Type nested too deeply (more than 256 levels);");
+  EXPECT_LE(h.resolve("a").getType().getDepth(), SystemBuilder::MAX_TYPE_DEPTH);
+
+  H chain; // typedef struct { T<k-1> f; } T<k>;
+  chain(&B::typeName, 0, "int", 0)(&B::declTypeDef, "T0", 0u)(&B::declTypeDefEnd);
+  for (uint32_t k = 1; k <= SystemBuilder::MAX_TYPE_DEPTH + 1; ++k) {
+    const std::string previous = "T" + std::to_string(k - 1);
+    const std::string name = "T" + std::to_string(k);
+    chain(&B::typeName, 0, previous.c_str(), 0)(&B::structField, "f", 0u)(&B::structFieldEnd)(
+        &B::typeStruct, 0, 1u)(&B::declTypeDef, name.c_str(), 0u)(&B::declTypeDefEnd);
+  }
+  EXPECT_NE(chain.messages().find("Type nested too deeply"), std::string::npos);
+}
+
 } // namespace
 } // namespace Quill
