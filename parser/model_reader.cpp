@@ -1,6 +1,9 @@
 #include "parser/model_reader.h"
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "parser/error_handler.h"
 #include "parser/parser.h"
@@ -11,6 +14,18 @@
 
 namespace Quill {
 
+namespace {
+
+bool check(ErrorHandler* handler, TimedAutomataSystem* system) {
+  if (!handler->hasErrors()) {
+    TypeChecker checker(system, handler);
+    system->accept(checker);
+  }
+  return !handler->hasErrors();
+}
+
+} // namespace
+
 bool parseXMLBuffer(const char* buffer, ErrorHandler* handler, TimedAutomataSystem* system,
                     bool newSyntax) {
   static const TextParser declarationParser{parseModelText, isKeyword};
@@ -18,11 +33,25 @@ bool parseXMLBuffer(const char* buffer, ErrorHandler* handler, TimedAutomataSyst
     SystemBuilder builder(*system);
     readXMLModel(buffer, std::strlen(buffer), builder, *handler, newSyntax, declarationParser);
   }
-  if (!handler->hasErrors()) {
-    TypeChecker checker(system, handler);
-    system->accept(checker);
+  return check(handler, system);
+}
+
+bool parseXMLFile(const char* path, ErrorHandler* handler, TimedAutomataSystem* system,
+                  bool newSyntax) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw XMLReaderError(std::string("Cannot read ") + path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return parseXMLBuffer(text.str().c_str(), handler, system, newSyntax);
+}
+
+bool parseXTABuffer(const char* text, ErrorHandler* handler, TimedAutomataSystem* system,
+                    bool newSyntax) {
+  {
+    SystemBuilder builder(*system);
+    parseModelText(text, &builder, handler, newSyntax, S_XTA);
   }
-  return !handler->hasErrors();
+  return check(handler, system);
 }
 
 } // namespace Quill

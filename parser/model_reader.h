@@ -16,4 +16,14 @@ class TimedAutomataSystem;
 bool parseXMLBuffer(const char* buffer, ErrorHandler* handler, TimedAutomataSystem* system,
                     bool newSyntax);
 
+// The same for a document in a file; a file that cannot be read raises XMLReaderError.
+bool parseXMLFile(const char* path, ErrorHandler* handler, TimedAutomataSystem* system,
+                  bool newSyntax);
+
+// The same for a whole model written in the declaration language (declarations with
+// process definitions, instantiations and the system line). Problems carry no element path
+// from reading, only from type checking.
+bool parseXTABuffer(const char* text, ErrorHandler* handler, TimedAutomataSystem* system,
+                    bool newSyntax);
+
 } // namespace Quill

@@ -185,5 +185,37 @@ TEST(ModelReader, ChecksOnlyModelsThatReadWithoutErrors) {
             "Unknown identifier: nothing at /nta/template[1]/transition[1]/label[3] 1:1;");
 }
 
+TEST(ModelReader, ReadsModelsWrittenInTheDeclarationLanguage) {
+  struct Case {
+    const char* text;
+    const char* errors;
+  };
+  const Case cases[] = {
+      {"clock x; chan c;\n"
+       "process P(const int id) { state a { x <= 3 }, b; init a;\n"
+       "  trans a -> b { guard x >= 1; sync c!; assign x = 0; }, -> a { }; }\n"
+       "P1 = P(1);\nsystem P1;",
+       ""},
+      {"clock x; urgent chan u;\n"
+       "process P() { state a; init a; trans a -> a { guard x > 1; sync u!; }; }\n"
+       "system P;",
+       "Clock guards are not allowed on urgent edges. at "
+       "/nta/template[1]/transition[1]/label[@kind=\"synchronisation\"] 2:65;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TimedAutomataSystem system;
+    ErrorHandler handler;
+    parseXTABuffer(c.text, &handler, &system, true);
+    EXPECT_EQ(describe(handler.getErrors()), c.errors);
+  }
+}
+
+TEST(ModelReader, MissingFileIsReported) {
+  TimedAutomataSystem system;
+  ErrorHandler handler;
+  EXPECT_THROW(parseXMLFile("/nonexistent/model.xml", &handler, &system, true), XMLReaderError);
+}
+
 } // namespace
 } // namespace Quill
