@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 
 #include "parser/error_handler.h"
@@ -215,6 +217,41 @@ TEST(ModelReader, MissingFileIsReported) {
   TimedAutomataSystem system;
   ErrorHandler handler;
   EXPECT_THROW(parseXMLFile("/nonexistent/model.xml", &handler, &system, true), XMLReaderError);
+}
+
+// Damaged documents (from a fixed seed) must either be read, with whatever errors they
+// have, or be refused with XMLReaderError; anything else escaping is a fault of ours.
+TEST(ModelReader, DamagedDocumentsAreReportedNotFatal) {
+  const char* const pieces[] = {"(",  ")",     "{",      "}",     ";",      ",",    "[",
+                                "]",  "&lt;",  "=",      "++",    "x",      "int",  "const",
+                                "void", "for", "return", "struct", "chan",  "clock", "0",
+                                "99999999999", "-", "?", ":", ".", "'", "/*", "\n",
+                                "<label kind=\"guard\">", "</label>", "<nail/>",
+                                "<location id=\"q\"/>"};
+  std::mt19937 random(20261213);
+  const std::string original = ALL_FEATURES;
+  for (int round = 0; round < 200; ++round) {
+    std::string document = original;
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const size_t at = random() % document.size();
+      switch (random() % 3) {
+      case 0: document.erase(at, 1 + random() % 8); break;
+      case 1: document.insert(at, pieces[random() % std::size(pieces)]); break;
+      default: document[at] = " (){};,[]<>&=+-x0"[random() % 17]; break;
+      }
+    }
+    TimedAutomataSystem system;
+    ErrorHandler handler;
+    try {
+      parseXMLBuffer(document.c_str(), &handler, &system, true);
+    } catch (const XMLReaderError&) {
+      // refused as a document
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what() << " escaped from:\n" << document;
+      return;
+    }
+  }
 }
 
 } // namespace
