@@ -154,7 +154,9 @@ std::string checkModel(H& h, const Labels& labels) {
   h.system.accept(checker);
   std::string all;
   for (const error_t& e : h.errors.getErrors()) all += e.msg + " at " + e.xpath + ";";
-  for (const error_t& e : h.errors.getWarnings()) all += "warning " + e.msg + " at " + e.xpath + ";";
+  for (const error_t& e : h.errors.getWarnings()) {
+    all += "warning " + e.msg + " at " + e.xpath + ";";
+  }
   return all;
 }
 
@@ -431,6 +433,57 @@ TEST(TypeCheckerModel, Instances) {
         &B::procStateInit, "s")(&B::procEnd)(&B::instantiationBegin, "I", "P");
     c.argument(h);
     h(&B::instantiationEnd, "I", "P", 1u)(&B::process, "I");
+    ASSERT_FALSE(h.errors.hasErrors()) << h.messages();
+    TypeChecker checker(&h.system, &h.errors);
+    h.system.accept(checker);
+    std::string all;
+    for (const error_t& e : h.errors.getErrors()) all += e.msg + " at " + e.xpath + ";";
+    EXPECT_EQ(all, c.messages);
+  }
+}
+
+// void f(<parameter>) {} and void g() { f(<argument>); }
+TEST(TypeCheckerModel, ArgumentKinds) {
+  struct Case {
+    const char* text;
+    std::function<void(H&)> parameter;
+    const char* argument;
+    std::string messages;
+  };
+  auto channel = [](int32_t prefix) {
+    return [prefix](H& h) {
+      h(&B::typeName, prefix, "chan", 0)(&B::declParameter, "p", true, 0u);
+    };
+  };
+  auto record = [](H& h) {
+    h(&B::typeName, 0, "int", 0)(&B::structField, "f", 0u)(&B::structFieldEnd)(
+        &B::typeStruct, 0, 1u)(&B::declParameter, "p", true, 0u);
+  };
+  auto array = [](int32_t size) {
+    return [size](H& h) {
+      h(&B::typeName, 0, "int", 0)(&B::exprNat, size)(&B::declParameter, "p", false, 1u);
+    };
+  };
+  const std::string at = " at /nta/declaration;";
+  const Case cases[] = {
+      {"urgent chan &p with c", channel(2), "c", ""},
+      {"chan &p with u", channel(0), "u", "Incompatible channel type" + at},
+      {"broadcast chan &p with u", channel(4), "u", "Incompatible channel type" + at},
+      {"struct { int f; } &p with i", record, "i", "Incompatible argument" + at},
+      {"int a[2] with a (three elements)", array(2), "a",
+       "Parameter array size does not match argument array size" + at},
+      {"int a[3] with i", array(3), "i", "Incompatible argument to array parameter" + at},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    H h;
+    declareGlobals(h);
+    c.parameter(h);
+    h(&B::declParameterEnd)(&B::typeName, 0, "void", 0)(&B::declFuncBegin, "f", 1u)(
+        &B::declFuncEnd);
+    h(&B::typeName, 0, "void", 0)(&B::declFuncBegin, "g", 0u)(&B::exprCallBegin, "f")(
+        &B::exprId, c.argument)(&B::exprArg, 0u)(&B::exprCallEnd, 1u)(&B::exprStatement)(
+        &B::declFuncEnd);
     ASSERT_FALSE(h.errors.hasErrors()) << h.messages();
     TypeChecker checker(&h.system, &h.errors);
     h.system.accept(checker);

@@ -69,8 +69,9 @@ const std::string EDGE = "/nta/template[1]/transition[1]/label";
 
 TEST(SyntaxCheck, ValidModelListsItsProcesses) {
   const std::string model =
-      document("int n; chan go;", smallTemplate("x &gt;= 2 &amp;&amp; n &lt; 3", "n = n + id, x = 0",
-                                                "<label kind=\"invariant\">x &lt;= 5</label>"),
+      document("int n; chan go;",
+               smallTemplate("x &gt;= 2 &amp;&amp; n &lt; 3", "n = n + id, x = 0",
+                             "<label kind=\"invariant\">x &lt;= 5</label>"),
                "P1 = P(1);", "system P1;");
   EXPECT_EQ(check(model), "ok\n.\n1\n.\n.\n" + P1);
 }
