@@ -1,6 +1,7 @@
 #include "parser/interpreter.h"
 
 #include <algorithm>
+#include <set>
 
 #include "parser/system.h"
 
@@ -98,15 +99,66 @@ int32_t Interpreter::evaluateOne(const expression_t& e) {
 }
 
 const std::vector<int32_t>& Interpreter::valueOf(const symbol_t& symbol) {
-  auto found = valuation.find(symbol);
-  if (found == valuation.end()) throw InterpreterException();
-  // Map nodes never move, so the entry stays valid while the recursion adds others.
+  if (valuation.find(symbol) == valuation.end()) throw InterpreterException();
+  const Memo& entry = memo[symbol];
+  if (entry.failed || entry.busy) throw InterpreterException();
+  if (!entry.cells.empty()) return entry.cells;
+  prepare(symbol);
+  return compute(symbol);
+}
+
+void Interpreter::prepare(const symbol_t& root) {
+  // Depth first over the symbols that the initialisers name, with an explicit stack; each
+  // symbol is computed after the ones its initialiser names, so that computing it nests
+  // no further evaluation of symbols, however long a chain of constants is.
+  struct Pending {
+    symbol_t symbol;
+    bool expanded;
+  };
+  std::vector<Pending> stack{{root, false}};
+  std::set<symbol_t> onStack{root};
+  std::vector<expression_t> walk;
+  while (!stack.empty()) {
+    if (stack.back().expanded) {
+      const symbol_t done = stack.back().symbol;
+      stack.pop_back();
+      onStack.erase(done);
+      if (done == root) continue; // the caller computes it
+      try {
+        compute(done);
+      } catch (const InterpreterException&) {
+        // remembered as failed; the symbol that needs it fails in its turn
+      }
+      continue;
+    }
+    stack.back().expanded = true;
+    const symbol_t current = stack.back().symbol;
+    walk.assign(1, valuation.find(current)->second);
+    while (!walk.empty()) {
+      const expression_t e = std::move(walk.back());
+      walk.pop_back();
+      if (e.empty()) continue;
+      if (e.getKind() == IDENTIFIER) {
+        const symbol_t named = e.getIdentifierSymbol();
+        if (valuation.count(named) == 0 || onStack.count(named) > 0) continue;
+        const Memo& entry = memo[named];
+        if (entry.busy || entry.failed || !entry.cells.empty()) continue;
+        stack.push_back({named, false});
+        onStack.insert(named);
+      }
+      for (uint32_t i = 0; i < e.getSize(); ++i) walk.push_back(e[i]);
+    }
+  }
+}
+
+const std::vector<int32_t>& Interpreter::compute(const symbol_t& symbol) {
+  // Map nodes never move, so the entry stays valid while the evaluation adds others.
   Memo& entry = memo[symbol];
   if (entry.failed || entry.busy) throw InterpreterException();
   if (!entry.cells.empty()) return entry.cells;
   entry.busy = true;
   try {
-    evaluateInto(found->second, entry.cells);
+    evaluateInto(valuation.find(symbol)->second, entry.cells);
   } catch (...) {
     entry.busy = false;
     entry.failed = true;

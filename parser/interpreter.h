@@ -2,7 +2,7 @@
 // initialisers, instance arguments) over a valuation that maps symbols to the expressions
 // giving their values. Arithmetic is 32-bit two's complement that wraps; whatever has no
 // constant value raises InterpreterException. The value of each symbol is computed once
-// per interpreter and remembered, so chains of constants cost linear time.
+// per interpreter and remembered, so chains of constants cost linear time and stack.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +27,9 @@ using valuation_t = std::map<symbol_t, expression_t>;
 // The valuation is copied; its expressions stay alive through their counts.
 class Interpreter {
 public:
-  // Nested evaluations deeper than this fail (a constant's value counts as one level
-  // plus the depth of its initialiser). The evaluator recurses once per level, and this
-  // bound keeps it well inside an 8 MiB stack even in sanitizer builds.
+  // Expressions nested deeper than this do not evaluate. The evaluator recurses once per
+  // level, and this bound keeps it well inside an 8 MiB stack even in sanitizer builds.
+  // Chains of constants do not count: each constant is computed after the ones it names.
   static constexpr uint32_t MAX_EVALUATION_DEPTH = 1500;
 
   explicit Interpreter(const valuation_t& valuation);
@@ -57,7 +57,11 @@ protected:
 private:
   void evaluateInto(const expression_t& e, std::vector<int32_t>& out);
   int32_t evaluateOne(const expression_t& e);
+  // The cells of a mapped symbol, computed once.
   const std::vector<int32_t>& valueOf(const symbol_t& symbol);
+  // Computes, in dependency order, the symbols that the root's value needs.
+  void prepare(const symbol_t& root);
+  const std::vector<int32_t>& compute(const symbol_t& symbol);
 
   struct Memo {
     bool busy = false; // being evaluated: meeting it again is a cycle

@@ -128,19 +128,27 @@ TEST_F(InterpreterTest, DoublingChainIsEvaluatedOncePerConstant) {
   EXPECT_EQ(evaluate(binary(MINUS, id(previous), number(1))), -1);
 }
 
-TEST_F(InterpreterTest, CyclesAndDeepChainsFailInsteadOfRecursingForever) {
+TEST_F(InterpreterTest, CyclesFailAndChainsDoNotRecurse) {
   const symbol_t p = system.addVariable(&system.getGlobals(), constant(type_t::INT), "p",
                                         number(0))->uid;
   valuation_t cyclic{{p, binary(PLUS, id(p), number(1))}};
   Interpreter loop(cyclic);
   EXPECT_THROW(loop.evaluate(id(p)), InterpreterException);
 
+  // A long chain of constants is evaluated without nesting one evaluation per link.
   symbol_t previous = declareConstant("d0", type_t::INT, number(0));
   for (int i = 1; i <= 20000; ++i) {
     previous = declareConstant("d" + std::to_string(i), type_t::INT,
                                binary(PLUS, id(previous), number(1)));
   }
-  EXPECT_THROW(evaluate(id(previous)), InterpreterException);
+  EXPECT_EQ(evaluate(id(previous)), 20000);
+
+  // One expression nested beyond the evaluator's limit does not evaluate.
+  expression_t deep = number(0);
+  for (uint32_t i = 0; i <= Interpreter::MAX_EVALUATION_DEPTH; ++i) {
+    deep = binary(PLUS, deep, number(1));
+  }
+  EXPECT_THROW(evaluate(deep), InterpreterException);
 }
 
 TEST_F(InterpreterTest, AddedValuationDoesNotOverrideExistingPairs) {
