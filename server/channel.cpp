@@ -7,14 +7,6 @@
 
 namespace server {
 
-bool Channel::atEnd() {
-  if (std::feof(in) || std::ferror(in)) return true;
-  const int c = std::getc(in);
-  if (c == EOF) return true;
-  std::ungetc(c, in);
-  return false;
-}
-
 bool Channel::readLine(std::string& line, size_t limit, bool& overlong) {
   line.clear();
   overlong = false;

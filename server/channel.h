@@ -12,9 +12,6 @@ class Channel {
 public:
   Channel(FILE* in, FILE* out) : in(in), out(out) {}
 
-  // True once a read has hit the end of the input (or failed).
-  bool atEnd();
-
   // Reads one line verbatim (carriage returns included) and consumes its newline. At most
   // `limit` characters are kept; the rest of a longer line is discarded and `overlong` set.
   // Returns false when the input ended before any character was read.

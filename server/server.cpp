@@ -52,7 +52,7 @@ bool Server::serveOne() {
   std::string line;
   bool overlong = false;
   if (!channel.readLine(line, COMMAND_LINE_LIMIT, overlong)) return false;
-  if (line.empty() && !overlong) return true;
+  if (line.empty()) return true;
   const Command* command = lookUp(line);
   if (command == nullptr || overlong) {
     throw base::ProtocolError("%s: Unknown command", line.c_str());
