@@ -132,6 +132,15 @@ TEST_F(TypeCheckerTest, TreesAsDeepAsTheBuilderAllowsAreChecked) {
   EXPECT_EQ(guard.getType().toString(), "invariant");
 }
 
+// Runs the whole type check over the harness's system; the errors, each with its path.
+std::string typeCheckErrors(H& h) {
+  TypeChecker checker(&h.system, &h.errors);
+  h.system.accept(checker);
+  std::string all;
+  for (const error_t& e : h.errors.getErrors()) all += e.msg + " at " + e.xpath + ";";
+  return all;
+}
+
 // Builds "process P() { state s0 {inv}, s1; init s0; trans s0 -> s1 {guard; sync; assign} }"
 // with each label given as callbacks (an empty function leaves the label out), then runs the
 // whole check.
@@ -150,10 +159,7 @@ std::string checkModel(H& h, const Labels& labels) {
   if (labels.assign) labels.assign(h), h(&B::procUpdate);
   h(&B::procEdgeEnd, "s0", "s1")(&B::procEnd)(&B::process, "P");
   if (h.errors.hasErrors()) return "build: " + h.messages();
-  TypeChecker checker(&h.system, &h.errors);
-  h.system.accept(checker);
-  std::string all;
-  for (const error_t& e : h.errors.getErrors()) all += e.msg + " at " + e.xpath + ";";
+  std::string all = typeCheckErrors(h);
   for (const error_t& e : h.errors.getWarnings()) {
     all += "warning " + e.msg + " at " + e.xpath + ";";
   }
@@ -218,11 +224,7 @@ std::string checkDeclarations(const std::function<void(H&)>& calls) {
   declareGlobals(h);
   calls(h);
   if (h.errors.hasErrors()) return "build: " + h.messages();
-  TypeChecker checker(&h.system, &h.errors);
-  h.system.accept(checker);
-  std::string all;
-  for (const error_t& e : h.errors.getErrors()) all += e.msg + " at " + e.xpath + ";";
-  return all;
+  return typeCheckErrors(h);
 }
 
 TEST(TypeCheckerModel, DeclarationChecks) {
@@ -341,11 +343,7 @@ TEST(TypeCheckerModel, TemplateParametersAsBounds) {
     h(&B::declVar, "v", 0u, false)(&B::declVarEnd)(&B::procState, "s", false)(
         &B::procStateInit, "s")(&B::procEnd);
     ASSERT_FALSE(h.errors.hasErrors()) << h.messages();
-    TypeChecker checker(&h.system, &h.errors);
-    h.system.accept(checker);
-    std::string all;
-    for (const error_t& e : h.errors.getErrors()) all += e.msg + " at " + e.xpath + ";";
-    EXPECT_EQ(all, c.messages);
+    EXPECT_EQ(typeCheckErrors(h), c.messages);
   }
 }
 
@@ -381,11 +379,7 @@ TEST(TypeCheckerModel, FunctionArguments) {
     c.argument(h);
     h(&B::exprCallEnd, c.arguments)(&B::exprStatement)(&B::declFuncEnd);
     ASSERT_FALSE(h.errors.hasErrors()) << h.messages();
-    TypeChecker checker(&h.system, &h.errors);
-    h.system.accept(checker);
-    std::string all;
-    for (const error_t& e : h.errors.getErrors()) all += e.msg + " at " + e.xpath + ";";
-    EXPECT_EQ(all, c.messages);
+    EXPECT_EQ(typeCheckErrors(h), c.messages);
   }
 }
 
@@ -434,11 +428,7 @@ TEST(TypeCheckerModel, Instances) {
     c.argument(h);
     h(&B::instantiationEnd, "I", "P", 1u)(&B::process, "I");
     ASSERT_FALSE(h.errors.hasErrors()) << h.messages();
-    TypeChecker checker(&h.system, &h.errors);
-    h.system.accept(checker);
-    std::string all;
-    for (const error_t& e : h.errors.getErrors()) all += e.msg + " at " + e.xpath + ";";
-    EXPECT_EQ(all, c.messages);
+    EXPECT_EQ(typeCheckErrors(h), c.messages);
   }
 }
 
@@ -485,11 +475,7 @@ TEST(TypeCheckerModel, ArgumentKinds) {
         &B::exprId, c.argument)(&B::exprArg, 0u)(&B::exprCallEnd, 1u)(&B::exprStatement)(
         &B::declFuncEnd);
     ASSERT_FALSE(h.errors.hasErrors()) << h.messages();
-    TypeChecker checker(&h.system, &h.errors);
-    h.system.accept(checker);
-    std::string all;
-    for (const error_t& e : h.errors.getErrors()) all += e.msg + " at " + e.xpath + ";";
-    EXPECT_EQ(all, c.messages);
+    EXPECT_EQ(typeCheckErrors(h), c.messages);
   }
 }
 
