@@ -10,17 +10,6 @@ namespace storage {
 
 namespace {
 
-enum : uint32_t {
-  LOCATIONS = AbstractStateSet::HEADER_WORDS,
-  INTEGERS,
-  METAS,
-  ZONE,
-  TRACE_ID,
-  COST,
-  SEARCH_MARK,
-  ENTRY_WORDS,
-};
-
 const uint32_t* asWords(const int32_t* values) { return reinterpret_cast<const uint32_t*>(values); }
 
 uint32_t internHashed(InternTable& table, const uint32_t* words, uint32_t n) {

@@ -10,18 +10,6 @@ namespace storage {
 
 namespace {
 
-// Entry data words after the header.
-enum : uint32_t {
-  LOCATIONS = AbstractStateSet::HEADER_WORDS,
-  INTEGERS,
-  METAS,
-  ZONE,
-  TRACE_ID,
-  COST,
-  SEARCH_MARK,
-  ENTRY_WORDS,
-};
-
 uint32_t hashOf(const int32_t* values, uint32_t n) {
   return base::hashWords(reinterpret_cast<const uint32_t*>(values), n, 0);
 }
