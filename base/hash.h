@@ -37,18 +37,18 @@ void growChained(std::vector<NodeRef>& buckets, uint32_t& mask, LinkOf linkOf, H
   mask = 2 * mask + 1;
 }
 
-// The same for nodes that also keep a back reference to whatever refers to them: after the
-// move, `setBack(node, slot)` is called with the address of the slot (a bucket entry or the
-// predecessor's link) that now holds the node. Slots are final once the call returns.
+// The same for chains whose nodes also keep a back reference: once the nodes have moved,
+// `setBack(node, previous, bucket)` is called for every node with the node before it in its
+// new chain, or a default-constructed NodeRef when it is first in bucket `bucket`.
 template <class NodeRef, class LinkOf, class HashOf, class SetBack>
 void growChainedDoubly(std::vector<NodeRef>& buckets, uint32_t& mask, LinkOf linkOf,
                        HashOf hashOf, SetBack setBack) {
   growChained(buckets, mask, linkOf, hashOf);
-  for (NodeRef& slot : buckets) {
-    NodeRef* holder = &slot;
-    while (*holder != NodeRef{}) {
-      setBack(*holder, holder);
-      holder = &linkOf(*holder);
+  for (uint32_t bucket = 0; bucket <= mask; ++bucket) {
+    NodeRef previous{};
+    for (NodeRef node = buckets[bucket]; node != NodeRef{}; node = linkOf(node)) {
+      setBack(node, previous, bucket);
+      previous = node;
     }
   }
 }

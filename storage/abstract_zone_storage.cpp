@@ -29,22 +29,12 @@ uint32_t AbstractZoneStorage::insert(uint32_t* entry, uint32_t hash) {
   entry[1] = firstMark(hash);
   if (slot != 0) wordsOf(allocator, slot)[1] = ref;
   slot = ref;
-  const uint32_t maskBefore = table.mask;
-  table.countAndGrow(allocator, [](const uint32_t* words) { return words[2]; });
-  if (table.mask != maskBefore) relinkAfterGrowth();
+  table.countAndGrow(
+      allocator, [](const uint32_t* words) { return words[2]; },
+      [this](WordRef moved, WordRef previous, uint32_t bucket) {
+        wordsOf(allocator, moved)[1] = previous != 0 ? previous : firstMark(bucket);
+      });
   return ref + HEADER_WORDS;
-}
-
-void AbstractZoneStorage::relinkAfterGrowth() {
-  for (uint32_t i = 0; i <= table.mask; ++i) {
-    uint32_t back = firstMark(i);
-    for (WordRef ref = table.buckets[i]; ref != 0;) {
-      uint32_t* entry = wordsOf(allocator, ref);
-      entry[1] = back;
-      back = ref;
-      ref = entry[0];
-    }
-  }
 }
 
 void AbstractZoneStorage::unlink(uint32_t* entry) {

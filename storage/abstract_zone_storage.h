@@ -65,7 +65,6 @@ protected:
 
 private:
   void unlink(uint32_t* entry);
-  void relinkAfterGrowth();
 };
 
 }  // namespace storage

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "base/data_allocator.h"
@@ -15,6 +16,11 @@
 #include "storage/word_ref.h"
 
 namespace storage {
+
+// The back-link callback of tables whose chains are singly linked.
+struct NoBackLinks {
+  void operator()(WordRef, WordRef, uint32_t) const {}
+};
 
 struct BucketTable {
   static constexpr uint32_t INITIAL_MASK = 0xffff;
@@ -33,18 +39,25 @@ struct BucketTable {
   }
 
   // Counts one more entry and doubles the table when the entries outnumber the buckets
-  // (shifted by loadShift). `keyHash(words)` returns an entry's stored hash bits.
-  template <class KeyHash>
-  void countAndGrow(const base::DataAllocator& allocator, KeyHash keyHash) {
+  // (shifted by loadShift). `keyHash(words)` returns an entry's stored hash bits. Doubly linked
+  // chains pass `setBack(entry, previous, bucket)`, called for every entry after a growth with
+  // the entry before it in its chain (0 when it is first in `bucket`).
+  template <class KeyHash, class SetBack = NoBackLinks>
+  void countAndGrow(const base::DataAllocator& allocator, KeyHash keyHash, SetBack setBack = {}) {
     ++entryCount;
-    if (mayGrow && entryCount > ((mask + 1) >> loadShift)) grow(allocator, keyHash);
+    if (mayGrow && entryCount > ((mask + 1) >> loadShift)) grow(allocator, keyHash, setBack);
   }
 
-  template <class KeyHash> void grow(const base::DataAllocator& allocator, KeyHash keyHash) {
+  template <class KeyHash, class SetBack = NoBackLinks>
+  void grow(const base::DataAllocator& allocator, KeyHash keyHash, SetBack setBack = {}) {
     assert(mask >= INITIAL_MASK && "a move on growth must depend on the stored upper hash bits");
-    base::growChained(
-        buckets, mask, [&](WordRef ref) -> uint32_t& { return wordsOf(allocator, ref)[0]; },
-        [&](WordRef ref) { return keyHash(wordsOf(allocator, ref)); });
+    auto linkOf = [&](WordRef ref) -> uint32_t& { return wordsOf(allocator, ref)[0]; };
+    auto hashOf = [&](WordRef ref) { return keyHash(wordsOf(allocator, ref)); };
+    if constexpr (std::is_same_v<SetBack, NoBackLinks>) {
+      base::growChained(buckets, mask, linkOf, hashOf);
+    } else {
+      base::growChainedDoubly(buckets, mask, linkOf, hashOf, setBack);
+    }
     mayGrow = mask < LARGEST_GROWING_MASK;
   }
 

@@ -50,7 +50,8 @@ TEST(HashWords, ChainingThroughInitialDiffersFromOneRun) {
 struct Node {
   Node* link = nullptr;
   uint32_t hash = 0;
-  Node** back = nullptr;
+  Node* previous = nullptr;
+  uint32_t bucket = 0;
 };
 
 std::vector<Node*> chainOf(Node* head) {
@@ -95,14 +96,21 @@ TEST(GrowChained, EveryEntryStaysFindableAndBackLinksAreExact) {
   for (int round = 0; round < 4; ++round) {
     base::growChainedDoubly(
         buckets, mask, [](Node* n) -> Node*& { return n->link; },
-        [](Node* n) { return n->hash; }, [](Node* n, Node** slot) { n->back = slot; });
+        [](Node* n) { return n->hash; },
+        [](Node* n, Node* previous, uint32_t bucket) {
+          n->previous = previous;
+          n->bucket = bucket;
+        });
   }
   ASSERT_EQ(mask, 255u);
   size_t seen = 0;
   for (uint32_t b = 0; b <= mask; ++b) {
-    for (Node** slot = &buckets[b]; *slot != nullptr; slot = &(*slot)->link) {
-      EXPECT_EQ((*slot)->hash & mask, b);
-      EXPECT_EQ((*slot)->back, slot);
+    Node* previous = nullptr;
+    for (Node* n = buckets[b]; n != nullptr; n = n->link) {
+      EXPECT_EQ(n->hash & mask, b);
+      EXPECT_EQ(n->previous, previous);
+      EXPECT_EQ(n->bucket, b);
+      previous = n;
       ++seen;
     }
   }
