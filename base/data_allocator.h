@@ -22,9 +22,9 @@ public:
 
 class DataAllocator {
 public:
-  static constexpr uint32_t POOL_WORDS = 4194304;      // 16 MiB of words per pool
-  static constexpr uint32_t OFFSET_BITS = 22;          // POOL_WORDS == 1 << OFFSET_BITS
-  static constexpr uint32_t MAX_POOLS = 1023;          // keeps NULL_HANDLE distinct
+  static constexpr uint32_t POOL_WORDS = 4194304;  // 16 MiB of words per pool
+  static constexpr uint32_t OFFSET_BITS = 22;      // POOL_WORDS == 1 << OFFSET_BITS
+  static constexpr uint32_t MAX_POOLS = 1023;      // keeps NULL_HANDLE distinct
   static constexpr uint32_t NULL_HANDLE = 0xffffffffu;
   static constexpr uint32_t INITIAL_FREE_LISTS = 145;  // sizes 1..144 without growth
 

@@ -5,15 +5,33 @@ namespace {
 
 // The 96-bit mixing step; every operation is modulo 2^32 with logical shifts.
 inline void mix(uint32_t& a, uint32_t& b, uint32_t& c) {
-  a -= b; a -= c; a ^= c >> 13;
-  b -= c; b -= a; b ^= a << 8;
-  c -= a; c -= b; c ^= b >> 13;
-  a -= b; a -= c; a ^= c >> 12;
-  b -= c; b -= a; b ^= a << 16;
-  c -= a; c -= b; c ^= b >> 5;
-  a -= b; a -= c; a ^= c >> 3;
-  b -= c; b -= a; b ^= a << 10;
-  c -= a; c -= b; c ^= b >> 15;
+  a -= b;
+  a -= c;
+  a ^= c >> 13;
+  b -= c;
+  b -= a;
+  b ^= a << 8;
+  c -= a;
+  c -= b;
+  c ^= b >> 13;
+  a -= b;
+  a -= c;
+  a ^= c >> 12;
+  b -= c;
+  b -= a;
+  b ^= a << 16;
+  c -= a;
+  c -= b;
+  c ^= b >> 5;
+  a -= b;
+  a -= c;
+  a ^= c >> 3;
+  b -= c;
+  b -= a;
+  b ^= a << 10;
+  c -= a;
+  c -= b;
+  c ^= b >> 15;
 }
 
 }  // namespace
@@ -25,9 +43,18 @@ uint32_t hashWords(const uint32_t* k, uint32_t n, uint32_t initial) {
 
   uint32_t left = n;
   for (; left >= 9; left -= 9, k += 9) {
-    a += k[0]; b += k[1]; c += k[2]; mix(a, b, c);
-    a += k[3]; b += k[4]; c += k[5]; mix(a, b, c);
-    a += k[6]; b += k[7]; c += k[8]; mix(a, b, c);
+    a += k[0];
+    b += k[1];
+    c += k[2];
+    mix(a, b, c);
+    a += k[3];
+    b += k[4];
+    c += k[5];
+    mix(a, b, c);
+    a += k[6];
+    b += k[7];
+    c += k[8];
+    mix(a, b, c);
   }
   if (left == 0) return c;
 

@@ -41,8 +41,8 @@ void growChained(std::vector<NodeRef>& buckets, uint32_t& mask, LinkOf linkOf, H
 // `setBack(node, previous, bucket)` is called for every node with the node before it in its
 // new chain, or a default-constructed NodeRef when it is first in bucket `bucket`.
 template <class NodeRef, class LinkOf, class HashOf, class SetBack>
-void growChainedDoubly(std::vector<NodeRef>& buckets, uint32_t& mask, LinkOf linkOf,
-                       HashOf hashOf, SetBack setBack) {
+void growChainedDoubly(std::vector<NodeRef>& buckets, uint32_t& mask, LinkOf linkOf, HashOf hashOf,
+                       SetBack setBack) {
   growChained(buckets, mask, linkOf, hashOf);
   for (uint32_t bucket = 0; bucket <= mask; ++bucket) {
     NodeRef previous{};

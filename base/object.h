@@ -37,15 +37,13 @@ private:
 // A counted handle to an Object (or a subclass): one pointer, possibly null. Assignment takes
 // the incoming reference before releasing the old one, so self-assignment and assigning a
 // sub-object of the old value are safe. A moved-from handle is null.
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
   Ref() = default;
   Ref(T* p) : ptr(p) { take(); }  // NOLINT: implicit on purpose, like a plain pointer
   Ref(const Ref& other) : ptr(other.ptr) { take(); }
   Ref(Ref&& other) noexcept : ptr(std::exchange(other.ptr, nullptr)) {}
-  template <class U>
-  Ref(const Ref<U>& other) : ptr(other.get()) { take(); }
+  template <class U> Ref(const Ref<U>& other) : ptr(other.get()) { take(); }
   ~Ref() { release(); }
 
   Ref& operator=(const Ref& other) { return assign(other.ptr); }

@@ -41,7 +41,7 @@ struct Network {
           model::clockRegistry().addClock(std::string("x").append(std::to_string(p)));
       base::Ref<model::Process> process =
           new model::Process(std::string("P").append(std::to_string(p)), 1);
-      model::ControlState *location =
+      model::ControlState* location =
           system->addLocation(static_cast<int32_t>(p), 0, "A", false, false);
       location->setInvariant(new verifier::ClockExpr(new compiler::Constant(clock),
                                                      new compiler::Constant(0),
@@ -54,8 +54,7 @@ struct Network {
     }
     system->prepareProcesses();
     state = system->createInitialState();
-    for (int32_t v = 0; v < 5; ++v)
-      state->getIntegers()[v] = v;
+    for (int32_t v = 0; v < 5; ++v) state->getIntegers()[v] = v;
     state->delay();
   }
   ~Network() {
@@ -66,11 +65,11 @@ struct Network {
 
   base::Ref<model::VariableTable> table;
   base::Ref<model::System> system;
-  model::GlobalState *state;
+  model::GlobalState* state;
 };
 
 // v0 < 5 && v1 <= 3 && v2 == 2 && v3 < 7 && v4 <= 9, all true.
-void BM_runGuard(benchmark::State &state) {
+void BM_runGuard(benchmark::State& state) {
   Network net(1);
   base::Ref<compiler::Program> program = new compiler::Program(net.table);
   const compiler::Opcode compare[] = {compiler::OP_LT, compiler::OP_LE, compiler::OP_EQ,
@@ -80,18 +79,16 @@ void BM_runGuard(benchmark::State &state) {
     program->emit(1, compiler::OP_LID, v);
     program->emit(1, compiler::OP_PUSH, bound[v]);
     program->emit(1, compare[v]);
-    if (v > 0)
-      program->emit(1, compiler::OP_AND);
+    if (v > 0) program->emit(1, compiler::OP_AND);
   }
   program->emit(1, compiler::OP_HALT);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(program->run(*net.state, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(program->run(*net.state, 0));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_runGuard);
 
 // v0 := 1, v1 := v1 + 2 - 2, v2 := v3: three assignments.
-void BM_runUpdate(benchmark::State &state) {
+void BM_runUpdate(benchmark::State& state) {
   Network net(1);
   base::Ref<compiler::Program> program = new compiler::Program(net.table);
   const std::vector<std::pair<compiler::Opcode, int32_t>> listing = {
@@ -101,19 +98,17 @@ void BM_runUpdate(benchmark::State &state) {
       {compiler::OP_PLUS, 0}, {compiler::OP_ASSIGN, 0}, {compiler::OP_POP, 0},
       {compiler::OP_PUSH, 2}, {compiler::OP_LID, 3},    {compiler::OP_ASSIGN, 0},
       {compiler::OP_HALT, 0}};
-  for (const auto &[op, operand] : listing)
-    program->emit(1, op, operand);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(program->run(*net.state, 0));
+  for (const auto& [op, operand] : listing) program->emit(1, op, operand);
+  for (auto _ : state) benchmark::DoNotOptimize(program->run(*net.state, 0));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_runUpdate);
 
-void BM_checkInvariants(benchmark::State &state) {
+void BM_checkInvariants(benchmark::State& state) {
   Network net(static_cast<uint32_t>(state.range(0)));
-  model::GlobalState *work = net.state->clone();
+  model::GlobalState* work = net.state->clone();
   for (auto _ : state) {
-    work->copyFrom(*net.state); // restores the unbounded zone: one block copy
+    work->copyFrom(*net.state);  // restores the unbounded zone: one block copy
     benchmark::DoNotOptimize(net.system->checkInvariants(*work));
   }
   work->release();
@@ -121,6 +116,6 @@ void BM_checkInvariants(benchmark::State &state) {
 }
 BENCHMARK(BM_checkInvariants)->Arg(2)->Arg(8)->Arg(16);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -25,8 +25,7 @@ struct Layout {
     for (uint32_t v = 0; v < INTEGERS; ++v) {
       model::integerRegistry().add(std::string("v").append(std::to_string(v)), 0, 100, 0);
     }
-    for (uint32_t l = 0; l < PROCESSES; ++l)
-      pool.registerLocation(l, nullptr, 0);
+    for (uint32_t l = 0; l < PROCESSES; ++l) pool.registerLocation(l, nullptr, 0);
   }
   ~Layout() { clear(); }
   static void clear() {
@@ -36,12 +35,10 @@ struct Layout {
     model::channelRegistry().clear();
   }
 
-  GlobalState *make() {
-    GlobalState *s = pool.createState();
-    for (uint32_t p = 0; p < PROCESSES; ++p)
-      s->setLocationIndex(p, p);
-    for (uint32_t v = 0; v < INTEGERS; ++v)
-      s->getIntegers()[v] = static_cast<int32_t>(v);
+  GlobalState* make() {
+    GlobalState* s = pool.createState();
+    for (uint32_t p = 0; p < PROCESSES; ++p) s->setLocationIndex(p, p);
+    for (uint32_t v = 0; v < INTEGERS; ++v) s->getIntegers()[v] = static_cast<int32_t>(v);
     dbmMakeOrigin(s->getZone(), s->getDim());
     s->delay();
     return s;
@@ -50,12 +47,12 @@ struct Layout {
   StatePool pool{nullptr, PROCESSES};
 };
 
-void BM_cloneRelease(benchmark::State &state) {
+void BM_cloneRelease(benchmark::State& state) {
   Layout layout(static_cast<uint32_t>(state.range(0)));
-  GlobalState *source = layout.make();
-  layout.pool.createState()->release(); // warm the free list
+  GlobalState* source = layout.make();
+  layout.pool.createState()->release();  // warm the free list
   for (auto _ : state) {
-    GlobalState *copy = source->clone();
+    GlobalState* copy = source->clone();
     benchmark::DoNotOptimize(copy);
     copy->release();
   }
@@ -64,30 +61,28 @@ void BM_cloneRelease(benchmark::State &state) {
 }
 BENCHMARK(BM_cloneRelease)->Arg(3)->Arg(8)->Arg(16)->Arg(33);
 
-void BM_discreteEqual(benchmark::State &state) {
+void BM_discreteEqual(benchmark::State& state) {
   Layout layout(static_cast<uint32_t>(state.range(0)));
-  GlobalState *a = layout.make();
-  GlobalState *b = layout.make();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(a->discreteEqual(*b));
+  GlobalState* a = layout.make();
+  GlobalState* b = layout.make();
+  for (auto _ : state) benchmark::DoNotOptimize(a->discreteEqual(*b));
   a->release();
   b->release();
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_discreteEqual)->Arg(3)->Arg(33);
 
-void BM_relation(benchmark::State &state) {
+void BM_relation(benchmark::State& state) {
   Layout layout(static_cast<uint32_t>(state.range(0)));
-  GlobalState *a = layout.make();
-  GlobalState *b = layout.make();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(a->relation(*b));
+  GlobalState* a = layout.make();
+  GlobalState* b = layout.make();
+  for (auto _ : state) benchmark::DoNotOptimize(a->relation(*b));
   a->release();
   b->release();
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_relation)->Arg(3)->Arg(8)->Arg(16)->Arg(33);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

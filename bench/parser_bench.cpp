@@ -79,6 +79,6 @@ void BM_parseXMLBuffer(benchmark::State& state) {
 }
 BENCHMARK(BM_parseXMLBuffer)->Arg(2)->Arg(8)->Arg(32)->Arg(128);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -12,12 +12,12 @@
 #include "base/data_allocator.h"
 #include "base/hash.h"
 #include "dbm/dbm.h"
-#include "storage/abstract_zone_storage.h"
-#include "storage/copy_int_storage.h"
-#include "storage/storage_state_set.h"
 #include "model/state/clock_registry.h"
 #include "model/state/state_pool.h"
 #include "model/state/variable_registry.h"
+#include "storage/abstract_zone_storage.h"
+#include "storage/copy_int_storage.h"
+#include "storage/storage_state_set.h"
 
 namespace {
 

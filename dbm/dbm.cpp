@@ -192,8 +192,7 @@ bool dbmTightenUnclosed(int32_t* d, uint32_t dim, uint32_t i, uint32_t j, RawBou
   return true;
 }
 
-bool dbmTightenList(int32_t* d, uint32_t dim, const ClockConstraint* constraints,
-                    uint32_t count) {
+bool dbmTightenList(int32_t* d, uint32_t dim, const ClockConstraint* constraints, uint32_t count) {
   if (count == 0) return true;
   ScratchClockSet set(dbmClockSetWords(dim));
   BatchTightener batch{d, dim, set.get()};

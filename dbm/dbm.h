@@ -73,8 +73,7 @@ bool dbmTightenUnclosed(int32_t* d, uint32_t dim, uint32_t i, uint32_t j, RawBou
 // Adds the count constraints, then closes once: not at all when none changed an entry,
 // incrementally for one, through the touched clocks for several. Returns false and marks the
 // matrix empty when the result is empty.
-bool dbmTightenList(int32_t* d, uint32_t dim, const ClockConstraint* constraints,
-                    uint32_t count);
+bool dbmTightenList(int32_t* d, uint32_t dim, const ClockConstraint* constraints, uint32_t count);
 
 // Adds x_clock = value (clock >= 1, 0 <= value <= DBM_MAX_CONSTANT). Returns false when the
 // result is empty; then D[0][0] and D[clock][clock] are both -1.

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-template <uint32_t LOCAL_WORDS>
-class ScratchWords {
+template <uint32_t LOCAL_WORDS> class ScratchWords {
 public:
   // Room for `words` words, all zero.
   explicit ScratchWords(uint32_t words) {

@@ -16,7 +16,7 @@ void copyMatrix(int32_t* to, const int32_t* from, uint32_t dim) {
 }  // namespace
 
 ZoneBlock* ZoneBlock::create(uint32_t dim, bool unconstrained) {
-  void* memory = ::operator new(size_t{sizeInWords(dim)} * sizeof(uint32_t));
+  void* memory = ::operator new (size_t{sizeInWords(dim)} * sizeof(uint32_t));
   return initialise(static_cast<uint32_t*>(memory), dim, unconstrained);
 }
 

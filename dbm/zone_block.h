@@ -57,7 +57,9 @@ public:
   Relation compare(const ZoneBlock& other) const;
 
   void makeOrigin() { dbmMakeOrigin(getMatrix(), dim); }
-  void pickPoint(float* values, bool* flags) const { dbmPickPoint(getMatrix(), dim, values, flags); }
+  void pickPoint(float* values, bool* flags) const {
+    dbmPickPoint(getMatrix(), dim, values, flags);
+  }
   void print(std::ostream& out, std::span<const std::string> clockNames) const;
 
   // Encodes the zone (see encodeZone for the arguments).

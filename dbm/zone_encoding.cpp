@@ -105,10 +105,9 @@ struct GraphLayout {
 
   static GraphLayout read(const uint32_t* encoding) {
     const uint32_t header = encoding[0];
-    const uint32_t count =
-        (header & COUNT_IN_NEXT_WORD) != 0 ? encoding[1] : header >> COUNT_SHIFT;
-    GraphLayout layout = make(header & DIM_MASK, count, (header & SIXTEEN_BIT) != 0,
-                              (header & COUPLE_INDEX) != 0);
+    const uint32_t count = (header & COUNT_IN_NEXT_WORD) != 0 ? encoding[1] : header >> COUNT_SHIFT;
+    GraphLayout layout =
+        make(header & DIM_MASK, count, (header & SIXTEEN_BIT) != 0, (header & COUPLE_INDEX) != 0);
     layout.indexBits = 4u << ((header >> WIDTH_SHIFT) & 3);
     layout.headerWords = (header & COUNT_IN_NEXT_WORD) != 0 ? 2 : 1;
     return layout;
@@ -172,8 +171,7 @@ uint32_t* writeMatrixForm(const int32_t* d, uint32_t dim, bool sixteen, WordAllo
   return block;
 }
 
-uint32_t* writeSingleWord(uint32_t word, WordAllocator allocate, void* context,
-                          uint32_t reserved) {
+uint32_t* writeSingleWord(uint32_t word, WordAllocator allocate, void* context, uint32_t reserved) {
   uint32_t* block = allocateEncoding(1, allocate, context, reserved);
   block[reserved] = word;
   return block;
@@ -315,7 +313,8 @@ uint32_t minimalConstraints(const int32_t* d, uint32_t dim, uint32_t* bitMatrix)
         const int32_t dcb = rowC[b];
         const uint32_t y = static_cast<uint32_t>(dcb);
         const int32_t sum = static_cast<int32_t>(x + y - ((x | y) & 1));  // discarded if infinite
-        implied[b] |= static_cast<int32_t>(dcb < DBM_INFINITY) & static_cast<int32_t>(sum <= rowA[b]);
+        implied[b] |=
+            static_cast<int32_t>(dcb < DBM_INFINITY) & static_cast<int32_t>(sum <= rowA[b]);
       }
       implied[c] = keep;
     }
@@ -356,11 +355,11 @@ uint32_t* encodeZone(const int32_t* d, uint32_t dim, bool minimalGraph, bool six
   assert(dim <= DIM_MASK && "dimension fits the header");
   if (dim < 3) return encodeSmall(d, dim, allocate, context, reserved);
   if (!minimalGraph)
-    return writeMatrixForm(d, dim, sixteenBit && fitsSixteenBits(d, dim * dim), allocate,
-                           context, reserved);
+    return writeMatrixForm(d, dim, sixteenBit && fitsSixteenBits(d, dim * dim), allocate, context,
+                           reserved);
   StoredGraph graph(d, dim);
-  return encodeZoneWithGraph(d, dim, graph.bits.get(), graph.count, sixteenBit, allocate,
-                             context, reserved);
+  return encodeZoneWithGraph(d, dim, graph.bits.get(), graph.count, sixteenBit, allocate, context,
+                             reserved);
 }
 
 uint32_t* encodeZoneWithGraph(const int32_t* d, uint32_t dim, const uint32_t* bitMatrix,
@@ -463,8 +462,7 @@ Relation encodedRelation(const int32_t* d, uint32_t dim, const uint32_t* encodin
                          int32_t* scratch) {
   const uint32_t header = encoding[0];
   if (header < 2)
-    return header == dim && (dim == 0 || d[0] == DBM_LE_ZERO) ? RELATION_EQUAL
-                                                              : RELATION_DIFFERENT;
+    return header == dim && (dim == 0 || d[0] == DBM_LE_ZERO) ? RELATION_EQUAL : RELATION_DIFFERENT;
   if ((header & DIM_MASK) != dim) return RELATION_DIFFERENT;
   const uint32_t format = formatOf(header);
   if (format == 2 || format == 3) corruptedEncoding("compute relation with");
@@ -473,13 +471,13 @@ Relation encodedRelation(const int32_t* d, uint32_t dim, const uint32_t* encodin
   // they imply the whole zone: d lies inside it exactly when no stored bound is tighter than
   // d's entry, and a d entry strictly tighter than a stored bound rules out EQUAL and SUPERSET.
   bool dTighter = false, storedTighter = false;
-  const bool decided = !forEachStored(encoding, GraphLayout::read(encoding),
-                                      [&](uint32_t i, uint32_t j, int32_t b) {
-                                        const int32_t dij = d[i * dim + j];
-                                        if (b < dij) storedTighter = true;
-                                        if (dij < b) dTighter = true;
-                                        return !(dTighter && storedTighter);
-                                      });
+  const bool decided =
+      !forEachStored(encoding, GraphLayout::read(encoding), [&](uint32_t i, uint32_t j, int32_t b) {
+        const int32_t dij = d[i * dim + j];
+        if (b < dij) storedTighter = true;
+        if (dij < b) dTighter = true;
+        return !(dTighter && storedTighter);
+      });
   if (decided) return RELATION_DIFFERENT;
   if (dTighter) return RELATION_SUBSET;
   decodeZone(scratch, encoding);

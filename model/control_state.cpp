@@ -14,23 +14,21 @@ void ChannelSet::resize(uint32_t channels) {
 
 void ChannelSet::add(int32_t channel, bool send) {
   const auto bit = static_cast<uint32_t>(channel - 1);
-  std::vector<uint32_t> &bits = send ? sending : receiving;
+  std::vector<uint32_t>& bits = send ? sending : receiving;
   bits[bit / 32] |= 1u << (bit % 32);
 }
 
 bool ChannelSet::isEmpty() const {
   for (uint32_t w : receiving) {
-    if (w != 0)
-      return false;
+    if (w != 0) return false;
   }
   for (uint32_t w : sending) {
-    if (w != 0)
-      return false;
+    if (w != 0) return false;
   }
   return true;
 }
 
-bool ChannelSet::canSynchronise(const ChannelSet &a, const ChannelSet &b) {
+bool ChannelSet::canSynchronise(const ChannelSet& a, const ChannelSet& b) {
   const size_t words = std::min(a.receiving.size(), b.receiving.size());
   for (size_t k = 0; k < words; ++k) {
     if ((a.receiving[k] & b.sending[k]) != 0 || (a.sending[k] & b.receiving[k]) != 0) {
@@ -40,4 +38,4 @@ bool ChannelSet::canSynchronise(const ChannelSet &a, const ChannelSet &b) {
   return false;
 }
 
-} // namespace model
+}  // namespace model

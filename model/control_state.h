@@ -23,7 +23,7 @@ public:
   void add(int32_t channel, bool send);
   bool isEmpty() const;
   // Some channel is received by one set and sent by the other.
-  static bool canSynchronise(const ChannelSet &a, const ChannelSet &b);
+  static bool canSynchronise(const ChannelSet& a, const ChannelSet& b);
 
   std::vector<uint32_t> receiving;
   std::vector<uint32_t> sending;
@@ -31,30 +31,30 @@ public:
 
 class ControlState final : public ModelElement {
 public:
-  ControlState(int32_t process, int32_t globalIndex, int32_t number, const std::string &name,
+  ControlState(int32_t process, int32_t globalIndex, int32_t number, const std::string& name,
                bool committed, bool urgent)
       : process(process), globalIndex(globalIndex), number(number), committed(committed),
         urgent(urgent), name(name) {}
 
-  void accept(ModelVisitor &visitor) override { visitor.visitLocation(*this); }
-  void setInvariant(verifier::TCTLExpressionRef expression, const std::string &text) {
+  void accept(ModelVisitor& visitor) override { visitor.visitLocation(*this); }
+  void setInvariant(verifier::TCTLExpressionRef expression, const std::string& text) {
     invariant = std::move(expression);
     invariantText = text;
   }
 
   int32_t process;
   int32_t globalIndex;
-  int32_t number; // within the template; the number written on the wire
+  int32_t number;  // within the template; the number written on the wire
   uint8_t committed;
   uint8_t urgent;
-  uint8_t loopEntry = 0; // set by Process::prepare when an edge closes a cycle here
+  uint8_t loopEntry = 0;  // set by Process::prepare when an edge closes a cycle here
   std::string name;
   ChannelSet channels;
-  ChannelSet urgentChannels; // restricted to urgent handshake channels
+  ChannelSet urgentChannels;  // restricted to urgent handshake channels
   std::vector<base::Ref<Edge>> urgentHandshakeEdges;
-  std::vector<base::Ref<Edge>> urgentBroadcastEdges; // edges sending on urgent broadcasts
+  std::vector<base::Ref<Edge>> urgentBroadcastEdges;  // edges sending on urgent broadcasts
   verifier::TCTLExpressionRef invariant;
   std::string invariantText;
 };
 
-} // namespace model
+}  // namespace model

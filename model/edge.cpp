@@ -8,81 +8,73 @@
 namespace model {
 
 void Edge::setGuard(compiler::ExpressionRef integerGuard, verifier::TCTLExpressionRef clockPart,
-                    const std::string &text) {
+                    const std::string& text) {
   guard = std::move(integerGuard);
   clockGuard = std::move(clockPart);
   guardText = text;
 }
 
-void Edge::setSync(compiler::ExpressionRef expression, int32_t channel, const std::string &text) {
+void Edge::setSync(compiler::ExpressionRef expression, int32_t channel, const std::string& text) {
   sync = std::move(expression);
   syncChannels.insert(channel);
   syncText = text;
 }
 
-void Edge::setUpdate(compiler::ExpressionRef expression, const std::string &text) {
+void Edge::setUpdate(compiler::ExpressionRef expression, const std::string& text) {
   update = std::move(expression);
   updateText = text;
 }
 
-void Edge::addClockDependencies(const std::set<int32_t> &clocks) {
+void Edge::addClockDependencies(const std::set<int32_t>& clocks) {
   clockDependencies.insert(clocks.begin(), clocks.end());
 }
 
-void Edge::addVariableDependencies(const std::set<int32_t> &variables) {
+void Edge::addVariableDependencies(const std::set<int32_t>& variables) {
   variableDependenciesA.insert(variables.begin(), variables.end());
   variableDependenciesB.insert(variables.begin(), variables.end());
 }
 
-bool Edge::guardHolds(PublicState &state) const {
-  if (!guard)
-    return true;
+bool Edge::guardHolds(PublicState& state) const {
+  if (!guard) return true;
   try {
     return guard->evaluate(state) != 0;
-  } catch (const CannotEvaluateExpression &e) {
+  } catch (const CannotEvaluateExpression& e) {
     reportEvaluationFailure("Cannot evaluate guard: ", e);
     return false;
   }
 }
 
-bool Edge::applyClockGuard(PublicState &state) const {
-  if (!clockGuard)
-    return true;
+bool Edge::applyClockGuard(PublicState& state) const {
+  if (!clockGuard) return true;
   try {
     return clockGuard->evaluate(state);
-  } catch (const CannotEvaluateExpression &e) {
+  } catch (const CannotEvaluateExpression& e) {
     reportEvaluationFailure("Cannot evaluate guard: ", e);
     return false;
   }
 }
 
-void Edge::applyUpdate(PublicState &state) const {
-  if (update)
-    update->evaluate(state);
+void Edge::applyUpdate(PublicState& state) const {
+  if (update) update->evaluate(state);
 }
 
-void Edge::printShort(std::ostream &out) const { out << process << ' ' << number + 1 << '\n'; }
+void Edge::printShort(std::ostream& out) const { out << process << ' ' << number + 1 << '\n'; }
 
 uint32_t ConstEdgeArray::size() const {
-  if (edges == nullptr)
-    return 0;
+  if (edges == nullptr) return 0;
   uint32_t n = 0;
-  while (edges[n] != nullptr)
-    ++n;
+  while (edges[n] != nullptr) ++n;
   return n + 1;
 }
 
-bool ConstEdgeArray::operator==(const ConstEdgeArray &other) const {
-  if (edges == other.edges)
-    return true;
-  if (edges == nullptr || other.edges == nullptr)
-    return false;
+bool ConstEdgeArray::operator==(const ConstEdgeArray& other) const {
+  if (edges == other.edges) return true;
+  if (edges == nullptr || other.edges == nullptr) return false;
   uint32_t k = 0;
   for (; edges[k] != nullptr; ++k) {
-    if (edges[k] != other.edges[k])
-      return false;
+    if (edges[k] != other.edges[k]) return false;
   }
   return other.edges[k] == nullptr;
 }
 
-} // namespace model
+}  // namespace model

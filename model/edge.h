@@ -20,39 +20,39 @@ class Process;
 
 class Edge final : public base::Object, public ModelElement {
 public:
-  Edge(ControlState *source, ControlState *target, int32_t number)
+  Edge(ControlState* source, ControlState* target, int32_t number)
       : source(source), target(target), number(number) {}
 
-  void accept(ModelVisitor &visitor) override { visitor.visitEdge(*this); }
+  void accept(ModelVisitor& visitor) override { visitor.visitEdge(*this); }
 
   void setGuard(compiler::ExpressionRef integerGuard, verifier::TCTLExpressionRef clockPart,
-                const std::string &text);
+                const std::string& text);
   // `channel` is one signed channel number the synchronisation can evaluate to (+c send,
   // -c receive); call once per possible value.
-  void setSync(compiler::ExpressionRef expression, int32_t channel, const std::string &text);
-  void setUpdate(compiler::ExpressionRef expression, const std::string &text);
-  void addClockDependencies(const std::set<int32_t> &clocks);
-  void addVariableDependencies(const std::set<int32_t> &variables);
+  void setSync(compiler::ExpressionRef expression, int32_t channel, const std::string& text);
+  void setUpdate(compiler::ExpressionRef expression, const std::string& text);
+  void addClockDependencies(const std::set<int32_t>& clocks);
+  void addVariableDependencies(const std::set<int32_t>& variables);
 
   // The integer guard is non-zero (true without one). An evaluation failure is reported as
   // "Cannot evaluate guard: " under diagnostics and yields false.
-  bool guardHolds(PublicState &state) const;
+  bool guardHolds(PublicState& state) const;
   // Constrains the state's zone by the clock guard; false when it became empty or the guard
   // cannot be evaluated (reported like guardHolds).
-  bool applyClockGuard(PublicState &state) const;
+  bool applyClockGuard(PublicState& state) const;
   // Runs the update on the state when there is one; evaluation failures propagate.
-  void applyUpdate(PublicState &state) const;
+  void applyUpdate(PublicState& state) const;
   // The wire form of the edge in a transition: process, a blank, number + 1, newline.
-  void printShort(std::ostream &out) const;
+  void printShort(std::ostream& out) const;
 
   std::string guardText;
   std::string syncText;
   std::string updateText;
-  ControlState *source;
-  ControlState *target;
+  ControlState* source;
+  ControlState* target;
   int32_t process = -1;
-  Process *owner = nullptr; // set by Process::prepare
-  int32_t number;           // position among the template's edges, from 0
+  Process* owner = nullptr;  // set by Process::prepare
+  int32_t number;            // position among the template's edges, from 0
   compiler::ExpressionRef sync;
   verifier::TCTLExpressionRef clockGuard;
   compiler::ExpressionRef guard;
@@ -68,20 +68,20 @@ public:
 class ConstEdgeArray {
 public:
   ConstEdgeArray() = default;
-  explicit ConstEdgeArray(const Edge *const *edges) : edges(edges) {}
+  explicit ConstEdgeArray(const Edge* const* edges) : edges(edges) {}
 
-  const Edge *const *get() const { return edges; }
+  const Edge* const* get() const { return edges; }
   bool isNull() const { return edges == nullptr; }
   // Entries including the terminator: 0 for a null array, 1 for an empty one.
   uint32_t size() const;
   // The edges before the terminator.
   uint32_t edgeCount() const { return edges == nullptr ? 0 : size() - 1; }
-  const Edge *operator[](uint32_t k) const { return edges[k]; }
+  const Edge* operator[](uint32_t k) const { return edges[k]; }
   // The same edges in the same order.
-  bool operator==(const ConstEdgeArray &other) const;
+  bool operator==(const ConstEdgeArray& other) const;
 
 private:
-  const Edge *const *edges = nullptr;
+  const Edge* const* edges = nullptr;
 };
 
-} // namespace model
+}  // namespace model

@@ -13,16 +13,16 @@ class Edge;
 class ModelVisitor {
 public:
   virtual ~ModelVisitor() = default;
-  virtual void visitSystem(System &) {}
-  virtual void visitProcess(Process &) {}
-  virtual void visitLocation(ControlState &) {}
-  virtual void visitEdge(Edge &) {}
+  virtual void visitSystem(System&) {}
+  virtual void visitProcess(Process&) {}
+  virtual void visitLocation(ControlState&) {}
+  virtual void visitEdge(Edge&) {}
 };
 
 class ModelElement {
 public:
   virtual ~ModelElement() = default;
-  virtual void accept(ModelVisitor &visitor) = 0;
+  virtual void accept(ModelVisitor& visitor) = 0;
 };
 
-} // namespace model
+}  // namespace model

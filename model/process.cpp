@@ -8,22 +8,19 @@
 
 namespace model {
 
-void Process::accept(ModelVisitor &visitor) {
-  for (ControlState *location : locationsByNumber) {
-    if (location != nullptr)
-      visitor.visitLocation(*location);
+void Process::accept(ModelVisitor& visitor) {
+  for (ControlState* location : locationsByNumber) {
+    if (location != nullptr) visitor.visitLocation(*location);
   }
-  for (const base::Ref<Edge> &edge : edges)
-    visitor.visitEdge(*edge);
+  for (const base::Ref<Edge>& edge : edges) visitor.visitEdge(*edge);
   visitor.visitProcess(*this);
 }
 
 void Process::prepare() {
-  const ChannelRegistry &registry = channelRegistry();
+  const ChannelRegistry& registry = channelRegistry();
   const size_t locationCount = locationsByNumber.size();
-  for (ControlState *location : locationsByNumber) {
-    if (location == nullptr)
-      continue;
+  for (ControlState* location : locationsByNumber) {
+    if (location == nullptr) continue;
     location->channels.resize(registry.size());
     location->urgentChannels.resize(registry.size());
     location->urgentHandshakeEdges.clear();
@@ -33,9 +30,9 @@ void Process::prepare() {
   outgoing.assign(locationCount, {});
   incoming.assign(locationCount, {});
 
-  for (const base::Ref<Edge> &edge : edges) {
+  for (const base::Ref<Edge>& edge : edges) {
     edge->owner = this;
-    ControlState *source = edge->source;
+    ControlState* source = edge->source;
     outgoing[static_cast<uint32_t>(source->number)].push_back(edge);
     incoming[static_cast<uint32_t>(edge->target->number)].push_back(edge);
     bool anyUrgent = false;
@@ -44,18 +41,15 @@ void Process::prepare() {
       const int32_t channel = std::abs(signedChannel);
       assert(channel >= 1 && static_cast<uint32_t>(channel) <= registry.size() &&
              "synchronisation on an unregistered channel");
-      const ChannelInfo &info = registry.entry(channel);
+      const ChannelInfo& info = registry.entry(channel);
       anyUrgent = anyUrgent || info.urgent != 0;
       anyBroadcast = anyBroadcast || info.broadcast != 0;
-      if (info.broadcast != 0)
-        continue;
+      if (info.broadcast != 0) continue;
       const bool send = signedChannel >= 0;
-      if (info.urgent != 0)
-        source->urgentChannels.add(channel, send);
+      if (info.urgent != 0) source->urgentChannels.add(channel, send);
       source->channels.add(channel, send);
     }
-    if (anyUrgent && !anyBroadcast)
-      source->urgentHandshakeEdges.push_back(edge);
+    if (anyUrgent && !anyBroadcast) source->urgentHandshakeEdges.push_back(edge);
     if (anyUrgent && anyBroadcast && !edge->syncChannels.empty() &&
         *edge->syncChannels.begin() > 0) {
       source->urgentBroadcastEdges.push_back(edge);
@@ -65,8 +59,7 @@ void Process::prepare() {
 }
 
 void Process::markLoopEntries() {
-  if (initial == nullptr)
-    return;
+  if (initial == nullptr) return;
   enum Colour : uint8_t { UNVISITED, ON_STACK, FINISHED };
   std::vector<Colour> colour(locationsByNumber.size(), UNVISITED);
   // Each frame is a location number and the position of its next outgoing edge to follow.
@@ -75,22 +68,22 @@ void Process::markLoopEntries() {
   colour[start] = ON_STACK;
   stack.emplace_back(start, 0);
   while (!stack.empty()) {
-    auto &[location, next] = stack.back();
-    const std::vector<base::Ref<Edge>> &out = outgoing[location];
+    auto& [location, next] = stack.back();
+    const std::vector<base::Ref<Edge>>& out = outgoing[location];
     if (next == out.size()) {
       colour[location] = FINISHED;
       stack.pop_back();
       continue;
     }
-    ControlState *target = out[next++]->target;
+    ControlState* target = out[next++]->target;
     const auto t = static_cast<uint32_t>(target->number);
     if (colour[t] == ON_STACK) {
       target->loopEntry = 1;
     } else if (colour[t] == UNVISITED) {
       colour[t] = ON_STACK;
-      stack.emplace_back(t, 0); // invalidates `location` and `next`, which are not used again
+      stack.emplace_back(t, 0);  // invalidates `location` and `next`, which are not used again
     }
   }
 }
 
-} // namespace model
+}  // namespace model

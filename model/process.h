@@ -17,12 +17,12 @@ namespace model {
 class Process final : public base::Object, public ModelElement {
 public:
   // `locationCount` slots for the template's locations, filled by setLocation.
-  Process(const std::string &name, uint32_t locationCount)
+  Process(const std::string& name, uint32_t locationCount)
       : locationsByNumber(locationCount, nullptr), name(name) {}
 
   // Locations by number, then edges in order, then the process.
-  void accept(ModelVisitor &visitor) override;
-  void setLocation(int32_t number, ControlState *location) {
+  void accept(ModelVisitor& visitor) override;
+  void setLocation(int32_t number, ControlState* location) {
     locationsByNumber[static_cast<uint32_t>(number)] = location;
   }
   void addEdge(base::Ref<Edge> edge) { edges.push_back(std::move(edge)); }
@@ -34,10 +34,10 @@ public:
   // keeps its own stack, so deep location graphs cannot overflow the call stack.
   void prepare();
 
-  ControlState *initial = nullptr;
-  std::vector<ControlState *> locationsByNumber;
-  std::vector<std::vector<base::Ref<Edge>>> outgoing; // by source number
-  std::vector<std::vector<base::Ref<Edge>>> incoming; // by target number
+  ControlState* initial = nullptr;
+  std::vector<ControlState*> locationsByNumber;
+  std::vector<std::vector<base::Ref<Edge>>> outgoing;  // by source number
+  std::vector<std::vector<base::Ref<Edge>>> incoming;  // by target number
   std::vector<base::Ref<Edge>> edges;
   int32_t index = -1;
   std::string name;
@@ -46,4 +46,4 @@ private:
   void markLoopEntries();
 };
 
-} // namespace model
+}  // namespace model

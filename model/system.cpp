@@ -18,13 +18,12 @@ uint32_t checkedLocationCount(uint32_t locationCount) {
   return locationCount;
 }
 
-compiler::ExpressionRef chain(const compiler::ExpressionRef &first, compiler::ExpressionRef next) {
-  if (!first)
-    return next;
+compiler::ExpressionRef chain(const compiler::ExpressionRef& first, compiler::ExpressionRef next) {
+  if (!first) return next;
   return new compiler::CommaExpression(first, std::move(next));
 }
 
-} // namespace
+}  // namespace
 
 System::System(uint32_t processCount, uint32_t locationCount)
     : processes(processCount), pool(this, processCount) {
@@ -37,12 +36,11 @@ void System::setProcess(uint32_t index, base::Ref<Process> process) {
   processes[index] = std::move(process);
 }
 
-ControlState *System::addLocation(int32_t process, int32_t number, const std::string &name,
+ControlState* System::addLocation(int32_t process, int32_t number, const std::string& name,
                                   bool committed, bool urgent) {
-  if (locations.size() == locations.capacity())
-    return nullptr;
+  if (locations.size() == locations.capacity()) return nullptr;
   const auto globalIndex = static_cast<int32_t>(locations.size());
-  ControlState *location =
+  ControlState* location =
       &locations.emplace_back(process, globalIndex, number, name, committed, urgent);
   pool.registerLocation(static_cast<uint32_t>(globalIndex), location, number);
   return location;
@@ -56,20 +54,18 @@ void System::addAfterUpdate(compiler::ExpressionRef expression) {
   afterUpdate = chain(afterUpdate, std::move(expression));
 }
 
-GlobalState *System::createInitialState() {
-  GlobalState *state = createState();
+GlobalState* System::createInitialState() {
+  GlobalState* state = createState();
   for (uint32_t p = 0; p < processes.size(); ++p) {
     state->setLocationIndex(p, static_cast<uint32_t>(processes[p]->initial->globalIndex));
   }
   dbmMakeOrigin(state->getZone(), state->getDim());
-  int32_t *integers = state->getIntegers();
-  const VariableRegistry &ints = integerRegistry();
-  for (uint32_t v = 0; v < state->getIntegerCount(); ++v)
-    integers[v] = ints.entry(v).initial;
-  int32_t *metas = state->getMetaVariables();
-  const VariableRegistry &metaInfo = metaRegistry();
-  for (uint32_t v = 0; v < state->getMetaCount(); ++v)
-    metas[v] = metaInfo.entry(v).initial;
+  int32_t* integers = state->getIntegers();
+  const VariableRegistry& ints = integerRegistry();
+  for (uint32_t v = 0; v < state->getIntegerCount(); ++v) integers[v] = ints.entry(v).initial;
+  int32_t* metas = state->getMetaVariables();
+  const VariableRegistry& metaInfo = metaRegistry();
+  for (uint32_t v = 0; v < state->getMetaCount(); ++v) metas[v] = metaInfo.entry(v).initial;
   state->searchMark = 0;
   state->traceId = -1;
   if (initialUpdate) {
@@ -83,16 +79,14 @@ GlobalState *System::createInitialState() {
   return state;
 }
 
-bool System::checkInvariants(GlobalState &state) const {
+bool System::checkInvariants(GlobalState& state) const {
   const uint32_t processCount = state.getProcessCount();
   for (uint32_t p = 0; p < processCount; ++p) {
-    const ControlState *location = state.getLocation(p);
-    if (!location->invariant)
-      continue;
+    const ControlState* location = state.getLocation(p);
+    if (!location->invariant) continue;
     try {
-      if (!location->invariant->evaluate(state))
-        return false;
-    } catch (const CannotEvaluateExpression &e) {
+      if (!location->invariant->evaluate(state)) return false;
+    } catch (const CannotEvaluateExpression& e) {
       reportEvaluationFailure("Cannot evaluate invariant: ", e);
       return false;
     }
@@ -100,50 +94,42 @@ bool System::checkInvariants(GlobalState &state) const {
   return true;
 }
 
-int32_t System::countCommitted(GlobalState &state) const {
+int32_t System::countCommitted(GlobalState& state) const {
   int32_t count = 0;
   const uint32_t processCount = state.getProcessCount();
-  for (uint32_t p = 0; p < processCount; ++p)
-    count += state.getLocation(p)->committed;
+  for (uint32_t p = 0; p < processCount; ++p) count += state.getLocation(p)->committed;
   return count;
 }
 
-bool System::anyUrgent(GlobalState &state) const {
+bool System::anyUrgent(GlobalState& state) const {
   const uint32_t processCount = state.getProcessCount();
   for (uint32_t p = 0; p < processCount; ++p) {
-    if (state.getLocation(p)->urgent != 0)
-      return true;
+    if (state.getLocation(p)->urgent != 0) return true;
   }
   return false;
 }
 
-bool System::urgentSynchronisationEnabled(GlobalState &state) const {
-  if (channelRegistry().urgentCount() == 0)
-    return false;
+bool System::urgentSynchronisationEnabled(GlobalState& state) const {
+  if (channelRegistry().urgentCount() == 0) return false;
   const uint32_t processCount = state.getProcessCount();
-  std::vector<const ControlState *> candidates;
+  std::vector<const ControlState*> candidates;
   for (uint32_t p = 0; p < processCount; ++p) {
-    const ControlState *location = state.getLocation(p);
-    for (const base::Ref<Edge> &edge : location->urgentBroadcastEdges) {
-      if (edge->guardHolds(state))
-        return true;
+    const ControlState* location = state.getLocation(p);
+    for (const base::Ref<Edge>& edge : location->urgentBroadcastEdges) {
+      if (edge->guardHolds(state)) return true;
     }
-    if (!location->urgentChannels.isEmpty())
-      candidates.push_back(location);
+    if (!location->urgentChannels.isEmpty()) candidates.push_back(location);
   }
   for (size_t a = 0; a < candidates.size(); ++a) {
     for (size_t b = a + 1; b < candidates.size(); ++b) {
-      const ControlState *j = candidates[a];
-      const ControlState *k = candidates[b];
-      if (!ChannelSet::canSynchronise(j->urgentChannels, k->urgentChannels))
-        continue;
-      for (const base::Ref<Edge> &e : j->urgentHandshakeEdges) {
-        if (!e->guardHolds(state))
-          continue;
+      const ControlState* j = candidates[a];
+      const ControlState* k = candidates[b];
+      if (!ChannelSet::canSynchronise(j->urgentChannels, k->urgentChannels)) continue;
+      for (const base::Ref<Edge>& e : j->urgentHandshakeEdges) {
+        if (!e->guardHolds(state)) continue;
         const int32_t channel = e->sync->evaluate(state);
-        for (const base::Ref<Edge> &f : k->urgentHandshakeEdges) {
-          if (f->sync->evaluate(state) == -channel && f->guardHolds(state))
-            return true;
+        for (const base::Ref<Edge>& f : k->urgentHandshakeEdges) {
+          if (f->sync->evaluate(state) == -channel && f->guardHolds(state)) return true;
         }
       }
     }
@@ -151,37 +137,32 @@ bool System::urgentSynchronisationEnabled(GlobalState &state) const {
   return false;
 }
 
-bool System::noLoopEntry(ConstEdgeArray edges, GlobalState &state) const {
-  if (edges.edgeCount() == 0)
-    return false;
+bool System::noLoopEntry(ConstEdgeArray edges, GlobalState& state) const {
+  if (edges.edgeCount() == 0) return false;
   for (uint32_t k = 0; edges[k] != nullptr; ++k) {
-    if (state.getLocation(static_cast<uint32_t>(edges[k]->process))->loopEntry != 0)
-      return false;
+    if (state.getLocation(static_cast<uint32_t>(edges[k]->process))->loopEntry != 0) return false;
   }
   return true;
 }
 
-bool System::enablingZone(GlobalState &state, ConstEdgeArray edges, ZoneBlock &zone) const {
+bool System::enablingZone(GlobalState& state, ConstEdgeArray edges, ZoneBlock& zone) const {
   RegionRecorder recorder(&state, state.getIntegerCount(), state.getMetaCount());
   const uint32_t processCount = state.getProcessCount();
   for (uint32_t p = 0; p < processCount; ++p) {
-    const ControlState *location = state.getLocation(p);
-    if (location->invariant)
-      location->invariant->evaluate(recorder);
+    const ControlState* location = state.getLocation(p);
+    if (location->invariant) location->invariant->evaluate(recorder);
   }
   const uint32_t edgeCount = edges.edgeCount();
-  for (uint32_t k = 0; k < edgeCount; ++k)
-    edges[k]->applyClockGuard(recorder);
-  for (uint32_t k = 0; k < edgeCount; ++k)
-    edges[k]->applyUpdate(recorder);
+  for (uint32_t k = 0; k < edgeCount; ++k) edges[k]->applyClockGuard(recorder);
+  for (uint32_t k = 0; k < edgeCount; ++k) edges[k]->applyUpdate(recorder);
 
-  int32_t *d = zone.getMatrix();
+  int32_t* d = zone.getMatrix();
   const uint32_t dim = zone.getDim();
   for (auto it = recorder.resets.rbegin(); it != recorder.resets.rend(); ++it) {
     dbmPinClock(d, dim, it->clock, it->value);
     dbmReleaseClock(d, dim, it->clock);
   }
-  const std::vector<ClockConstraint> &constraints = recorder.constraints;
+  const std::vector<ClockConstraint>& constraints = recorder.constraints;
   if (constraints.size() == 1) {
     dbmTighten(d, dim, static_cast<uint32_t>(constraints[0].i),
                static_cast<uint32_t>(constraints[0].j), constraints[0].b);
@@ -192,14 +173,12 @@ bool System::enablingZone(GlobalState &state, ConstEdgeArray edges, ZoneBlock &z
 }
 
 void System::prepareProcesses() {
-  for (const base::Ref<Process> &process : processes)
-    process->prepare();
+  for (const base::Ref<Process>& process : processes) process->prepare();
 }
 
-void System::accept(ModelVisitor &visitor) {
-  for (const base::Ref<Process> &process : processes)
-    process->accept(visitor);
+void System::accept(ModelVisitor& visitor) {
+  for (const base::Ref<Process>& process : processes) process->accept(visitor);
   visitor.visitSystem(*this);
 }
 
-} // namespace model
+}  // namespace model

@@ -32,14 +32,14 @@ public:
 
   void setProcess(uint32_t index, base::Ref<Process> process);
   uint32_t getProcessCount() const { return static_cast<uint32_t>(processes.size()); }
-  Process *getProcess(uint32_t index) const { return processes[index].get(); }
+  Process* getProcess(uint32_t index) const { return processes[index].get(); }
 
   // Appends a location with globalIndex = the number of locations so far; null, and nothing
   // added, once the count given at construction is reached.
-  ControlState *addLocation(int32_t process, int32_t number, const std::string &name,
+  ControlState* addLocation(int32_t process, int32_t number, const std::string& name,
                             bool committed, bool urgent);
   uint32_t getLocationCount() const { return static_cast<uint32_t>(locations.size()); }
-  ControlState *getLocation(uint32_t globalIndex) { return &locations[globalIndex]; }
+  ControlState* getLocation(uint32_t globalIndex) { return &locations[globalIndex]; }
 
   // Chains a global update: the first is stored, later ones follow it in a comma expression.
   void addBeforeUpdate(compiler::ExpressionRef expression);
@@ -50,34 +50,34 @@ public:
     initialUpdate = std::move(expression);
   }
 
-  GlobalState *createState() { return pool.createState(); }
-  void releaseState(GlobalState *state) { pool.releaseState(state); }
+  GlobalState* createState() { return pool.createState(); }
+  void releaseState(GlobalState* state) { pool.releaseState(state); }
   uint32_t stateWords() const { return pool.stateWords(); }
   uint32_t stateBytes() const { return pool.stateBytes(); }
-  StatePool &getPool() { return pool; }
+  StatePool& getPool() { return pool; }
 
   // Every process in its initial location, all clocks zero, every variable at its registry
   // initial value, then the initial update. Invariants are not applied.
-  GlobalState *createInitialState();
+  GlobalState* createInitialState();
   // Constrains the zone by every current location's invariant in process order; false at the
   // first that empties it, or when one cannot be evaluated ("Cannot evaluate invariant: ").
-  bool checkInvariants(GlobalState &state) const;
-  int32_t countCommitted(GlobalState &state) const;
-  bool anyUrgent(GlobalState &state) const;
+  bool checkInvariants(GlobalState& state) const;
+  int32_t countCommitted(GlobalState& state) const;
+  bool anyUrgent(GlobalState& state) const;
   // Some urgent synchronisation is enabled by the integer guards alone: a sender on an urgent
   // broadcast channel, or a pair of processes with matching urgent handshake edges.
-  bool urgentSynchronisationEnabled(GlobalState &state) const;
+  bool urgentSynchronisationEnabled(GlobalState& state) const;
   // False for a null or empty array; otherwise no participating process is in a loop entry.
-  bool noLoopEntry(ConstEdgeArray edges, GlobalState &state) const;
+  bool noLoopEntry(ConstEdgeArray edges, GlobalState& state) const;
   // Restricts `zone` to the valuations from which the transition can be taken: the invariants
   // of the current locations and the clock guards, with the clocks the updates assign freed
   // again after being pinned to their values. Returns true.
-  bool enablingZone(GlobalState &state, ConstEdgeArray edges, ZoneBlock &zone) const;
+  bool enablingZone(GlobalState& state, ConstEdgeArray edges, ZoneBlock& zone) const;
   // Process::prepare on every process in order.
   void prepareProcesses();
 
   // Every process in order, then the system.
-  void accept(ModelVisitor &visitor) override;
+  void accept(ModelVisitor& visitor) override;
 
   std::vector<base::Ref<Process>> processes;
   compiler::ExpressionRef beforeUpdate;
@@ -87,8 +87,8 @@ public:
   compiler::ExpressionRef initialUpdate;
 
 private:
-  std::vector<ControlState> locations; // capacity fixed at construction: never reallocates
+  std::vector<ControlState> locations;  // capacity fixed at construction: never reallocates
   StatePool pool;
 };
 
-} // namespace model
+}  // namespace model

@@ -95,8 +95,8 @@ public:
   void higherPriority(const char*) override;
 
 protected:
-  ErrorHandler* errorHandler = nullptr; // not owned
-  position_t position;                  // of the construct being built
+  ErrorHandler* errorHandler = nullptr;  // not owned
+  position_t position;                   // of the construct being built
 };
 
-} // namespace Quill
+}  // namespace Quill

@@ -29,8 +29,7 @@ bool refersTo(const expression_t& target, const symbol_set_t& symbols) {
   if (target.empty()) return false;
   const int32_t kind = target.getKind();
   if (kind == IDENTIFIER) return symbols.count(target.getIdentifierSymbol()) > 0;
-  if (isAssignment(kind) || kind == ARRAY_ACCESS || kind == PREINCREMENT ||
-      kind == PREDECREMENT) {
+  if (isAssignment(kind) || kind == ARRAY_ACCESS || kind == PREINCREMENT || kind == PREDECREMENT) {
     return refersTo(target[0], symbols);
   }
   if (kind == DOT) {
@@ -43,7 +42,7 @@ bool refersTo(const expression_t& target, const symbol_set_t& symbols) {
   return false;
 }
 
-} // namespace
+}  // namespace
 
 // Calls `visit` on every node of the tree, in no particular order, until it returns true.
 // An explicit stack keeps deep trees off the call stack.
@@ -99,8 +98,8 @@ void collectPossibleWrites(const expression_t& root, symbol_set_t& writes) {
       if (function == nullptr) return false;
       writes.insert(function->changes.begin(), function->changes.end());
       const frame_t parameters = function->uid.getType().getFrame();
-      for (int32_t i = 0;
-           i < parameters.getSize() && i + 1 < static_cast<int32_t>(e.getSize()); ++i) {
+      for (int32_t i = 0; i < parameters.getSize() && i + 1 < static_cast<int32_t>(e.getSize());
+           ++i) {
         if (!isWritableReference(parameters[i].getType())) continue;
         const symbol_t argument = e[i + 1].getSymbol();
         if (!argument.empty()) writes.insert(argument);
@@ -175,4 +174,4 @@ int32_t CollectChangesVisitor::visitIfStatement(IfStatement* s) {
   return 0;
 }
 
-} // namespace Quill
+}  // namespace Quill

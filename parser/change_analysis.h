@@ -52,4 +52,4 @@ private:
   symbol_set_t& changes;
 };
 
-} // namespace Quill
+}  // namespace Quill

@@ -7,11 +7,9 @@ namespace Quill {
 
 namespace {
 
-std::string labelSuffix(const char* kind) {
-  return std::string("]/label[@kind=\"") + kind + "\"]";
-}
+std::string labelSuffix(const char* kind) { return std::string("]/label[@kind=\"") + kind + "\"]"; }
 
-} // namespace
+}  // namespace
 
 bool ContextVisitor::visitTemplateBefore(template_t& templ) {
   currentTemplate = templ.templNr;
@@ -31,8 +29,7 @@ void ContextVisitor::setContextDeclaration() {
 void ContextVisitor::setContextParameters() { path = templatePath() + "/parameter"; }
 
 void ContextVisitor::setContextInvariant(const state_t& state) {
-  path = templatePath() + "/location[" + std::to_string(state.locNr + 1) +
-         labelSuffix("invariant");
+  path = templatePath() + "/location[" + std::to_string(state.locNr + 1) + labelSuffix("invariant");
 }
 
 void ContextVisitor::setEdgeLabel(const edge_t& edge, const char* kind) {
@@ -41,12 +38,8 @@ void ContextVisitor::setEdgeLabel(const edge_t& edge, const char* kind) {
 
 void ContextVisitor::setContextSelect(const edge_t& edge) { setEdgeLabel(edge, "select"); }
 void ContextVisitor::setContextGuard(const edge_t& edge) { setEdgeLabel(edge, "guard"); }
-void ContextVisitor::setContextSync(const edge_t& edge) {
-  setEdgeLabel(edge, "synchronisation");
-}
-void ContextVisitor::setContextAssignment(const edge_t& edge) {
-  setEdgeLabel(edge, "assignment");
-}
+void ContextVisitor::setContextSync(const edge_t& edge) { setEdgeLabel(edge, "synchronisation"); }
+void ContextVisitor::setContextAssignment(const edge_t& edge) { setEdgeLabel(edge, "assignment"); }
 void ContextVisitor::setContextInstantiation() { path = "/nta/instantiation"; }
 void ContextVisitor::setContextNone() { path.clear(); }
 
@@ -74,4 +67,4 @@ void ContextVisitor::handleWarning(const expression_t& e, const char* format, ..
   errorHandler->handleWarning("%s", message);
 }
 
-} // namespace Quill
+}  // namespace Quill

@@ -48,4 +48,4 @@ private:
   void setEdgeLabel(const edge_t& edge, const char* kind);
 };
 
-} // namespace Quill
+}  // namespace Quill

@@ -73,4 +73,4 @@ void ErrorHandler::handleWarning(const char* format, ...) {
   record(warnings, message);
 }
 
-} // namespace Quill
+}  // namespace Quill

@@ -18,7 +18,7 @@ struct error_t {
   int32_t first_line = -1;
   int32_t first_column = -1;
   int32_t last_line = -1;
-  int32_t last_column = -1; // one past the last character
+  int32_t last_column = -1;  // one past the last character
   std::string xpath;
   std::string msg;
 };
@@ -76,4 +76,4 @@ private:
   position_t current;
 };
 
-} // namespace Quill
+}  // namespace Quill

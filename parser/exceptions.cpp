@@ -17,4 +17,4 @@ std::ostream& operator<<(std::ostream& out, const TypeException& exception) {
   return out << "TypeException: " << exception.what();
 }
 
-} // namespace Quill
+}  // namespace Quill

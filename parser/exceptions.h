@@ -39,4 +39,4 @@ public:
   const char* what() const noexcept override { return "frame has no parent"; }
 };
 
-} // namespace Quill
+}  // namespace Quill

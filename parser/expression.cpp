@@ -81,15 +81,9 @@ void describe(const ExpressionData& node, bool oldSyntax, Text text, Operand ope
     return;
   }
   switch (kind) {
-  case IDENTIFIER:
-    text(node.symbol.getName());
-    return;
-  case CONST_VALUE:
-    text(std::to_string(node.value));
-    return;
-  case DEADLOCK:
-    text("deadlock");
-    return;
+  case IDENTIFIER: text(node.symbol.getName()); return;
+  case CONST_VALUE: text(std::to_string(node.value)); return;
+  case DEADLOCK: text("deadlock"); return;
   case NOT:
   case UNARY_MINUS:
   case PREINCREMENT:
@@ -153,33 +147,49 @@ void describe(const ExpressionData& node, bool oldSyntax, Text text, Operand ope
     }
     text(")");
     return;
-  default:
-    break;
+  default: break;
   }
   // Codes without a source form, and nodes built with a wrong operand count.
   text("unknown");
 }
 
-} // namespace
+}  // namespace
 
 int32_t getPrecedence(int32_t kind) {
   switch (kind) {
-  case PLUS: case MINUS: return 70;
-  case MULT: case DIV: case MOD: return 80;
+  case PLUS:
+  case MINUS: return 70;
+  case MULT:
+  case DIV:
+  case MOD: return 80;
   case BIT_AND: return 37;
   case BIT_OR: return 30;
   case BIT_XOR: return 35;
-  case BIT_LSHIFT: case BIT_RSHIFT: return 60;
+  case BIT_LSHIFT:
+  case BIT_RSHIFT: return 60;
   case AND: return 25;
   case OR: return 20;
-  case MIN: case MAX: return 55;
+  case MIN:
+  case MAX: return 55;
   case RATE: return 100;
-  case LT: case LE: case GE: case GT: return 50;
-  case EQ: case NEQ: return 40;
+  case LT:
+  case LE:
+  case GE:
+  case GT: return 50;
+  case EQ:
+  case NEQ: return 40;
   case NOT: return 90;
-  case EF: case EG: case AF: case AG: case LEADSTO: return -1;
-  case IDENTIFIER: case CONST_VALUE: return 110;
-  case ARRAY_ACCESS: case POSTINCREMENT: case PREINCREMENT: case POSTDECREMENT:
+  case EF:
+  case EG:
+  case AF:
+  case AG:
+  case LEADSTO: return -1;
+  case IDENTIFIER:
+  case CONST_VALUE: return 110;
+  case ARRAY_ACCESS:
+  case POSTINCREMENT:
+  case PREINCREMENT:
+  case POSTDECREMENT:
   case PREDECREMENT: return 100;
   case UNARY_MINUS: return 90;
   case LIST: return -1;
@@ -187,9 +197,9 @@ int32_t getPrecedence(int32_t kind) {
   case INLINEIF: return 15;
   case COMMA: return 5;
   case SYNC: return 0;
-  case DEADLOCK: case FUNCALL: return 110;
-  default:
-    return kind >= ASSIGN && kind <= ASSRSHIFT ? 10 : 0;
+  case DEADLOCK:
+  case FUNCALL: return 110;
+  default: return kind >= ASSIGN && kind <= ASSRSHIFT ? 10 : 0;
   }
 }
 
@@ -214,8 +224,8 @@ expression_t expression_t::createConstant(position_t position, int32_t value) {
 }
 
 expression_t expression_t::createIdentifier(position_t position, const symbol_t& symbol) {
-  expression_t e = make(position, IDENTIFIER, 0, {},
-                        symbol.empty() ? type_t::UNKNOWN : symbol.getType());
+  expression_t e =
+      make(position, IDENTIFIER, 0, {}, symbol.empty() ? type_t::UNKNOWN : symbol.getType());
   e.data->symbol = symbol;
   return e;
 }
@@ -225,9 +235,8 @@ expression_t expression_t::createUnary(position_t position, int32_t kind,
   return make(position, kind, 0, {operand}, type);
 }
 
-expression_t expression_t::createBinary(position_t position, int32_t kind,
-                                        const expression_t& left, const expression_t& right,
-                                        const type_t& type) {
+expression_t expression_t::createBinary(position_t position, int32_t kind, const expression_t& left,
+                                        const expression_t& right, const type_t& type) {
   return make(position, kind, 0, {left, right}, type);
 }
 
@@ -237,8 +246,8 @@ expression_t expression_t::createTernary(position_t position, int32_t kind,
   return make(position, kind, 0, {first, second, third}, type);
 }
 
-expression_t expression_t::createDot(position_t position, const expression_t& record,
-                                     int32_t index, const type_t& type) {
+expression_t expression_t::createDot(position_t position, const expression_t& record, int32_t index,
+                                     const type_t& type) {
   return make(position, DOT, index, {record}, type);
 }
 
@@ -326,11 +335,11 @@ void expression_t::print(std::string& out, bool oldSyntax) const {
   // The printer works through an explicit stack of pieces, each a text or an expression
   // still to print, so that trees of any depth print without deep recursion.
   struct Piece {
-    const expression_t* expression; // null: append text
+    const expression_t* expression;  // null: append text
     std::string text;
   };
   std::vector<Piece> stack{{this, {}}};
-  std::vector<Piece> pieces; // one node's pieces, in order
+  std::vector<Piece> pieces;  // one node's pieces, in order
   auto text = [&pieces](std::string t) { pieces.push_back({nullptr, std::move(t)}); };
   auto operand = [&pieces](const expression_t& e, bool parenthesise) {
     if (parenthesise) pieces.push_back({nullptr, "("});
@@ -365,4 +374,4 @@ std::ostream& operator<<(std::ostream& out, const expression_t& expression) {
   return out << expression.toString();
 }
 
-} // namespace Quill
+}  // namespace Quill

@@ -18,6 +18,7 @@ namespace Quill {
 // Expression kinds. Codes below 512 are operators and double as the operator codes of the
 // builder callbacks; the quantifier codes 60 to 64 are passed to property callbacks only and
 // never stored in nodes.
+// clang-format off
 enum kind_t : int32_t {
   PLUS = 0, MINUS = 1, MULT = 2, DIV = 3, MOD = 4,
   BIT_AND = 5, BIT_OR = 6, BIT_XOR = 7, BIT_LSHIFT = 8, BIT_RSHIFT = 9,
@@ -32,6 +33,7 @@ enum kind_t : int32_t {
   UNARY_MINUS = 519, LIST = 520, DOT = 521, INLINEIF = 522, COMMA = 523,
   SYNC = 525, DEADLOCK = 526, FUNCALL = 527
 };
+// clang-format on
 
 struct ExpressionData;
 
@@ -101,4 +103,4 @@ std::ostream& operator<<(std::ostream& out, const expression_t& expression);
 // Printing precedence of a kind (110 for leaves, -1 for lists and quantifiers).
 int32_t getPrecedence(int32_t kind);
 
-} // namespace Quill
+}  // namespace Quill

@@ -50,8 +50,7 @@ void ExpressionBuilder::pushCombined(const expression_t& node) {
   push(deepest);
   if (!depthReported) {
     depthReported = true;
-    throw TypeException("Expression nested too deeply (more than %u levels)",
-                        MAX_EXPRESSION_DEPTH);
+    throw TypeException("Expression nested too deeply (more than %u levels)", MAX_EXPRESSION_DEPTH);
   }
 }
 
@@ -108,9 +107,9 @@ void ExpressionBuilder::exprArray() {
   const expression_t index = pop();
   const expression_t array = pop();
   const type_t type = array.getType();
-  pushCombined(expression_t::createBinary(position, ARRAY_ACCESS, array, index,
-                                          type.is(type_t::ARRAY) ? type.getSub()
-                                                                 : type_t::UNKNOWN));
+  pushCombined(
+      expression_t::createBinary(position, ARRAY_ACCESS, array, index,
+                                 type.is(type_t::ARRAY) ? type.getSub() : type_t::UNKNOWN));
 }
 
 void ExpressionBuilder::exprPostIncrement() {
@@ -156,8 +155,8 @@ void ExpressionBuilder::exprInlineIf() {
   const expression_t otherwise = pop();
   const expression_t then = pop();
   const expression_t condition = pop();
-  pushCombined(expression_t::createTernary(position, INLINEIF, condition, then, otherwise,
-                                           then.getType()));
+  pushCombined(
+      expression_t::createTernary(position, INLINEIF, condition, then, otherwise, then.getType()));
 }
 
 void ExpressionBuilder::exprComma() {
@@ -190,4 +189,4 @@ void ExpressionBuilder::exprDot(const char* name) {
 
 void ExpressionBuilder::exprDeadlock() { push(expression_t::createDeadlock(position)); }
 
-} // namespace Quill
+}  // namespace Quill

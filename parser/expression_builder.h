@@ -67,10 +67,10 @@ protected:
 
   TimedAutomataSystem& system;
   std::vector<expression_t> fragments;
-  frame_t frame; // where names are looked up; the global frame at first
+  frame_t frame;  // where names are looked up; the global frame at first
 
 private:
   bool depthReported = false;
 };
 
-} // namespace Quill
+}  // namespace Quill

@@ -48,7 +48,7 @@ bool isBinaryOperator(int32_t kind) {
   return (kind >= PLUS && kind <= MAX) || (kind >= LT && kind <= GT);
 }
 
-} // namespace
+}  // namespace
 
 Interpreter::Interpreter(const valuation_t& initial) : valuation(initial) {}
 
@@ -123,7 +123,7 @@ void Interpreter::prepare(const symbol_t& root) {
       const symbol_t done = stack.back().symbol;
       stack.pop_back();
       onStack.erase(done);
-      if (done == root) continue; // the caller computes it
+      if (done == root) continue;  // the caller computes it
       try {
         compute(done);
       } catch (const InterpreterException&) {
@@ -190,23 +190,15 @@ void Interpreter::evaluateInto(const expression_t& e, std::vector<int32_t>& out)
     return;
   }
   switch (kind) {
-  case CONST_VALUE:
-    out.push_back(e.getValue());
-    return;
+  case CONST_VALUE: out.push_back(e.getValue()); return;
   case IDENTIFIER: {
     const std::vector<int32_t>& cells = valueOf(e.getIdentifierSymbol());
     out.insert(out.end(), cells.begin(), cells.end());
     return;
   }
-  case NOT:
-    out.push_back(evaluateOne(e[0]) == 0 ? 1 : 0);
-    return;
-  case UNARY_MINUS:
-    out.push_back(wrap(0u - static_cast<uint32_t>(evaluateOne(e[0]))));
-    return;
-  case INLINEIF:
-    evaluateInto(evaluateOne(e[0]) != 0 ? e[1] : e[2], out);
-    return;
+  case NOT: out.push_back(evaluateOne(e[0]) == 0 ? 1 : 0); return;
+  case UNARY_MINUS: out.push_back(wrap(0u - static_cast<uint32_t>(evaluateOne(e[0])))); return;
+  case INLINEIF: evaluateInto(evaluateOne(e[0]) != 0 ? e[1] : e[2], out); return;
   case LIST:
     for (uint32_t i = 0; i < e.getSize(); ++i) evaluateInto(e[i], out);
     return;
@@ -243,9 +235,8 @@ void Interpreter::evaluateInto(const expression_t& e, std::vector<int32_t>& out)
     out.insert(out.end(), record.begin() + offset, record.begin() + offset + cells);
     return;
   }
-  default:
-    throw InterpreterException();
+  default: throw InterpreterException();
   }
 }
 
-} // namespace Quill
+}  // namespace Quill

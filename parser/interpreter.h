@@ -64,7 +64,7 @@ private:
   const std::vector<int32_t>& compute(const symbol_t& symbol);
 
   struct Memo {
-    bool busy = false; // being evaluated: meeting it again is a cycle
+    bool busy = false;  // being evaluated: meeting it again is a cycle
     bool failed = false;
     std::vector<int32_t> cells;
   };
@@ -72,4 +72,4 @@ private:
   uint32_t depth = 0;
 };
 
-} // namespace Quill
+}  // namespace Quill

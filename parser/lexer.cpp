@@ -74,23 +74,24 @@ struct Operator {
 };
 
 const Operator operators[] = {
-    {".", '.', false}, {",", ',', false}, {";", ';', false}, {":", ':', false},
-    {"{", '{', false}, {"}", '}', false}, {"[", '[', false}, {"]", ']', false},
-    {"(", '(', false}, {")", ')', false}, {"?", '?', false}, {"'", '\'', false},
-    {"&", '&', false},
-    {"!", T_EXCLAM, false}, {"->", T_ARROW, false}, {"=", T_ASSIGNMENT, false},
-    {":=", T_ASSIGNMENT, false}, {"+=", T_ASSPLUS, false}, {"-=", T_ASSMINUS, false},
-    {"*=", T_ASSMULT, false}, {"/=", T_ASSDIV, false}, {"%=", T_ASSMOD, false},
-    {"|=", T_ASSOR, false}, {"&=", T_ASSAND, false}, {"^=", T_ASSXOR, false},
-    {"<<=", T_ASSLSHIFT, false}, {">>=", T_ASSRSHIFT, false}, {"<?", T_MIN, false},
-    {">?", T_MAX, false}, {"+", T_PLUS, false}, {"-", T_MINUS, false}, {"*", T_MULT, false},
-    {"/", T_DIV, false}, {"%", T_MOD, false}, {"|", T_OR, false}, {"^", T_XOR, false},
-    {"<<", T_LSHIFT, false}, {">>", T_RSHIFT, false}, {"||", T_BOOL_OR, false},
-    {"&&", T_BOOL_AND, false}, {"<=", T_LEQ, false}, {">=", T_GEQ, false},
-    {"<", T_LT, false}, {">", T_GT, false}, {"==", T_EQ, false}, {"!=", T_NEQ, false},
-    {"++", T_INCREMENT, false}, {"--", T_DECREMENT, false},
-    {"=<", T_LEQ, true}, {"=>", T_GEQ, true},
-    {"A<>", T_AF, false}, {"A[]", T_AG, false}, {"E<>", T_EF, false}, {"E[]", T_EG, false},
+    {".", '.', false},          {",", ',', false},           {";", ';', false},
+    {":", ':', false},          {"{", '{', false},           {"}", '}', false},
+    {"[", '[', false},          {"]", ']', false},           {"(", '(', false},
+    {")", ')', false},          {"?", '?', false},           {"'", '\'', false},
+    {"&", '&', false},          {"!", T_EXCLAM, false},      {"->", T_ARROW, false},
+    {"=", T_ASSIGNMENT, false}, {":=", T_ASSIGNMENT, false}, {"+=", T_ASSPLUS, false},
+    {"-=", T_ASSMINUS, false},  {"*=", T_ASSMULT, false},    {"/=", T_ASSDIV, false},
+    {"%=", T_ASSMOD, false},    {"|=", T_ASSOR, false},      {"&=", T_ASSAND, false},
+    {"^=", T_ASSXOR, false},    {"<<=", T_ASSLSHIFT, false}, {">>=", T_ASSRSHIFT, false},
+    {"<?", T_MIN, false},       {">?", T_MAX, false},        {"+", T_PLUS, false},
+    {"-", T_MINUS, false},      {"*", T_MULT, false},        {"/", T_DIV, false},
+    {"%", T_MOD, false},        {"|", T_OR, false},          {"^", T_XOR, false},
+    {"<<", T_LSHIFT, false},    {">>", T_RSHIFT, false},     {"||", T_BOOL_OR, false},
+    {"&&", T_BOOL_AND, false},  {"<=", T_LEQ, false},        {">=", T_GEQ, false},
+    {"<", T_LT, false},         {">", T_GT, false},          {"==", T_EQ, false},
+    {"!=", T_NEQ, false},       {"++", T_INCREMENT, false},  {"--", T_DECREMENT, false},
+    {"=<", T_LEQ, true},        {"=>", T_GEQ, true},         {"A<>", T_AF, false},
+    {"A[]", T_AG, false},       {"E<>", T_EF, false},        {"E[]", T_EG, false},
     {"-->", T_LEADSTO, false},
 };
 
@@ -98,7 +99,7 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isWordChar(char c) { return isLetter(c) || isDigit(c) || c == '$' || c == '#'; }
 
-} // namespace
+}  // namespace
 
 bool isKeyword(const char* word, int32_t syntax) {
   const Keyword* keyword = findKeyword(word);
@@ -264,7 +265,7 @@ int Lexer::next(int32_t& number, const char*& name, position_t& location) {
       int64_t value = 0;
       while (end < text.size() && isDigit(text[end])) {
         value = value * 10 + (text[end] - '0');
-        if (value > INT32_MAX) value = INT32_MAX; // saturate; further digits keep it there
+        if (value > INT32_MAX) value = INT32_MAX;  // saturate; further digits keep it there
         ++end;
       }
       number = static_cast<int32_t>(value);
@@ -277,4 +278,4 @@ int Lexer::next(int32_t& number, const char*& name, position_t& location) {
   }
 }
 
-} // namespace Quill
+}  // namespace Quill

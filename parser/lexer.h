@@ -45,7 +45,7 @@ private:
   bool inComment = false;
   ParserBuilder* builder;
   ErrorHandler* errors;
-  std::deque<std::string> names; // deque: values keep their addresses while it grows
+  std::deque<std::string> names;  // deque: values keep their addresses while it grows
 };
 
-} // namespace Quill
+}  // namespace Quill

@@ -24,7 +24,7 @@ bool check(ErrorHandler* handler, TimedAutomataSystem* system) {
   return !handler->hasErrors();
 }
 
-} // namespace
+}  // namespace
 
 bool parseXMLBuffer(const char* buffer, ErrorHandler* handler, TimedAutomataSystem* system,
                     bool newSyntax) {
@@ -54,4 +54,4 @@ bool parseXTABuffer(const char* text, ErrorHandler* handler, TimedAutomataSystem
   return check(handler, system);
 }
 
-} // namespace Quill
+}  // namespace Quill

@@ -26,4 +26,4 @@ bool parseXMLFile(const char* path, ErrorHandler* handler, TimedAutomataSystem* 
 bool parseXTABuffer(const char* text, ErrorHandler* handler, TimedAutomataSystem* system,
                     bool newSyntax);
 
-} // namespace Quill
+}  // namespace Quill

@@ -19,8 +19,8 @@ struct ParseContext {
   Lexer lexer;
   ParserBuilder* builder;
   ErrorHandler* errors;
-  position_t lastError;       // where the latest syntax error was found
-  std::string lastSource;     // source of the latest full edge, for "-> target" edges
+  position_t lastError;    // where the latest syntax error was found
+  std::string lastSource;  // source of the latest full edge, for "-> target" edges
   int32_t parameterCount = 0;
 
   ParseContext(std::string_view text, int32_t syntax, int startToken, ParserBuilder* b,
@@ -51,4 +51,4 @@ struct ParseContext {
   }
 };
 
-} // namespace Quill
+}  // namespace Quill

@@ -19,30 +19,29 @@ struct StartTokens {
 };
 
 const StartTokens startTokens[] = {
-    {T_NEW, T_OLD},                            // S_XTA
-    {T_NEW_DECLARATION, T_OLD_DECLARATION},    // S_DECLARATION
-    {T_NEW_LOCAL_DECL, T_OLD_LOCAL_DECL},      // S_LOCAL_DECL
-    {T_NEW_INST, T_OLD_INST},                  // S_INST
-    {T_NEW_SYSTEM, T_NEW_SYSTEM},              // S_SYSTEM
-    {T_NEW_PARAMETERS, T_OLD_PARAMETERS},      // S_PARAMETERS
-    {T_NEW_INVARIANT, T_OLD_INVARIANT},        // S_INVARIANT
-    {T_NEW_SELECT, T_NEW_SELECT},              // S_SELECT
-    {T_NEW_GUARD, T_OLD_GUARD},                // S_GUARD
-    {T_NEW_SYNC, T_NEW_SYNC},                  // S_SYNC
-    {T_NEW_ASSIGN, T_OLD_ASSIGN},              // S_ASSIGN
-    {T_EXPRESSION, T_EXPRESSION},              // S_EXPRESSION
-    {T_PROPERTY, T_PROPERTY},                  // S_PROPERTY
+    {T_NEW, T_OLD},                          // S_XTA
+    {T_NEW_DECLARATION, T_OLD_DECLARATION},  // S_DECLARATION
+    {T_NEW_LOCAL_DECL, T_OLD_LOCAL_DECL},    // S_LOCAL_DECL
+    {T_NEW_INST, T_OLD_INST},                // S_INST
+    {T_NEW_SYSTEM, T_NEW_SYSTEM},            // S_SYSTEM
+    {T_NEW_PARAMETERS, T_OLD_PARAMETERS},    // S_PARAMETERS
+    {T_NEW_INVARIANT, T_OLD_INVARIANT},      // S_INVARIANT
+    {T_NEW_SELECT, T_NEW_SELECT},            // S_SELECT
+    {T_NEW_GUARD, T_OLD_GUARD},              // S_GUARD
+    {T_NEW_SYNC, T_NEW_SYNC},                // S_SYNC
+    {T_NEW_ASSIGN, T_OLD_ASSIGN},            // S_ASSIGN
+    {T_EXPRESSION, T_EXPRESSION},            // S_EXPRESSION
+    {T_PROPERTY, T_PROPERTY},                // S_PROPERTY
 };
 
-int32_t parse(std::string_view text, ParserBuilder* builder, ErrorHandler* errors,
-              int32_t syntax, int startToken) {
+int32_t parse(std::string_view text, ParserBuilder* builder, ErrorHandler* errors, int32_t syntax,
+              int startToken) {
   assert(builder && "a parse needs a builder");
   builder->setErrorHandler(errors);
   ParseContext context(text, syntax, startToken, builder, errors);
   if (runParser(&context) != 0) return -1;
-  return startToken == T_NEW_PARAMETERS || startToken == T_OLD_PARAMETERS
-             ? context.parameterCount
-             : 0;
+  return startToken == T_NEW_PARAMETERS || startToken == T_OLD_PARAMETERS ? context.parameterCount
+                                                                          : 0;
 }
 
 // Reads the rest of the file through a fixed buffer.
@@ -54,7 +53,7 @@ std::string readFile(std::FILE* file) {
   return text;
 }
 
-} // namespace
+}  // namespace
 
 int32_t parseModelText(const char* text, ParserBuilder* builder, ErrorHandler* errors,
                        bool newSyntax, int32_t part) {
@@ -81,4 +80,4 @@ int32_t parsePropertyFile(std::FILE* file, ParserBuilder* builder, ErrorHandler*
   return parse(text, builder, errors, SYNTAX_PROPERTY, T_PROPERTY);
 }
 
-} // namespace Quill
+}  // namespace Quill

@@ -18,19 +18,19 @@ enum syntax_t : int32_t { SYNTAX_OLD = 1, SYNTAX_NEW = 2, SYNTAX_PROPERTY = 4 };
 
 // The part of the grammar a model text is parsed as.
 enum part_t : int32_t {
-  S_XTA = 0,         // a complete model: declarations, instantiations, system
-  S_DECLARATION = 1, // global declarations
-  S_LOCAL_DECL = 2,  // template-local declarations
-  S_INST = 3,        // instantiations
-  S_SYSTEM = 4,      // priorities, system line, progress measures
-  S_PARAMETERS = 5,  // a template's parameter list
-  S_INVARIANT = 6,   // a location invariant, left on the builder's stack
-  S_SELECT = 7,      // an edge's select list
-  S_GUARD = 8,       // an edge guard
-  S_SYNC = 9,        // an edge synchronisation
-  S_ASSIGN = 10,     // an edge update
-  S_EXPRESSION = 11, // one expression, left on the builder's stack
-  S_PROPERTY = 12    // a property list; only through the property entry points
+  S_XTA = 0,          // a complete model: declarations, instantiations, system
+  S_DECLARATION = 1,  // global declarations
+  S_LOCAL_DECL = 2,   // template-local declarations
+  S_INST = 3,         // instantiations
+  S_SYSTEM = 4,       // priorities, system line, progress measures
+  S_PARAMETERS = 5,   // a template's parameter list
+  S_INVARIANT = 6,    // a location invariant, left on the builder's stack
+  S_SELECT = 7,       // an edge's select list
+  S_GUARD = 8,        // an edge guard
+  S_SYNC = 9,         // an edge synchronisation
+  S_ASSIGN = 10,      // an edge update
+  S_EXPRESSION = 11,  // one expression, left on the builder's stack
+  S_PROPERTY = 12     // a property list; only through the property entry points
 };
 
 // Returns -1 when parsing had to stop (an unrecoverable syntax error, parser stack
@@ -49,4 +49,4 @@ int32_t parsePropertyFile(std::FILE* file, ParserBuilder* builder, ErrorHandler*
 // True when the word is a keyword of one of the given syntaxes (a set of syntax_t flags).
 bool isKeyword(const char* word, int32_t syntax);
 
-} // namespace Quill
+}  // namespace Quill

@@ -123,8 +123,7 @@ public:
 
   // Instantiations and the system line.
   virtual void instantiationBegin(const char* name, const char* templateName) = 0;
-  virtual void instantiationEnd(const char* name, const char* templateName,
-                                uint32_t arguments) = 0;
+  virtual void instantiationEnd(const char* name, const char* templateName, uint32_t arguments) = 0;
   virtual void process(const char* name) = 0;
   virtual void done() = 0;
 
@@ -145,4 +144,4 @@ public:
   virtual void higherPriority(const char* name) = 0;
 };
 
-} // namespace Quill
+}  // namespace Quill

@@ -16,4 +16,4 @@ void PersistentVariables::visitTemplateAfter(template_t& templ) {
   }
 }
 
-} // namespace Quill
+}  // namespace Quill

@@ -20,4 +20,4 @@ private:
   std::set<symbol_t> variables;
 };
 
-} // namespace Quill
+}  // namespace Quill

@@ -46,4 +46,4 @@ struct range_t {
   bool isEmpty() const { return upper < lower; }
 };
 
-} // namespace Quill
+}  // namespace Quill

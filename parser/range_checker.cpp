@@ -51,7 +51,7 @@ int32_t operatorOfAssignment(int32_t kind) {
 // Guards against absurdly deep recursion through parameter references.
 constexpr int32_t MAX_RANGE_DEPTH = 1500;
 
-} // namespace
+}  // namespace
 
 range_t binaryRange(int32_t op, const range_t& left, const range_t& right) {
   if (left.isEmpty() || right.isEmpty()) throw UndefinedRangeException();
@@ -147,12 +147,9 @@ range_t RangeChecker::getRange(const expression_t& e) {
     }
   };
   switch (kind) {
-  case CONST_VALUE:
-    return range_t(e.getValue());
+  case CONST_VALUE: return range_t(e.getValue());
   case IDENTIFIER:
-  case DOT:
-    try {
-      return range_t(evaluate(e));
+  case DOT: try { return range_t(evaluate(e));
     } catch (const InterpreterException&) {
       return lvalueRange(e);
     }
@@ -161,8 +158,7 @@ range_t RangeChecker::getRange(const expression_t& e) {
     if (array.empty() || !array.getType().hasPrefix(type_t::CONSTANT)) return lvalueRange(e);
     try {
       return range_t(evaluate(e));
-    } catch (const InterpreterException&) {
-    }
+    } catch (const InterpreterException&) {}
     try {
       std::vector<int32_t> cells;
       evaluate(expression_t::createIdentifier(e.getPosition(), array), cells);
@@ -181,9 +177,7 @@ range_t RangeChecker::getRange(const expression_t& e) {
   case NEQ:
   case GE:
   case GT:
-  case NOT:
-    try {
-      return range_t(evaluate(e));
+  case NOT: try { return range_t(evaluate(e));
     } catch (const InterpreterException&) {
       return range_t(0, 1);
     }
@@ -192,8 +186,7 @@ range_t RangeChecker::getRange(const expression_t& e) {
     return fit(-int64_t{r.upper}, -int64_t{r.lower});
   }
   case POSTINCREMENT:
-  case POSTDECREMENT:
-    return getRange(e[0]);
+  case POSTDECREMENT: return getRange(e[0]);
   case PREINCREMENT: {
     // The variable cannot leave its own range, so the upper bound stays.
     const range_t r = getRange(e[0]);
@@ -203,15 +196,12 @@ range_t RangeChecker::getRange(const expression_t& e) {
     const range_t r = getRange(e[0]);
     return fit(r.lower, int64_t{r.upper} - 1);
   }
-  case ASSIGN:
-    return getRange(e[0]).intersect(lvalueRange(e[0]));
+  case ASSIGN: return getRange(e[0]).intersect(lvalueRange(e[0]));
   case INLINEIF:
     if (single()) return range_t(evaluate(e));
     return getRange(e[1]).join(getRange(e[2]));
-  case COMMA:
-    return getRange(e[1]);
-  case FUNCALL:
-    return typeRange(e.getType());
+  case COMMA: return getRange(e[1]);
+  case FUNCALL: return typeRange(e.getType());
   default:
     if (isCompoundAssignment(kind)) {
       return binaryRange(operatorOfAssignment(kind), getRange(e[0]), getRange(e[1]))
@@ -268,4 +258,4 @@ range_t RangeChecker::typeRange(const type_t& declared) {
   throw UndefinedRangeException();
 }
 
-} // namespace Quill
+}  // namespace Quill

@@ -37,4 +37,4 @@ private:
 // `left` and `right`; UndefinedRangeException for other codes.
 range_t binaryRange(int32_t op, const range_t& left, const range_t& right);
 
-} // namespace Quill
+}  // namespace Quill

@@ -42,4 +42,4 @@ private:
   }
 };
 
-} // namespace Quill
+}  // namespace Quill

@@ -5,9 +5,7 @@ namespace Quill {
 int32_t EmptyStatement::accept(StatementVisitor& v) { return v.visitEmptyStatement(this); }
 int32_t ExprStatement::accept(StatementVisitor& v) { return v.visitExprStatement(this); }
 int32_t ForStatement::accept(StatementVisitor& v) { return v.visitForStatement(this); }
-int32_t IterationStatement::accept(StatementVisitor& v) {
-  return v.visitIterationStatement(this);
-}
+int32_t IterationStatement::accept(StatementVisitor& v) { return v.visitIterationStatement(this); }
 int32_t WhileStatement::accept(StatementVisitor& v) { return v.visitWhileStatement(this); }
 int32_t DoWhileStatement::accept(StatementVisitor& v) { return v.visitDoWhileStatement(this); }
 int32_t BlockStatement::accept(StatementVisitor& v) { return v.visitBlockStatement(this); }
@@ -16,9 +14,7 @@ int32_t CaseStatement::accept(StatementVisitor& v) { return v.visitCaseStatement
 int32_t DefaultStatement::accept(StatementVisitor& v) { return v.visitDefaultStatement(this); }
 int32_t IfStatement::accept(StatementVisitor& v) { return v.visitIfStatement(this); }
 int32_t BreakStatement::accept(StatementVisitor& v) { return v.visitBreakStatement(this); }
-int32_t ContinueStatement::accept(StatementVisitor& v) {
-  return v.visitContinueStatement(this);
-}
+int32_t ContinueStatement::accept(StatementVisitor& v) { return v.visitContinueStatement(this); }
 int32_t ReturnStatement::accept(StatementVisitor& v) { return v.visitReturnStatement(this); }
 
 BlockStatement::~BlockStatement() {
@@ -37,9 +33,7 @@ int32_t AbstractStatementVisitor::visitStatement(Statement*) { return 0; }
 int32_t AbstractStatementVisitor::visitEmptyStatement(EmptyStatement* s) {
   return visitStatement(s);
 }
-int32_t AbstractStatementVisitor::visitExprStatement(ExprStatement* s) {
-  return visitStatement(s);
-}
+int32_t AbstractStatementVisitor::visitExprStatement(ExprStatement* s) { return visitStatement(s); }
 int32_t AbstractStatementVisitor::visitBreakStatement(BreakStatement* s) {
   return visitStatement(s);
 }
@@ -84,4 +78,4 @@ int32_t AbstractStatementVisitor::visitIfStatement(IfStatement* s) {
   return result;
 }
 
-} // namespace Quill
+}  // namespace Quill

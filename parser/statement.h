@@ -123,7 +123,7 @@ public:
   int32_t accept(StatementVisitor& visitor) override;
   expression_t cond;
   std::unique_ptr<Statement> trueCase;
-  std::unique_ptr<Statement> falseCase; // null without else
+  std::unique_ptr<Statement> falseCase;  // null without else
 };
 
 class BreakStatement : public Statement {
@@ -140,7 +140,7 @@ class ReturnStatement : public Statement {
 public:
   explicit ReturnStatement(const expression_t& v) : value(v) {}
   int32_t accept(StatementVisitor& visitor) override;
-  expression_t value; // empty for a return without value
+  expression_t value;  // empty for a return without value
 };
 
 class StatementVisitor {
@@ -185,4 +185,4 @@ public:
   virtual int32_t visitStatement(Statement* stat);
 };
 
-} // namespace Quill
+}  // namespace Quill

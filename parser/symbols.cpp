@@ -87,7 +87,7 @@ std::shared_ptr<TypeData> derived(const type_t& kind) {
   return record;
 }
 
-} // namespace
+}  // namespace
 
 uint32_t type_t::getPrefix() const { return data ? data->prefix : 0; }
 bool type_t::hasPrefix(uint32_t flags) const { return data && (data->prefix & flags) != 0; }
@@ -279,9 +279,7 @@ frame_t frame_t::createFrame(const frame_t& parent) {
   return frame_t(std::move(record));
 }
 
-int32_t frame_t::getSize() const {
-  return data ? static_cast<int32_t>(data->symbols.size()) : 0;
-}
+int32_t frame_t::getSize() const { return data ? static_cast<int32_t>(data->symbols.size()) : 0; }
 
 symbol_t frame_t::getSymbol(int32_t index) const {
   assert(data && index >= 0 && index < getSize() && "frame index out of range");
@@ -340,4 +338,4 @@ frame_t frame_t::getParent() const {
   return frame_t(std::move(parent));
 }
 
-} // namespace Quill
+}  // namespace Quill

@@ -39,8 +39,8 @@ public:
   static constexpr uint32_t MAX_TYPE_DEPTH = 10000;
 
   // The base kinds, made once at program start.
-  static const type_t INT, BOOL, CLOCK, CHANNEL, VOID, RECORD, ARRAY, FUNCTION, TEMPLATE,
-      INSTANCE, PROCESS, LOCATION, NTYPE, INVARIANT, GUARD, DIFF, CONSTRAINT, UNKNOWN;
+  static const type_t INT, BOOL, CLOCK, CHANNEL, VOID, RECORD, ARRAY, FUNCTION, TEMPLATE, INSTANCE,
+      PROCESS, LOCATION, NTYPE, INVARIANT, GUARD, DIFF, CONSTRAINT, UNKNOWN;
 
   type_t() = default;
 
@@ -154,4 +154,4 @@ private:
   std::shared_ptr<FrameData> data;
 };
 
-} // namespace Quill
+}  // namespace Quill

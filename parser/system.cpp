@@ -124,4 +124,4 @@ void TimedAutomataSystem::accept(SystemVisitor& visitor) {
   visitor.visitSystemAfter(this);
 }
 
-} // namespace Quill
+}  // namespace Quill

@@ -19,12 +19,12 @@ class BlockStatement;
 
 struct variable_t {
   symbol_t uid;
-  expression_t expr; // initialiser, possibly empty
+  expression_t expr;  // initialiser, possibly empty
 };
 
 struct function_t {
-  symbol_t uid;                 // kind FUNCTION
-  std::set<symbol_t> changes;   // symbols the function may assign
+  symbol_t uid;                // kind FUNCTION
+  std::set<symbol_t> changes;  // symbols the function may assign
   std::deque<variable_t> variables;
   // The body, owned by the function; a shared pointer only so that this header does not
   // need the statement classes.
@@ -32,7 +32,7 @@ struct function_t {
 };
 
 struct progress_t {
-  expression_t guard; // possibly empty
+  expression_t guard;  // possibly empty
   expression_t measure;
 };
 
@@ -46,8 +46,8 @@ struct declarations_t {
 
 // A location.
 struct state_t {
-  symbol_t uid;           // kind LOCATION, with URGENT or COMMITTED when so declared
-  expression_t invariant; // possibly empty
+  symbol_t uid;            // kind LOCATION, with URGENT or COMMITTED when so declared
+  expression_t invariant;  // possibly empty
   int32_t locNr = 0;
 };
 
@@ -64,7 +64,7 @@ struct edge_t {
 // Its frame has the global frame as parent and holds the parameters, the locations and
 // the local declarations.
 struct template_t : declarations_t {
-  symbol_t uid; // kind TEMPLATE
+  symbol_t uid;  // kind TEMPLATE
   symbol_t init;
   frame_t parameters;
   std::deque<state_t> states;
@@ -82,7 +82,7 @@ struct ParameterOrder {
 };
 
 struct instance_t {
-  symbol_t uid; // kind INSTANCE
+  symbol_t uid;  // kind INSTANCE
   template_t* templ = nullptr;
   std::map<symbol_t, expression_t, ParameterOrder> mapping;
 };
@@ -142,8 +142,8 @@ public:
   edge_t* addEdge(template_t* templ, const symbol_t& source, const symbol_t& target);
   // Throws "Duplicate definition of identifier %s" when the frame already held the name.
   // A constant is recorded in the constants and mapped to its initialiser.
-  variable_t* addVariable(declarations_t* declarations, const type_t& type,
-                          const std::string& name, const expression_t& initialiser);
+  variable_t* addVariable(declarations_t* declarations, const type_t& type, const std::string& name,
+                          const expression_t& initialiser);
   // False when the name was already defined in the declarations' frame (the function is
   // added in any case).
   bool addFunction(declarations_t* declarations, const type_t& type, const std::string& name,
@@ -170,4 +170,4 @@ private:
   expression_t afterUpdate;
 };
 
-} // namespace Quill
+}  // namespace Quill

@@ -26,7 +26,7 @@ type_t withDefaultRange(const type_t& type) {
   return ranged;
 }
 
-} // namespace
+}  // namespace
 
 SystemBuilder::SystemBuilder(TimedAutomataSystem& model)
     : ExpressionBuilder(model), pendingParameters(frame_t::createFrame()) {}
@@ -79,7 +79,7 @@ type_t SystemBuilder::wrapInDimensions(type_t type, uint32_t dimensions) {
   for (uint32_t i = 0; i < dimensions; ++i) {
     const expression_t size = pop();
     if (type.getDepth() >= MAX_TYPE_DEPTH) {
-      tooDeep = true; // every size is still taken off the stack
+      tooDeep = true;  // every size is still taken off the stack
       continue;
     }
     const uint32_t inherited = type.getPrefix() & (type_t::CONSTANT | type_t::META);
@@ -206,8 +206,7 @@ bool SystemBuilder::declareVariable(const char* name, type_t type,
       report("Clocks cannot have initialisers");
       return false;
     }
-  } else if (element.is(type_t::INT) || element.is(type_t::BOOL) ||
-             element.is(type_t::RECORD)) {
+  } else if (element.is(type_t::INT) || element.is(type_t::BOOL) || element.is(type_t::RECORD)) {
     if (type.hasPrefix(type_t::CONSTANT) && initialiser.empty()) {
       report("Constants must have an initialiser");
       return false;
@@ -286,10 +285,9 @@ void SystemBuilder::declParameter(const char* name, bool byReference, uint32_t d
   bool reference = byReference;
   if (type.is(type_t::ARRAY) || dimensions > 0) {
     if (byReference) report("declaration of array of references");
-    reference = true; // arrays are always passed by reference
+    reference = true;  // arrays are always passed by reference
   }
-  if (!reference && type.is(type_t::INT) && !type.hasPrefix(type_t::CONSTANT) &&
-      !hasRange(type)) {
+  if (!reference && type.is(type_t::INT) && !type.hasPrefix(type_t::CONSTANT) && !hasRange(type)) {
     type = withDefaultRange(type);
   }
   type = wrapInDimensions(type, dimensions);
@@ -306,8 +304,7 @@ void SystemBuilder::declFuncBegin(const char* name, uint32_t) {
   const type_t returnType = popType();
   function_t* function = nullptr;
   if (!system.addFunction(currentDeclarations(),
-                          type_t::createFunction(pendingParameters, returnType), name,
-                          function)) {
+                          type_t::createFunction(pendingParameters, returnType), name, function)) {
     report("Duplicate definition");
   }
   functionFrameDepth = frameStack.size();
@@ -324,7 +321,7 @@ void SystemBuilder::declFuncBegin(const char* name, uint32_t) {
 
 void SystemBuilder::declFuncEnd() {
   if (!currentFunction) return;
-  blockStack.clear(); // blocks left open by syntax errors are dropped
+  blockStack.clear();  // blocks left open by syntax errors are dropped
   iterationFrameDepths.clear();
   closeFramesTo(functionFrameDepth);
   currentFunction = nullptr;
@@ -393,8 +390,7 @@ void SystemBuilder::procStateUrgent(const char* name) {
 
 void SystemBuilder::procStateInit(const char* name) {
   symbol_t symbol;
-  if (!currentTemplate || !frame.resolve(name, symbol) ||
-      !symbol.getType().is(type_t::LOCATION)) {
+  if (!currentTemplate || !frame.resolve(name, symbol) || !symbol.getType().is(type_t::LOCATION)) {
     throw TypeException("Location expected here");
   }
   currentTemplate->init = symbol;
@@ -457,7 +453,7 @@ void SystemBuilder::blockBegin() {
 }
 
 void SystemBuilder::blockEnd() {
-  if (blockStack.size() <= 1) return; // the function body is closed by declFuncEnd
+  if (blockStack.size() <= 1) return;  // the function body is closed by declFuncEnd
   std::unique_ptr<BlockStatement> block = std::move(blockStack.back().owned);
   blockStack.pop_back();
   closeFrame();
@@ -466,9 +462,7 @@ void SystemBuilder::blockEnd() {
 
 void SystemBuilder::emptyStatement() { appendStatement(std::make_unique<EmptyStatement>()); }
 void SystemBuilder::breakStatement() { appendStatement(std::make_unique<BreakStatement>()); }
-void SystemBuilder::continueStatement() {
-  appendStatement(std::make_unique<ContinueStatement>());
-}
+void SystemBuilder::continueStatement() { appendStatement(std::make_unique<ContinueStatement>()); }
 
 void SystemBuilder::exprStatement() { appendStatement(std::make_unique<ExprStatement>(pop())); }
 
@@ -612,12 +606,8 @@ void SystemBuilder::process(const char* name) {
 
 void SystemBuilder::done() {}
 
-void SystemBuilder::firstPriority(const char*) {
-  throw TypeException("Priority syntax disabled");
-}
+void SystemBuilder::firstPriority(const char*) { throw TypeException("Priority syntax disabled"); }
 void SystemBuilder::samePriority(const char*) { throw TypeException("Priority syntax disabled"); }
-void SystemBuilder::higherPriority(const char*) {
-  throw TypeException("Priority syntax disabled");
-}
+void SystemBuilder::higherPriority(const char*) { throw TypeException("Priority syntax disabled"); }
 
-} // namespace Quill
+}  // namespace Quill

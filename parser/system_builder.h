@@ -95,8 +95,7 @@ public:
   void exprCallBegin(const char* name) override;
 
   void instantiationBegin(const char* name, const char* templateName) override;
-  void instantiationEnd(const char* name, const char* templateName,
-                        uint32_t arguments) override;
+  void instantiationEnd(const char* name, const char* templateName, uint32_t arguments) override;
   void process(const char* name) override;
   void done() override;
   void beforeUpdate() override;
@@ -108,7 +107,7 @@ public:
 private:
   struct TypeEntry {
     type_t type;
-    std::string field; // the name of a record field; empty for a plain type
+    std::string field;  // the name of a record field; empty for a plain type
     bool isField = false;
   };
   // One open block of a function body. The body itself is owned by its function; nested
@@ -152,7 +151,7 @@ private:
   size_t templateFrameDepth = 0;
   size_t edgeFrameDepth = 0;
   std::vector<size_t> iterationFrameDepths;
-  std::vector<frame_t> frameStack; // the frames to return to, innermost last
+  std::vector<frame_t> frameStack;  // the frames to return to, innermost last
 };
 
-} // namespace Quill
+}  // namespace Quill

@@ -40,7 +40,7 @@ std::string elementName(const expression_t& list, uint32_t i) {
   return names[static_cast<int32_t>(i)].getName();
 }
 
-} // namespace
+}  // namespace
 
 InitialiserException::InitialiserException(const expression_t& e, const char* text)
     : expression(e) {
@@ -136,9 +136,7 @@ bool TypeChecker::checkNode(expression_t e) {
     return ok;
   }
   switch (kind) {
-  case RATE:
-    handleError(e, "Rate expressions are not supported");
-    return false;
+  case RATE: handleError(e, "Rate expressions are not supported"); return false;
   case NOT:
     if (isInteger(e[0])) {
       e.setType(type_t::INT);
@@ -156,8 +154,7 @@ bool TypeChecker::checkNode(expression_t e) {
     }
     e.setType(type_t::INT);
     return true;
-  case ARRAY_ACCESS:
-    return checkArrayAccess(e);
+  case ARRAY_ACCESS: return checkArrayAccess(e);
   case INLINEIF: {
     bool ok = true;
     if (!isInteger(e[0])) {
@@ -187,8 +184,7 @@ bool TypeChecker::checkNode(expression_t e) {
     }
     checkFunctionCallArguments(e);
     return true;
-  default:
-    return true; // identifiers, constants, lists, members, synchronisations, deadlock
+  default: return true;  // identifiers, constants, lists, members, synchronisations, deadlock
   }
 }
 
@@ -698,4 +694,4 @@ int32_t TypeChecker::visitReturnStatement(ReturnStatement* s) {
   return 0;
 }
 
-} // namespace Quill
+}  // namespace Quill

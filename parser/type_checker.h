@@ -90,4 +90,4 @@ private:
   std::unique_ptr<Interpreter> constantInterpreter;
 };
 
-} // namespace Quill
+}  // namespace Quill

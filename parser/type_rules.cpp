@@ -27,7 +27,7 @@ bool haveSameRange(const expression_t& a, const expression_t& b) {
   return r1.first.equal(r2.first) && r1.second.equal(r2.second);
 }
 
-} // namespace
+}  // namespace
 
 bool isInteger(const expression_t& e) {
   const type_t type = e.getType();
@@ -86,8 +86,7 @@ type_t clockOperatorType(int32_t op, const expression_t& l, const expression_t& 
       return op == EQ ? type_t::GUARD : type_t::CONSTRAINT;
     }
     break;
-  default:
-    break;
+  default: break;
   }
   return type_t();
 }
@@ -106,8 +105,7 @@ bool isSameType(const type_t& a, const type_t& b) {
   if (a.is(type_t::INT) || a.is(type_t::BOOL)) return b.is(type_t::INT) || b.is(type_t::BOOL);
   if (a.is(type_t::CLOCK)) return b.is(type_t::CLOCK);
   if (a.is(type_t::CHANNEL)) {
-    return b.is(type_t::CHANNEL) &&
-           a.hasPrefix(type_t::URGENT) == b.hasPrefix(type_t::URGENT) &&
+    return b.is(type_t::CHANNEL) && a.hasPrefix(type_t::URGENT) == b.hasPrefix(type_t::URGENT) &&
            a.hasPrefix(type_t::BROADCAST) == b.hasPrefix(type_t::BROADCAST);
   }
   if (a.is(type_t::ARRAY)) {
@@ -139,8 +137,7 @@ bool isUniqueReference(const expression_t& e, const std::set<symbol_t>& persiste
   if (kind == IDENTIFIER) {
     return !e.getIdentifierSymbol().getType().hasPrefix(type_t::CONSTANT);
   }
-  if (isAssignmentKind(kind) || kind == PREINCREMENT || kind == PREDECREMENT ||
-      kind == DOT) {
+  if (isAssignmentKind(kind) || kind == PREINCREMENT || kind == PREDECREMENT || kind == DOT) {
     return isUniqueReference(e[0], persistent);
   }
   if (kind == ARRAY_ACCESS) {
@@ -150,4 +147,4 @@ bool isUniqueReference(const expression_t& e, const std::set<symbol_t>& persiste
   return false;
 }
 
-} // namespace Quill
+}  // namespace Quill

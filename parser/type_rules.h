@@ -12,12 +12,12 @@
 
 namespace Quill {
 
-bool isInteger(const expression_t& e); // INT or BOOL
+bool isInteger(const expression_t& e);  // INT or BOOL
 bool isClock(const expression_t& e);
 bool isRecord(const expression_t& e);
 bool isVoid(const expression_t& e);
 bool isDiff(const expression_t& e);
-bool isInvariant(const expression_t& e); // also true for an empty expression
+bool isInvariant(const expression_t& e);  // also true for an empty expression
 bool isGuard(const expression_t& e);
 bool isConstraint(const expression_t& e);
 
@@ -38,4 +38,4 @@ bool isLValue(const expression_t& e);
 // array indices do not depend on the given (persistent) variables.
 bool isUniqueReference(const expression_t& e, const std::set<symbol_t>& persistent);
 
-} // namespace Quill
+}  // namespace Quill

@@ -21,15 +21,30 @@ namespace {
 
 // The elements of the model format, by code.
 enum Tag : int32_t {
-  TAG_NTA, TAG_IMPORTS, TAG_DECLARATION, TAG_TEMPLATE, TAG_INSTANTIATION, TAG_SYSTEM,
-  TAG_NAME, TAG_PARAMETER, TAG_LOCATION, TAG_INIT, TAG_TRANSITION, TAG_URGENT,
-  TAG_COMMITTED, TAG_SOURCE, TAG_TARGET, TAG_LABEL, TAG_NAIL, TAG_COUNT
+  TAG_NTA,
+  TAG_IMPORTS,
+  TAG_DECLARATION,
+  TAG_TEMPLATE,
+  TAG_INSTANTIATION,
+  TAG_SYSTEM,
+  TAG_NAME,
+  TAG_PARAMETER,
+  TAG_LOCATION,
+  TAG_INIT,
+  TAG_TRANSITION,
+  TAG_URGENT,
+  TAG_COMMITTED,
+  TAG_SOURCE,
+  TAG_TARGET,
+  TAG_LABEL,
+  TAG_NAIL,
+  TAG_COUNT
 };
 
 const char* const TAG_NAMES[TAG_COUNT] = {
-    "nta",      "imports", "declaration", "template", "instantiation", "system",
-    "name",     "parameter", "location",  "init",     "transition",    "urgent",
-    "committed", "source", "target",      "label",    "nail"};
+    "nta",       "imports",   "declaration", "template", "instantiation", "system",
+    "name",      "parameter", "location",    "init",     "transition",    "urgent",
+    "committed", "source",    "target",      "label",    "nail"};
 
 int32_t tagOf(const char* name) {
   for (int32_t code = 0; code < TAG_COUNT; ++code) {
@@ -85,10 +100,9 @@ bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; 
 
 class XMLReader {
 public:
-  XMLReader(xmlTextReaderPtr reader, ParserBuilder& builder, ErrorHandler& handler,
-            bool newSyntax, const TextParser& parser)
-      : reader(reader), builder(builder), handler(handler), newSyntax(newSyntax),
-        parser(parser) {
+  XMLReader(xmlTextReaderPtr reader, ParserBuilder& builder, ErrorHandler& handler, bool newSyntax,
+            const TextParser& parser)
+      : reader(reader), builder(builder), handler(handler), newSyntax(newSyntax), parser(parser) {
     xmlTextReaderSetErrorHandler(reader, &XMLReader::recordXMLError, this);
     handler.setCurrentPath(&path);
   }
@@ -98,7 +112,7 @@ public:
 private:
   struct Open {
     int32_t code;
-    bool empty; // written as <x/>: no end node follows and it has no children
+    bool empty;  // written as <x/>: no end node follows and it has no children
     std::optional<std::string> id, ref, kind;
   };
 
@@ -128,11 +142,11 @@ private:
   bool newSyntax;
   const TextParser& parser;
   Path path;
-  std::map<std::string, std::string> locationNames; // id -> name, for the whole document
+  std::map<std::string, std::string> locationNames;  // id -> name, for the whole document
   std::vector<Open> open;
   int32_t nodeType = XML_READER_TYPE_NONE;
   bool atEnd = false;
-  std::string xmlError; // the first complaint of the XML library
+  std::string xmlError;  // the first complaint of the XML library
 };
 
 void XMLReader::recordXMLError(void* self, const char* message, xmlParserSeverities severity,
@@ -159,8 +173,7 @@ void XMLReader::next() {
 }
 
 int32_t XMLReader::skipToElementOrEnd() {
-  while (!atEnd && nodeType != XML_READER_TYPE_ELEMENT &&
-         nodeType != XML_READER_TYPE_END_ELEMENT) {
+  while (!atEnd && nodeType != XML_READER_TYPE_ELEMENT && nodeType != XML_READER_TYPE_END_ELEMENT) {
     next();
   }
   if (atEnd) throw XMLReaderError("Unexpected end of XML document");
@@ -185,7 +198,7 @@ bool XMLReader::begin(int32_t code, bool skipEmpty) {
       continue;
     }
     open.push_back(Open{code, empty, attribute("id"), attribute("ref"), attribute("kind")});
-    if (!empty) next(); // into the element: its first child is current
+    if (!empty) next();  // into the element: its first child is current
     return true;
   }
 }
@@ -240,7 +253,7 @@ std::optional<std::string> XMLReader::text() {
 }
 
 void XMLReader::report(const char* message) {
-  handler.setCurrentPath(&path); // forgets the position of the last parsed text
+  handler.setCurrentPath(&path);  // forgets the position of the last parsed text
   handler.handleError("%s", message);
 }
 
@@ -316,8 +329,7 @@ bool XMLReader::readLabel(bool onLocation) {
     if (part != -1) {
       const size_t errorsBefore = handler.getErrors().size();
       const int32_t result = parse(*content, part);
-      invariant = part == S_INVARIANT && result != -1 &&
-                  handler.getErrors().size() == errorsBefore;
+      invariant = part == S_INVARIANT && result != -1 && handler.getErrors().size() == errorsBefore;
     }
   }
   end();
@@ -445,7 +457,7 @@ void XMLReader::readModel() {
   end();
 }
 
-} // namespace
+}  // namespace
 
 void readXMLModel(const char* document, size_t length, ParserBuilder& builder,
                   ErrorHandler& handler, bool newSyntax, const TextParser& parser) {
@@ -453,9 +465,8 @@ void readXMLModel(const char* document, size_t length, ParserBuilder& builder,
   size_t first = 0;
   while (first < length && isBlank(document[first])) ++first;
   if (first == length) throw XMLReaderError("Missing nta element");
-  xmlTextReaderPtr reader =
-      xmlReaderForMemory(document, static_cast<int>(length), "", nullptr,
-                         XML_PARSE_NOCDATA | XML_PARSE_NONET);
+  xmlTextReaderPtr reader = xmlReaderForMemory(document, static_cast<int>(length), "", nullptr,
+                                               XML_PARSE_NOCDATA | XML_PARSE_NONET);
   if (!reader) throw XMLReaderError("Cannot read the XML document");
   struct Release {
     xmlTextReaderPtr reader;
@@ -464,4 +475,4 @@ void readXMLModel(const char* document, size_t length, ParserBuilder& builder,
   XMLReader(reader, builder, handler, newSyntax, parser).readModel();
 }
 
-} // namespace Quill
+}  // namespace Quill

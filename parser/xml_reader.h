@@ -26,8 +26,8 @@ public:
 struct TextParser {
   // Parses `text` as the given part (part_t); the result is -1 when
   // parsing had to stop, the number of parameters for a parameter list, 0 otherwise.
-  int32_t (*parse)(const char* text, ParserBuilder* builder, ErrorHandler* handler,
-                   bool newSyntax, int32_t part);
+  int32_t (*parse)(const char* text, ParserBuilder* builder, ErrorHandler* handler, bool newSyntax,
+                   int32_t part);
   // True when the word is a keyword in one of the given syntaxes (syntax_t flags).
   bool (*isKeyword)(const char* word, int32_t syntax);
 };
@@ -38,4 +38,4 @@ struct TextParser {
 void readXMLModel(const char* document, size_t length, ParserBuilder& builder,
                   ErrorHandler& handler, bool newSyntax, const TextParser& parser);
 
-} // namespace Quill
+}  // namespace Quill

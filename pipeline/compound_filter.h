@@ -7,8 +7,7 @@
 
 namespace pipeline {
 
-template <class A, class B>
-class CompoundFilter : public AbstractFilter<A, B> {
+template <class A, class B> class CompoundFilter : public AbstractFilter<A, B> {
 public:
   void initialise() override { members.initialiseAll(); }
   void finish() override { members.finishAll(); }

@@ -28,7 +28,8 @@ void ConnectableCollection::finishAll() {
 }
 
 void ConnectableCollection::setPropertyAll(const char* key, void* value) {
-  for (Node* node = head; node != nullptr; node = node->next) node->element->setProperty(key, value);
+  for (Node* node = head; node != nullptr; node = node->next)
+    node->element->setProperty(key, value);
 }
 
 }  // namespace pipeline

@@ -9,8 +9,7 @@ namespace pipeline {
 
 // Offers an item to `first`, and only when first accepted, to `second`. connect sets first;
 // the owner sets second. The result is true only when both accepted.
-template <class T>
-class IfThenFork : public Filter<T, T> {
+template <class T> class IfThenFork : public Filter<T, T> {
 public:
   void connect(Sink<T>* sink) override { first = sink; }
   void setSecond(Sink<T>* sink) { second = sink; }
@@ -27,8 +26,7 @@ protected:
 
 // Offers an item to every connected sink in the order of connection, stopping at the first
 // refusal. With no sinks every item is accepted.
-template <class T>
-class While : public Filter<T, T> {
+template <class T> class While : public Filter<T, T> {
 public:
   void connect(Sink<T>* sink) override { sinks.push_back(sink); }
 

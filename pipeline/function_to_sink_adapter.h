@@ -8,8 +8,7 @@
 
 namespace pipeline {
 
-template <class F, class T>
-class FunctionToSinkAdapter : public Sink<T> {
+template <class F, class T> class FunctionToSinkAdapter : public Sink<T> {
 public:
   explicit FunctionToSinkAdapter(F function) : function(std::move(function)) {}
 
@@ -21,8 +20,7 @@ private:
 
 // Binds `object` and its member function `method`, which takes an item pointer and returns a
 // truth value, into a callable for FunctionToSinkAdapter.
-template <class C, class T>
-class BoundMember {
+template <class C, class T> class BoundMember {
 public:
   BoundMember(C* object, bool (C::*method)(T*)) : object(object), method(method) {}
   bool operator()(T* item) const { return (object->*method)(item); }

@@ -6,8 +6,7 @@
 
 namespace pipeline {
 
-template <class T>
-class ObservableFilter : public AbstractFilter<T, T> {
+template <class T> class ObservableFilter : public AbstractFilter<T, T> {
 public:
   class Observer {
   public:

@@ -81,14 +81,11 @@ int parseInt(const std::string& text) {
 
 bool parseBool(char c) {
   switch (c) {
-    case 'T':
-    case '1':
-      return true;
-    case 'F':
-    case '0':
-      return false;
-    default:
-      throw base::ProtocolError("Protocol violation: T, F, 0 or 1 expected");
+  case 'T':
+  case '1': return true;
+  case 'F':
+  case '0': return false;
+  default: throw base::ProtocolError("Protocol violation: T, F, 0 or 1 expected");
   }
 }
 

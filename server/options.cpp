@@ -6,8 +6,7 @@
 namespace server {
 namespace {
 
-template <class T>
-bool store(T& slot, T value) {
+template <class T> bool store(T& slot, T value) {
   if (slot == value) return false;
   slot = value;
   return true;

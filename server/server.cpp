@@ -29,10 +29,9 @@ int Server::run() {
     } catch (const base::InputError& e) {
       channel.writeError(e.what());
     } catch (const std::bad_alloc&) {
-      channel.write(
-          "error\nOut of memory. See \n"
-          "the Troubleshooting section of README.md\n"
-          "for more information.\n.\n");
+      channel.write("error\nOut of memory. See \n"
+                    "the Troubleshooting section of README.md\n"
+                    "for more information.\n.\n");
     } catch (const std::exception& e) {
       channel.write("error\nCAUGHT EXCEPTION: ");
       channel.write(e.what());
@@ -89,7 +88,8 @@ void Server::setOptions() {
     }
     if (line == ".") break;
     const size_t blank = line.find(' ');
-    const size_t valueStart = blank == std::string::npos ? blank : line.find_first_not_of(' ', blank);
+    const size_t valueStart =
+        blank == std::string::npos ? blank : line.find_first_not_of(' ', blank);
     if (valueStart == std::string::npos) throw base::ProtocolError("Syntax error");
     if (options.setOption(line.substr(0, blank), line.substr(valueStart))) dropChecker();
   }

@@ -82,8 +82,7 @@ int32_t AbstractStateSet::add(model::GlobalState& state, bool wait, void const*&
     case ENTRY_COVERS:
       if (markRequest) entry[2] |= ENTRY_MARKED;
       return 0;
-    default:
-      break;
+    default: break;
     }
   }
 
@@ -127,14 +126,12 @@ int32_t AbstractStateSet::compareWithCost(uint32_t* entry, Relation relation, in
   case RELATION_SUPERSET:
     if (entryCost >= cost) removeCovered(entry);
     return ENTRY_UNRELATED;
-  case RELATION_SUBSET:
-    return cost < entryCost ? ENTRY_UNRELATED : ENTRY_COVERS;
+  case RELATION_SUBSET: return cost < entryCost ? ENTRY_UNRELATED : ENTRY_COVERS;
   case RELATION_EQUAL:
     if (cost >= entryCost) return ENTRY_COVERS;
     removeCovered(entry);
     return ENTRY_UNRELATED;
-  default:
-    return ENTRY_UNRELATED;
+  default: return ENTRY_UNRELATED;
   }
 }
 

@@ -60,8 +60,7 @@ int32_t ConvexHullStateSet::compareEntry(uint32_t* entry, model::GlobalState& st
   int32_t* zone = state.getZone();
   switch (dbmCompare(zone, stored, dim)) {
   case RELATION_SUBSET:
-  case RELATION_EQUAL:
-    return ENTRY_COVERS;
+  case RELATION_EQUAL: return ENTRY_COVERS;
   case RELATION_SUPERSET:
     std::memcpy(stored, zone, sizeof(int32_t) * dim * dim);
     return ENTRY_ABSORBED;
@@ -78,13 +77,9 @@ bool ConvexHullStateSet::entryCovers(uint32_t* entry, model::GlobalState& state)
   const int32_t* stored = zoneOf(entry, stateWords, dim);
   switch (dbmCompare(state.getZone(), stored, dim)) {
   case RELATION_SUBSET:
-  case RELATION_EQUAL:
-    return true;
-  case RELATION_SUPERSET:
-    return false;
-  default:
-    dbmHullWith(state.getZone(), stored, dim);
-    return false;
+  case RELATION_EQUAL: return true;
+  case RELATION_SUPERSET: return false;
+  default: dbmHullWith(state.getZone(), stored, dim); return false;
   }
 }
 

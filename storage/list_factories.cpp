@@ -57,17 +57,10 @@ PassedList* createPassedList() {
   PassedList* list = nullptr;
   switch (representation) {
   case 0:
-  case 1:
-    list = new SimplePassedList<void const*>(new StorageStateSet());
-    break;
-  case 2:
-    list = new BitStatePassedList();
-    break;
-  case 3:
-    list = new SimplePassedList<void const*>(new ConvexHullStateSet());
-    break;
-  default:
-    throw base::Bug("Representation not supported");
+  case 1: list = new SimplePassedList<void const*>(new StorageStateSet()); break;
+  case 2: list = new BitStatePassedList(); break;
+  case 3: list = new SimplePassedList<void const*>(new ConvexHullStateSet()); break;
+  default: throw base::Bug("Representation not supported");
   }
   return withReduce(list, representation);
 }

@@ -42,12 +42,9 @@ template <class T> void SimplePassedWaitingList<T>::setProperty(const char* key,
 
 template <class T> int32_t SimplePassedWaitingList<T>::statisticValue(int32_t id) {
   switch (id) {
-  case 1:
-    return static_cast<int32_t>(storedCount());
-  case 2:
-    return static_cast<int32_t>(size());
-  default:
-    throw base::Bug("Unknown statistics ID");
+  case 1: return static_cast<int32_t>(storedCount());
+  case 2: return static_cast<int32_t>(size());
+  default: throw base::Bug("Unknown statistics ID");
   }
 }
 

@@ -16,18 +16,22 @@ std::vector<uint32_t> sampleWords(uint32_t n) {
 }
 
 TEST(HashWords, MatchesReferenceVectors) {
-  struct Case { uint32_t n; uint32_t initial; uint32_t expected; };
+  struct Case {
+    uint32_t n;
+    uint32_t initial;
+    uint32_t expected;
+  };
   const Case cases[] = {
-      {0, 0, 0x0},           {0, 0x12345678, 0x12345678},  // no words: initial unchanged
-      {1, 0, 0x4200350d},    {1, 0x12345678, 0x310caa59},
-      {2, 0, 0x68e45b46},    {2, 0x12345678, 0x3549f060},
-      {3, 0, 0x05a5dfe7},    {3, 0x12345678, 0x61c25d36},
-      {4, 0, 0xf0d7eb5b},    {4, 0x12345678, 0x092fdd9c},  // tail folded last triple first
-      {8, 0, 0x52fd9f46},    {8, 0x12345678, 0x3bee72ae},
-      {9, 0, 0xa15d1865},    {9, 0x12345678, 0xec11d648},  // one full block, no tail
-      {10, 0, 0x171407b1},   {10, 0x12345678, 0xf53f14d8},
-      {18, 0, 0x6ab237c4},   {18, 0x12345678, 0xb83ce47f},
-      {20, 0, 0x7cbe8002},   {20, 0x12345678, 0xa291e49c},
+      {0, 0, 0x0},         {0, 0x12345678, 0x12345678},  // no words: initial unchanged
+      {1, 0, 0x4200350d},  {1, 0x12345678, 0x310caa59},
+      {2, 0, 0x68e45b46},  {2, 0x12345678, 0x3549f060},
+      {3, 0, 0x05a5dfe7},  {3, 0x12345678, 0x61c25d36},
+      {4, 0, 0xf0d7eb5b},  {4, 0x12345678, 0x092fdd9c},  // tail folded last triple first
+      {8, 0, 0x52fd9f46},  {8, 0x12345678, 0x3bee72ae},
+      {9, 0, 0xa15d1865},  {9, 0x12345678, 0xec11d648},  // one full block, no tail
+      {10, 0, 0x171407b1}, {10, 0x12345678, 0xf53f14d8},
+      {18, 0, 0x6ab237c4}, {18, 0x12345678, 0xb83ce47f},
+      {20, 0, 0x7cbe8002}, {20, 0x12345678, 0xa291e49c},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "n=" << c.n << " initial=" << c.initial);
@@ -43,8 +47,7 @@ TEST(HashWords, ChainingThroughInitialDiffersFromOneRun) {
   const uint32_t chained = base::hashWords(k.data() + 3, 3, first);
   std::vector<uint32_t> changed = k;
   changed[1] ^= 1;
-  EXPECT_NE(chained, base::hashWords(changed.data() + 3, 3,
-                                     base::hashWords(changed.data(), 3, 0)));
+  EXPECT_NE(chained, base::hashWords(changed.data() + 3, 3, base::hashWords(changed.data(), 3, 0)));
 }
 
 struct Node {
@@ -71,8 +74,8 @@ TEST(GrowChained, SplitsEachChainByTheNextHashBitInReverseOrder) {
     buckets[1] = &nodes[i];
   }
   uint32_t mask = 3;
-  base::growChained(buckets, mask, [](Node* n) -> Node*& { return n->link; },
-                    [](Node* n) { return n->hash; });
+  base::growChained(
+      buckets, mask, [](Node* n) -> Node*& { return n->link; }, [](Node* n) { return n->hash; });
   ASSERT_EQ(mask, 7u);
   ASSERT_EQ(buckets.size(), 8u);
   // Bit 4 clear: 1 and 9 stay in bucket 1, reversed; bit 4 set: 5 and 13 go to bucket 5.
@@ -95,8 +98,7 @@ TEST(GrowChained, EveryEntryStaysFindableAndBackLinksAreExact) {
   }
   for (int round = 0; round < 4; ++round) {
     base::growChainedDoubly(
-        buckets, mask, [](Node* n) -> Node*& { return n->link; },
-        [](Node* n) { return n->hash; },
+        buckets, mask, [](Node* n) -> Node*& { return n->link; }, [](Node* n) { return n->hash; },
         [](Node* n, Node* previous, uint32_t bucket) {
           n->previous = previous;
           n->bucket = bucket;
@@ -126,8 +128,9 @@ TEST(GrowChained, WorksWithIndexReferences) {
     link[n] = buckets[hash[n] & mask];
     buckets[hash[n] & mask] = n;
   }
-  base::growChained(buckets, mask, [&](uint32_t n) -> uint32_t& { return link[n]; },
-                    [&](uint32_t n) { return hash[n]; });
+  base::growChained(
+      buckets, mask, [&](uint32_t n) -> uint32_t& { return link[n]; },
+      [&](uint32_t n) { return hash[n]; });
   for (uint32_t b = 0; b <= mask; ++b) {
     for (uint32_t n = buckets[b]; n != 0; n = link[n]) EXPECT_EQ(hash[n] & mask, b);
   }

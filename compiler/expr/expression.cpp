@@ -12,31 +12,31 @@ int32_t saturate(int64_t v) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
-} // namespace
+}  // namespace
 
-void NotExpression::accept(ExpressionVisitor &visitor) {
+void NotExpression::accept(ExpressionVisitor& visitor) {
   operand->accept(visitor);
   visitor.visitNot(*this);
 }
 
-void CommaExpression::accept(ExpressionVisitor &visitor) {
+void CommaExpression::accept(ExpressionVisitor& visitor) {
   left->accept(visitor);
   right->accept(visitor);
   visitor.visitComma(*this);
 }
 
-int32_t CommaExpression::evaluate(model::PublicState &state) {
+int32_t CommaExpression::evaluate(model::PublicState& state) {
   left->evaluate(state);
   return right->evaluate(state);
 }
 
-int32_t BinaryExpression::evaluate(model::PublicState &state) {
+int32_t BinaryExpression::evaluate(model::PublicState& state) {
   const int32_t rightValue = right->evaluate(state);
   const int32_t leftValue = left->evaluate(state);
   return apply(leftValue, rightValue);
 }
 
-void Product::accept(ExpressionVisitor &visitor) {
+void Product::accept(ExpressionVisitor& visitor) {
   left->accept(visitor);
   right->accept(visitor);
   visitor.visitProduct(*this);
@@ -49,23 +49,23 @@ Interval Product::range(Interval a, Interval b) const {
   return Interval{saturate(*lo), saturate(*hi)};
 }
 
-void ProgressExpression::accept(ExpressionVisitor &visitor) {
+void ProgressExpression::accept(ExpressionVisitor& visitor) {
   condition->accept(visitor);
   measure->accept(visitor);
 }
 
-int32_t ProgressExpression::evaluate(model::PublicState &state) {
+int32_t ProgressExpression::evaluate(model::PublicState& state) {
   return condition->evaluate(state) != 0 ? measure->evaluate(state) : PROGRESS_UNDEFINED;
 }
 
-int32_t IncrementMeta::evaluate(model::PublicState &state) {
-  int32_t &value = state.getMetaVariables()[index];
+int32_t IncrementMeta::evaluate(model::PublicState& state) {
+  int32_t& value = state.getMetaVariables()[index];
   value = static_cast<int32_t>(static_cast<uint32_t>(value) + 1u);
   return 0;
 }
 
-int32_t ProgramExpression::evaluate(model::PublicState &state) {
+int32_t ProgramExpression::evaluate(model::PublicState& state) {
   return program->run(state, entry);
 }
 
-} // namespace compiler
+}  // namespace compiler

@@ -21,10 +21,10 @@ class NotExpression;
 class ExpressionVisitor {
 public:
   virtual ~ExpressionVisitor() = default;
-  virtual void visitProduct(Product &) {}
-  virtual void visitComma(CommaExpression &) {}
-  virtual void visitConstant(Constant &) {}
-  virtual void visitNot(NotExpression &) {}
+  virtual void visitProduct(Product&) {}
+  virtual void visitComma(CommaExpression&) {}
+  virtual void visitConstant(Constant&) {}
+  virtual void visitNot(NotExpression&) {}
 };
 
 // A closed interval of 32-bit values.
@@ -36,9 +36,9 @@ struct Interval {
 class Expression : public base::Object {
 public:
   // Visits the children, then the expression itself (when its kind has a visit).
-  virtual void accept(ExpressionVisitor &visitor) = 0;
+  virtual void accept(ExpressionVisitor& visitor) = 0;
   // May throw CannotEvaluateExpression; updates change the state.
-  virtual int32_t evaluate(model::PublicState &state) = 0;
+  virtual int32_t evaluate(model::PublicState& state) = 0;
 };
 
 using ExpressionRef = base::Ref<Expression>;
@@ -46,8 +46,8 @@ using ExpressionRef = base::Ref<Expression>;
 class Constant final : public Expression {
 public:
   explicit Constant(int32_t value) : value(value) {}
-  void accept(ExpressionVisitor &visitor) override { visitor.visitConstant(*this); }
-  int32_t evaluate(model::PublicState &) override { return value; }
+  void accept(ExpressionVisitor& visitor) override { visitor.visitConstant(*this); }
+  int32_t evaluate(model::PublicState&) override { return value; }
 
   const int32_t value;
 };
@@ -56,8 +56,8 @@ public:
 class NotExpression final : public Expression {
 public:
   explicit NotExpression(ExpressionRef operand) : operand(std::move(operand)) {}
-  void accept(ExpressionVisitor &visitor) override;
-  int32_t evaluate(model::PublicState &state) override {
+  void accept(ExpressionVisitor& visitor) override;
+  int32_t evaluate(model::PublicState& state) override {
     return operand->evaluate(state) == 0 ? 1 : 0;
   }
 
@@ -69,8 +69,8 @@ class CommaExpression final : public Expression {
 public:
   CommaExpression(ExpressionRef left, ExpressionRef right)
       : left(std::move(left)), right(std::move(right)) {}
-  void accept(ExpressionVisitor &visitor) override;
-  int32_t evaluate(model::PublicState &state) override;
+  void accept(ExpressionVisitor& visitor) override;
+  int32_t evaluate(model::PublicState& state) override;
 
   const ExpressionRef left;
   const ExpressionRef right;
@@ -81,7 +81,7 @@ class BinaryExpression : public Expression {
 public:
   BinaryExpression(ExpressionRef left, ExpressionRef right)
       : left(std::move(left)), right(std::move(right)) {}
-  int32_t evaluate(model::PublicState &state) override;
+  int32_t evaluate(model::PublicState& state) override;
   virtual int32_t apply(int32_t leftValue, int32_t rightValue) const = 0;
   // Every value apply can give for operands in the two intervals.
   virtual Interval range(Interval leftRange, Interval rightRange) const = 0;
@@ -94,7 +94,7 @@ public:
 class Product final : public BinaryExpression {
 public:
   using BinaryExpression::BinaryExpression;
-  void accept(ExpressionVisitor &visitor) override;
+  void accept(ExpressionVisitor& visitor) override;
   int32_t apply(int32_t a, int32_t b) const override {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
   }
@@ -111,8 +111,8 @@ class ProgressExpression final : public Expression {
 public:
   ProgressExpression(ExpressionRef condition, ExpressionRef measure)
       : condition(std::move(condition)), measure(std::move(measure)) {}
-  void accept(ExpressionVisitor &visitor) override;
-  int32_t evaluate(model::PublicState &state) override;
+  void accept(ExpressionVisitor& visitor) override;
+  int32_t evaluate(model::PublicState& state) override;
 
   const ExpressionRef condition;
   const ExpressionRef measure;
@@ -124,8 +124,8 @@ public:
 class IncrementMeta final : public Expression {
 public:
   explicit IncrementMeta(int32_t index) : index(index) {}
-  void accept(ExpressionVisitor &) override {}
-  int32_t evaluate(model::PublicState &state) override;
+  void accept(ExpressionVisitor&) override {}
+  int32_t evaluate(model::PublicState& state) override;
 
   const int32_t index;
 };
@@ -135,11 +135,11 @@ class ProgramExpression final : public Expression {
 public:
   ProgramExpression(base::Ref<Program> program, int32_t entry)
       : program(std::move(program)), entry(entry) {}
-  void accept(ExpressionVisitor &) override {}
-  int32_t evaluate(model::PublicState &state) override;
+  void accept(ExpressionVisitor&) override {}
+  int32_t evaluate(model::PublicState& state) override;
 
   const base::Ref<Program> program;
   const int32_t entry;
 };
 
-} // namespace compiler
+}  // namespace compiler

@@ -32,12 +32,10 @@ int32_t wrapMul(int32_t a, int32_t b) {
 
 // Copies aggregate y into aggregate x element by element; false at the first rejection.
 bool assignRecursive(model::PublicState& state, Variable* x, Variable* y) {
-  if (x->firstChild == nullptr)
-    return x->setValue(state, y->getValue(state));
+  if (x->firstChild == nullptr) return x->setValue(state, y->getValue(state));
   for (Variable *cx = x->firstChild, *cy = y->firstChild; cx != nullptr && cy != nullptr;
        cx = cx->nextSibling, cy = cy->nextSibling) {
-    if (!assignRecursive(state, cx, cy))
-      return false;
+    if (!assignRecursive(state, cx, cy)) return false;
   }
   return true;
 }
@@ -45,16 +43,15 @@ bool assignRecursive(model::PublicState& state, Variable* x, Variable* y) {
 // True when some valuation of zone d satisfies x_i - x_j < c (strict) or <= c.
 bool clockTest(const int32_t* d, uint32_t dim, uint32_t i, uint32_t j, int32_t c, bool strict) {
   const int32_t b = dbmBound(c, strict);
-  if (d[i * dim + j] <= b)
-    return true;                                   // the zone already implies it
-  return int64_t{d[j * dim + i]} > 1 - int64_t{b}; // the constraint and the zone intersect
+  if (d[i * dim + j] <= b) return true;             // the zone already implies it
+  return int64_t{d[j * dim + i]} > 1 - int64_t{b};  // the constraint and the zone intersect
 }
 
-} // namespace
+}  // namespace
 
 int32_t Program::run(model::PublicState& state, int32_t entry) const {
   int32_t stack[STACK_WORDS];
-  int32_t sp = 0; // stack[0] is the spare bottom slot
+  int32_t sp = 0;  // stack[0] is the spare bottom slot
   int32_t frame = 0;
   const int32_t* const codeWords = code.data();
   const model::VariableTable& table = *variables;
@@ -65,8 +62,7 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
   auto lineOf = [this](int32_t at) { return lines[static_cast<uint32_t>(at)]; };
   // Ids come from the compiler; one that is not in the table is our fault, not the model's.
   auto variableAt = [&table](int32_t id) -> Variable* {
-    if (static_cast<uint32_t>(id) >= table.size())
-      throw base::Bug("Unknown variable %d", id);
+    if (static_cast<uint32_t>(id) >= table.size()) throw base::Bug("Unknown variable %d", id);
     return table.get(id);
   };
   auto readVariable = [&](int32_t id) -> int32_t {
@@ -82,16 +78,12 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
     const int32_t opcode = codeWords[pc++];
     switch (opcode) {
     case OP_PUSH:
-      if (sp + 1 >= static_cast<int32_t>(STACK_WORDS))
-        stackOverflow(lineOf(at));
+      if (sp + 1 >= static_cast<int32_t>(STACK_WORDS)) stackOverflow(lineOf(at));
       stack[++sp] = codeWords[pc++];
       break;
-    case OP_LOADVAR:
-      stack[sp] = readVariable(stack[sp]);
-      break;
+    case OP_LOADVAR: stack[sp] = readVariable(stack[sp]); break;
     case OP_LID:
-      if (sp + 1 >= static_cast<int32_t>(STACK_WORDS))
-        stackOverflow(lineOf(at));
+      if (sp + 1 >= static_cast<int32_t>(STACK_WORDS)) stackOverflow(lineOf(at));
       stack[++sp] = readVariable(codeWords[pc++]);
       break;
     case OP_PLUS:
@@ -106,9 +98,8 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
     case OP_MOD: {
       const int32_t b = stack[sp--];
       const int32_t a = stack[sp];
-      if (b == 0)
-        throw CannotEvaluateExpression("Division by zero at line %d", lineOf(at));
-      if (b == -1) { // avoids the trap of INT_MIN / -1; the remainder is always 0
+      if (b == 0) throw CannotEvaluateExpression("Division by zero at line %d", lineOf(at));
+      if (b == -1) {  // avoids the trap of INT_MIN / -1; the remainder is always 0
         stack[sp] = opcode == OP_DIV ? static_cast<int32_t>(0u - static_cast<uint32_t>(a)) : 0;
       } else {
         stack[sp] = opcode == OP_DIV ? a / b : a % b;
@@ -194,21 +185,14 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
       }
       break;
     }
-    case OP_UMINUS:
-      stack[sp] = static_cast<int32_t>(0u - static_cast<uint32_t>(stack[sp]));
-      break;
-    case OP_NOT:
-      stack[sp] = stack[sp] == 0 ? 1 : 0;
-      break;
+    case OP_UMINUS: stack[sp] = static_cast<int32_t>(0u - static_cast<uint32_t>(stack[sp])); break;
+    case OP_NOT: stack[sp] = stack[sp] == 0 ? 1 : 0; break;
     case OP_COPY:
-      if (sp + 1 >= static_cast<int32_t>(STACK_WORDS))
-        stackOverflow(lineOf(at));
+      if (sp + 1 >= static_cast<int32_t>(STACK_WORDS)) stackOverflow(lineOf(at));
       stack[sp + 1] = stack[sp];
       ++sp;
       break;
-    case OP_POP:
-      --sp;
-      break;
+    case OP_POP: --sp; break;
     case OP_SWAP: {
       const int32_t top = stack[sp];
       stack[sp] = stack[sp - 1];
@@ -235,8 +219,7 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
     }
     case OP_ARRAY: {
       const int32_t k = stack[sp--];
-      if (k < 0)
-        throw CannotEvaluateExpression("Negative array index at line %d", lineOf(at));
+      if (k < 0) throw CannotEvaluateExpression("Negative array index at line %d", lineOf(at));
       const Variable* element = variableAt(stack[sp])->firstChild;
       for (int32_t step = 0; element != nullptr && step < k; ++step) {
         element = element->nextSibling;
@@ -247,37 +230,30 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
       stack[sp] = element->id;
       break;
     }
-    case OP_JMP:
-      pc = codeWords[pc];
-      break;
+    case OP_JMP: pc = codeWords[pc]; break;
     case OP_JMPZ: {
       const int32_t target = codeWords[pc++];
-      if (stack[sp--] == 0)
-        pc = target;
+      if (stack[sp--] == 0) pc = target;
       break;
     }
     case OP_DATA: {
       const int32_t n = codeWords[pc++];
-      if (n < 0 || n >= static_cast<int32_t>(STACK_WORDS) - sp)
-        stackOverflow(lineOf(at));
+      if (n < 0 || n >= static_cast<int32_t>(STACK_WORDS) - sp) stackOverflow(lineOf(at));
       sp += n;
       break;
     }
-    case OP_HALT:
-      return stack[sp];
+    case OP_HALT: return stack[sp];
     case OP_CALL: {
-      if (sp + 1 >= static_cast<int32_t>(STACK_WORDS))
-        stackOverflow(lineOf(at));
+      if (sp + 1 >= static_cast<int32_t>(STACK_WORDS)) stackOverflow(lineOf(at));
       const int32_t target = stack[sp];
-      stack[sp] = frame; // the slot of the target holds the caller's frame ...
-      stack[++sp] = pc;  // ... and the one above it the return position
+      stack[sp] = frame;  // the slot of the target holds the caller's frame ...
+      stack[++sp] = pc;   // ... and the one above it the return position
       frame = sp + 1;
       pc = target;
       break;
     }
     case OP_RETURN: {
-      if (frame == 0)
-        throw base::Bug("Return outside a function at line %d", lineOf(at));
+      if (frame == 0) throw base::Bug("Return outside a function at line %d", lineOf(at));
       const int32_t v = stack[sp];
       const int32_t returnTo = stack[frame - 1];
       sp = frame - 2;
@@ -286,12 +262,10 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
       pc = returnTo;
       break;
     }
-    case OP_NOP:
-      break;
-    default:
-      throw base::Bug("Unsupported operation");
+    case OP_NOP: break;
+    default: throw base::Bug("Unsupported operation");
     }
   }
 }
 
-} // namespace compiler
+}  // namespace compiler

@@ -9,10 +9,8 @@ bool hasOperand(int32_t opcode) {
   case OP_CEXPR:
   case OP_JMP:
   case OP_JMPZ:
-  case OP_DATA:
-    return true;
-  default:
-    return false;
+  case OP_DATA: return true;
+  default: return false;
   }
 }
 
@@ -45,9 +43,8 @@ int32_t Program::label() {
 
 int32_t Program::reserve(int32_t line, int32_t n) {
   const auto start = static_cast<int32_t>(code.size());
-  for (int32_t k = 0; k < n; ++k)
-    emit(line, OP_NOP);
+  for (int32_t k = 0; k < n; ++k) emit(line, OP_NOP);
   return start;
 }
 
-} // namespace compiler
+}  // namespace compiler

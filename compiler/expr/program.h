@@ -16,40 +16,40 @@ namespace compiler {
 // Opcode values are part of the compiled form: never renumber them. Operand-taking opcodes are
 // OP_PUSH, OP_LID, OP_CEXPR, OP_JMP, OP_JMPZ and OP_DATA.
 enum Opcode : int32_t {
-  OP_PUSH = 0,    // n:  ... -> ... n
-  OP_LOADVAR = 1, //     ... x -> ... value of variable x
-  OP_LID = 2,     // x:  ... -> ... value of variable x
-  OP_PLUS = 3,    //     ... a b -> ... a + b (wraps)
-  OP_MULT = 4,    //     ... a b -> ... a * b (wraps)
-  OP_DIV = 5,     //     truncating; b = 0 is an error
-  OP_MOD = 6,     //     remainder with the sign of a; b = 0 is an error
+  OP_PUSH = 0,     // n:  ... -> ... n
+  OP_LOADVAR = 1,  //     ... x -> ... value of variable x
+  OP_LID = 2,      // x:  ... -> ... value of variable x
+  OP_PLUS = 3,     //     ... a b -> ... a + b (wraps)
+  OP_MULT = 4,     //     ... a b -> ... a * b (wraps)
+  OP_DIV = 5,      //     truncating; b = 0 is an error
+  OP_MOD = 6,      //     remainder with the sign of a; b = 0 is an error
   OP_BAND = 7,
   OP_BOR = 8,
   OP_BXOR = 9,
-  OP_BLSH = 10, //     a << (b mod 32); b < 0 is an error
-  OP_BRSH = 11, //     a >> (b mod 32), arithmetic; b < 0 is an error
-  OP_AND = 12,  //     1 when both are non-zero
+  OP_BLSH = 10,  //     a << (b mod 32); b < 0 is an error
+  OP_BRSH = 11,  //     a >> (b mod 32), arithmetic; b < 0 is an error
+  OP_AND = 12,   //     1 when both are non-zero
   OP_LT = 13,
   OP_LE = 14,
   OP_EQ = 15,
   OP_MIN = 16,
   OP_MAX = 17,
-  OP_ASSIGN = 18,    //     ... x v -> ... x, variable x := v
-  OP_ASSIGNN = 19,   //     ... x y -> ... x, aggregate x := aggregate y element by element
-  OP_INCREMENT = 20, //    ... x d -> ... x, variable x += d
+  OP_ASSIGN = 18,     //     ... x v -> ... x, variable x := v
+  OP_ASSIGNN = 19,    //     ... x y -> ... x, aggregate x := aggregate y element by element
+  OP_INCREMENT = 20,  //    ... x d -> ... x, variable x += d
   OP_UMINUS = 21,
   OP_NOT = 22,
   OP_COPY = 23,
   OP_POP = 24,
   OP_SWAP = 25,
-  OP_CEXPR = 26,  // s:  ... x y c -> ... 1 when the zone meets x - y < c (s != 0) or <= c
-  OP_ARRAY = 27,  //     ... x k -> ... id of element k of x
-  OP_JMP = 28,    // p
-  OP_JMPZ = 29,   // p:  ... a -> ... ; jump when a = 0
-  OP_DATA = 30,   // n:  reserve n stack words
-  OP_HALT = 31,   //     the result is the top of the stack
-  OP_CALL = 32,   //     ... t -> ... frame link; continue at t
-  OP_RETURN = 33, //     ... frame link ... v -> ... v
+  OP_CEXPR = 26,   // s:  ... x y c -> ... 1 when the zone meets x - y < c (s != 0) or <= c
+  OP_ARRAY = 27,   //     ... x k -> ... id of element k of x
+  OP_JMP = 28,     // p
+  OP_JMPZ = 29,    // p:  ... a -> ... ; jump when a = 0
+  OP_DATA = 30,    // n:  reserve n stack words
+  OP_HALT = 31,    //     the result is the top of the stack
+  OP_CALL = 32,    //     ... t -> ... frame link; continue at t
+  OP_RETURN = 33,  //     ... frame link ... v -> ... v
   OP_NOP = 34,
 };
 
@@ -77,12 +77,12 @@ public:
   // Runs the code from `entry` on the state until `halt` and returns the top of the stack.
   // Throws CannotEvaluateExpression for run-time errors (assignments done before the failing
   // instruction stay done) and base::Bug for an opcode outside 0..34. No allocation.
-  int32_t run(model::PublicState &state, int32_t entry) const;
+  int32_t run(model::PublicState& state, int32_t entry) const;
 
-  const std::vector<int32_t> &getCode() const { return code; }
+  const std::vector<int32_t>& getCode() const { return code; }
   // Source line of the instruction (or operand) at a position.
   int32_t lineAt(int32_t position) const { return lines[static_cast<uint32_t>(position)]; }
-  model::VariableTable &getVariables() const { return *variables; }
+  model::VariableTable& getVariables() const { return *variables; }
 
 private:
   base::Ref<model::VariableTable> variables;
@@ -93,4 +93,4 @@ private:
   int32_t lastInstruction = -1;
 };
 
-} // namespace compiler
+}  // namespace compiler

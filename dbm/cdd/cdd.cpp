@@ -339,8 +339,7 @@ cddRef cddExtractDbm(cddRef a, int32_t* d, uint32_t dim) {
     RawBound upper;
     if ((n[0] ^ complement) == cddFalse) {  // the first interval is excluded: take the second
       nonEmpty = dbmTightenUnclosed(d, dim, l.second, l.first,
-                                    cddNegateBound(static_cast<RawBound>(n[1])),
-                                    p.clockSet.data());
+                                    cddNegateBound(static_cast<RawBound>(n[1])), p.clockSet.data());
       upper = static_cast<RawBound>(n[3]);
       r = n[2] ^ complement;
     } else {
@@ -395,9 +394,7 @@ void cddGetLevelClocks(uint32_t level, uint32_t& first, uint32_t& second) {
   second = l.second;
 }
 
-uint32_t cddGetWidth(cddRef a) {
-  return NodeStore::isTerminal(a) ? 0 : current().store.widthOf(a);
-}
+uint32_t cddGetWidth(cddRef a) { return NodeStore::isTerminal(a) ? 0 : current().store.widthOf(a); }
 
 cddRef cddGetChild(cddRef a, uint32_t t) {
   assert(t < cddGetWidth(a));
@@ -412,8 +409,8 @@ RawBound cddGetBound(cddRef a, uint32_t t) {
 bool cddGetPoolStatistics(uint32_t width, CDDPoolStatistics& out) {
   cdd::PoolStatistics s;
   if (!current().store.getPoolStatistics(width, s)) return false;
-  out = CDDPoolStatistics{s.total, s.free, s.live, s.dead, s.blocks, s.collections,
-                          s.collectionSeconds};
+  out = CDDPoolStatistics{
+      s.total, s.free, s.live, s.dead, s.blocks, s.collections, s.collectionSeconds};
   return true;
 }
 

@@ -25,8 +25,8 @@ inline constexpr cddRef cddTrue = 1;   // the terminal node, complemented
 inline constexpr RawBound CDD_MINUS_INFINITY = static_cast<RawBound>(0x80000002u);
 
 // Error codes, each also written to standard error as "CDD Error: <code>".
-inline constexpr int32_t CDD_ERROR_MEMORY = -1;         // set-up ran out of memory (undone)
-inline constexpr int32_t CDD_ERROR_COUNT_ZERO = -4;     // a reference count of 0 was released
+inline constexpr int32_t CDD_ERROR_MEMORY = -1;          // set-up ran out of memory (undone)
+inline constexpr int32_t CDD_ERROR_COUNT_ZERO = -4;      // a reference count of 0 was released
 inline constexpr int32_t CDD_ERROR_ALREADY_SET_UP = -5;  // cddInit while set up
 
 // The bound of the complementary half-line: 1 - b, with the infinities swapped.
@@ -124,8 +124,7 @@ public:
   CDDHandle() = default;
   explicit CDDHandle(cddRef ref) { take(ref); }
   CDDHandle(const CDDHandle& other) { takeCopy(other); }
-  CDDHandle(CDDHandle&& other) noexcept
-      : ref(other.ref), generation(other.generation) {
+  CDDHandle(CDDHandle&& other) noexcept : ref(other.ref), generation(other.generation) {
     other.ref = cddFalse;
   }
   ~CDDHandle() { drop(); }

@@ -26,8 +26,8 @@ struct Params {
 
   std::string str() const {
     std::ostringstream out;
-    out << "i=" << i << " j=" << j << " bound=" << bound << " clock=" << clock
-        << " value=" << value << " list={";
+    out << "i=" << i << " j=" << j << " bound=" << bound << " clock=" << clock << " value=" << value
+        << " list={";
     for (const ClockConstraint& c : list) out << "{" << c.i << "," << c.j << "," << c.b << "}";
     out << "}";
     return out.str();
@@ -76,7 +76,9 @@ struct Operation {
 const std::vector<Operation>& operations() {
   static const std::vector<Operation> ops = {
       {"dbmTighten", true,
-       [](TestZone& z, const Params& p) { return dbmTighten(z.data(), z.dim(), p.i, p.j, p.bound); },
+       [](TestZone& z, const Params& p) {
+         return dbmTighten(z.data(), z.dim(), p.i, p.j, p.bound);
+       },
        [](TestZone& z, const Params& p) { tightenEntry(z, p.i, p.j, p.bound); }, 2},
       {"dbmTightenUnclosed+dbmCanonicaliseMarked", true,
        [](TestZone& z, const Params& p) {
@@ -214,7 +216,8 @@ TEST(DbmDifferential, FullClosureOfArbitraryMatricesMatchesFloydWarshall) {
       for (uint32_t i = 0; i < dim; ++i)
         for (uint32_t j = 0; j < dim; ++j)
           if (i != j && rng() % 3 != 0)
-            z.at(i, j) = 2 * static_cast<int32_t>(rng() % 11) - 10 + static_cast<int32_t>(rng() & 1);
+            z.at(i, j) =
+                2 * static_cast<int32_t>(rng() % 11) - 10 + static_cast<int32_t>(rng() & 1);
       TestZone expected = z;
       const bool expectedNonEmpty = naiveClose(expected.data(), dim);
       const std::string what = z.matrixText();
@@ -234,8 +237,7 @@ TEST(DbmDifferential, PropagateEdgeClosesAfterOneConsistentTightening) {
     for (int round = 0; round < 300; ++round) {
       const TestZone input = TestZone::random(rng, dim, 5);
       const Params p = randomParams(rng, dim, 5);
-      if (p.bound >= input.at(p.i, p.j) || dbmIsInconsistent(p.bound, input.at(p.j, p.i)))
-        continue;
+      if (p.bound >= input.at(p.i, p.j) || dbmIsInconsistent(p.bound, input.at(p.j, p.i))) continue;
       TestZone expected = input, actual = input;
       expected.at(p.i, p.j) = p.bound;
       ASSERT_TRUE(naiveClose(expected.data(), dim));
@@ -256,36 +258,36 @@ TEST(DbmEmptiness, EveryOperationThatFindsEmptinessLeavesTheMark) {
     std::function<bool(TestZone&)> apply;
   };
   const Case cases[] = {
-      {"tighten against the opposite entry", "x>=3", [](TestZone& z) {
-         return dbmTighten(z.data(), z.dim(), 1, 0, weak(2));
-       }},
-      {"list: two constraints empty only after closure", "x-y<=0, y-z<=0", [](TestZone& z) {
+      {"tighten against the opposite entry", "x>=3",
+       [](TestZone& z) { return dbmTighten(z.data(), z.dim(), 1, 0, weak(2)); }},
+      {"list: two constraints empty only after closure", "x-y<=0, y-z<=0",
+       [](TestZone& z) {
          const ClockConstraint list[] = {{3, 0, weak(1)}, {0, 1, weak(-2)}};  // z<=1, x>=2
          return dbmTightenList(z.data(), z.dim(), list, 2);
        }},
-      {"intersection with two changed entries", "x-y<=0, y-z<=0", [](TestZone& z) {
+      {"intersection with two changed entries", "x-y<=0, y-z<=0",
+       [](TestZone& z) {
          const TestZone other = TestZone::parse("z<=1, x>=2, x<=2", {"x", "y", "z"});
          return dbmIntersectWith(z.data(), other.data(), z.dim());
        }},
-      {"unclosed tightening then marked closure", "x-y<=0, y-z<=0", [](TestZone& z) {
+      {"unclosed tightening then marked closure", "x-y<=0, y-z<=0",
+       [](TestZone& z) {
          uint32_t set[1] = {0};
          return dbmTightenUnclosed(z.data(), z.dim(), 3, 0, weak(1), set) &&
                 dbmTightenUnclosed(z.data(), z.dim(), 0, 1, weak(-2), set) &&
                 dbmCanonicaliseMarked(z.data(), z.dim(), set);
        }},
-      {"unclosed tightening against the opposite entry", "x>=3", [](TestZone& z) {
+      {"unclosed tightening against the opposite entry", "x>=3",
+       [](TestZone& z) {
          uint32_t set[1] = {0};
          return dbmTightenUnclosed(z.data(), z.dim(), 1, 0, strict(3), set);
        }},
-      {"pin below a strict lower bound", "x>5", [](TestZone& z) {
-         return dbmPinClock(z.data(), z.dim(), 1, 5);
-       }},
-      {"pin above an upper bound", "x<5", [](TestZone& z) {
-         return dbmPinClock(z.data(), z.dim(), 1, 5);
-       }},
-      {"pin contradicting a difference", "x-y<=-2, y<=3", [](TestZone& z) {
-         return dbmPinClock(z.data(), z.dim(), 1, 2);
-       }},
+      {"pin below a strict lower bound", "x>5",
+       [](TestZone& z) { return dbmPinClock(z.data(), z.dim(), 1, 5); }},
+      {"pin above an upper bound", "x<5",
+       [](TestZone& z) { return dbmPinClock(z.data(), z.dim(), 1, 5); }},
+      {"pin contradicting a difference", "x-y<=-2, y<=3",
+       [](TestZone& z) { return dbmPinClock(z.data(), z.dim(), 1, 2); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -304,9 +306,9 @@ TEST(DbmEmptiness, PinningMarksTheClockDiagonalToo) {
 }
 
 TEST(DbmEmptiness, FullClosureStopsAtANegativeCycle) {
-  TestZone z = TestZone::fromMatrix({1, -3, DBM_INFINITY, 1, 1, DBM_INFINITY, DBM_INFINITY,
-                                     DBM_INFINITY, 1},
-                                    {"x", "y"});  // x >= 2 and x <= 0
+  TestZone z =
+      TestZone::fromMatrix({1, -3, DBM_INFINITY, 1, 1, DBM_INFINITY, DBM_INFINITY, DBM_INFINITY, 1},
+                           {"x", "y"});  // x >= 2 and x <= 0
   EXPECT_FALSE(dbmCanonicalise(z.data(), z.dim()));
   EXPECT_EQ(z.at(0, 0), -1);
 }
@@ -421,8 +423,7 @@ TEST(DbmMayIntersect, FalseOnlyWhenTheIntersectionIsEmpty) {
     for (int round = 0; round < 300; ++round) {
       const TestZone a = TestZone::random(rng, dim, 5), b = TestZone::random(rng, dim, 5);
       TestZone both = a;
-      for (uint32_t e = 0; e < dim * dim; ++e)
-        both.data()[e] = std::min(a.data()[e], b.data()[e]);
+      for (uint32_t e = 0; e < dim * dim; ++e) both.data()[e] = std::min(a.data()[e], b.data()[e]);
       const bool nonEmpty = naiveClose(both.data(), dim);
       if (!dbmMayIntersect(a.data(), b.data(), dim)) {
         ASSERT_FALSE(nonEmpty) << a.str() << " and " << b.str();
@@ -488,8 +489,7 @@ TEST(DbmSemantics, DelayAndPastAreTheTimeSuccessorsAndPredecessors) {
       forEachGridPoint(dim, scale, range, [&](const int64_t* p) {
         ASSERT_EQ(future.containsScaled(p, scale), reachesByDelay(z, p, scale, range, -1))
             << z.str();
-        ASSERT_EQ(past.containsScaled(p, scale), reachesByDelay(z, p, scale, range, 1))
-            << z.str();
+        ASSERT_EQ(past.containsScaled(p, scale), reachesByDelay(z, p, scale, range, 1)) << z.str();
       });
     }
   }

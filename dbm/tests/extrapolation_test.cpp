@@ -20,10 +20,8 @@ struct Operator {
 
 // The max operators read l as their single table; the LU operator reads both.
 const Operator operators[] = {
-    {"dbmExtrapolateMax",
-     [](TestZone& z, const Constants& l, const Constants&) {
-       dbmExtrapolateMax(z.data(), z.dim(), l.data());
-     }},
+    {"dbmExtrapolateMax", [](TestZone& z, const Constants& l,
+                             const Constants&) { dbmExtrapolateMax(z.data(), z.dim(), l.data()); }},
     {"dbmExtrapolateMaxDiagonal",
      [](TestZone& z, const Constants& l, const Constants&) {
        dbmExtrapolateMaxDiagonal(z.data(), z.dim(), l.data());
@@ -45,15 +43,27 @@ TEST(Extrapolation, WorkedExamples) {
   const Case cases[] = {
       {"x>=5", {"x"}, {0, 2}, "x>2", "x>2"},
       {"x>=3, x<=4", {"x"}, {0, 2}, "x>2", "x>2"},
-      {"x>=10, x<=11, y>=0, y<=1, x-y<=10", {"x", "y"}, {0, 3, 3},
-       "x>3, y<=1, y-x<-3", "x>3, y<=1, y-x<-2"},
+      {"x>=10, x<=11, y>=0, y<=1, x-y<=10",
+       {"x", "y"},
+       {0, 3, 3},
+       "x>3, y<=1, y-x<-3",
+       "x>3, y<=1, y-x<-2"},
       // A difference just below -M: classical keeps it bounded by -M, strictly.
-      {"x>=4, x<=5, y<=1, y-x<=-4", {"x", "y"}, {0, 3, 3}, "x>3, y<=1, y-x<-3",
+      {"x>=4, x<=5, y<=1, y-x<=-4",
+       {"x", "y"},
+       {0, 3, 3},
+       "x>3, y<=1, y-x<-3",
        "x>3, y<=1, y-x<-2"},
       // Already within the constants: unchanged.
-      {"x>=1, x<=3, y<2, x-y<=2", {"x", "y"}, {0, 3, 3}, "x>=1, x<=3, x-y<=2, y<2, y-x<1",
+      {"x>=1, x<=3, y<2, x-y<=2",
+       {"x", "y"},
+       {0, 3, 3},
+       "x>=1, x<=3, x-y<=2, y<2, y-x<1",
        "x>=1, x<=3, x-y<=2, y<2, y-x<1"},
-      {"x>=1, x<=3, y<2, x-y<=2", {"x", "y"}, {0, 3, 2}, "x>=1, x<=3, x-y<=2, y<2, y-x<1",
+      {"x>=1, x<=3, y<2, x-y<=2",
+       {"x", "y"},
+       {0, 3, 2},
+       "x>=1, x<=3, x-y<=2, y<2, y-x<1",
        "x>=1, x<=3, x-y<=2, y<2, y-x<1"},
   };
   for (const Case& c : cases) {
@@ -76,9 +86,9 @@ TEST(Extrapolation, LowerAndUpperConstantsActSeparately) {
     const char* result;
   };
   const Case cases[] = {
-      {"x>=5", {0, 10}, {0, 2}, "x>2"},      // a lower bound is measured against U
+      {"x>=5", {0, 10}, {0, 2}, "x>2"},  // a lower bound is measured against U
       {"x>=5", {0, 2}, {0, 10}, "x>=5"},
-      {"x<=7", {0, 5}, {0, 10}, "true"},     // an upper bound is measured against L
+      {"x<=7", {0, 5}, {0, 10}, "true"},  // an upper bound is measured against L
       {"x<=7", {0, 10}, {0, 5}, "x<=7"},
       {"x>=1, x<=7", {0, 5}, {0, 10}, "x>=1"},
   };

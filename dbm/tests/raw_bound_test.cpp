@@ -36,11 +36,11 @@ TEST(RawBound, ArithmeticKeepsStrictness) {
     RawBound a, b, sum;
   };
   const Case cases[] = {
-      {7, 5, 11},    // <= 3 plus <= 2 is <= 5
-      {6, 5, 10},    // < 3 plus <= 2 is < 5
-      {6, 4, 10},    // < 3 plus < 2 is < 5
-      {-5, 7, 1},    // <= -3 plus <= 3 is <= 0
-      {-6, 7, 0},    // < -3 plus <= 3 is < 0
+      {7, 5, 11},  // <= 3 plus <= 2 is <= 5
+      {6, 5, 10},  // < 3 plus <= 2 is < 5
+      {6, 4, 10},  // < 3 plus < 2 is < 5
+      {-5, 7, 1},  // <= -3 plus <= 3 is <= 0
+      {-6, 7, 0},  // < -3 plus <= 3 is < 0
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dbmBoundSum(c.a, c.b), c.sum) << c.a << " + " << c.b;

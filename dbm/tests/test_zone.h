@@ -95,8 +95,8 @@ public:
         if (i == j || (rng() & 1) == 0) continue;
         const int32_t diff2 = twice[i] - twice[j];
         // The smallest c with diff <= c, plus some slack.
-        const int32_t c = (diff2 >= 0 ? (diff2 + 1) / 2 : -((-diff2) / 2)) +
-                          static_cast<int32_t>(rng() % 4);
+        const int32_t c =
+            (diff2 >= 0 ? (diff2 + 1) / 2 : -((-diff2) / 2)) + static_cast<int32_t>(rng() % 4);
         if (c > maxConstant || c < -maxConstant) continue;
         const bool canBeStrict = 2 * c > diff2;
         const RawBound b = canBeStrict && (rng() & 1) ? strict(c) : weak(c);

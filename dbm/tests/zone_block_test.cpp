@@ -30,8 +30,8 @@ TEST(ZoneBlock, CreateInitialiseCopyAndAssign) {
   EXPECT_EQ(z->sizeInWords(), 10u);
   EXPECT_FALSE(z->isEmpty());
   const TestZone unconstrained(XY);
-  EXPECT_TRUE(std::equal(unconstrained.matrix().begin(), unconstrained.matrix().end(),
-                         z->getMatrix()));
+  EXPECT_TRUE(
+      std::equal(unconstrained.matrix().begin(), unconstrained.matrix().end(), z->getMatrix()));
 
   // Laid over words that belong to a larger block.
   std::vector<uint32_t> words(2 + ZoneBlock::sizeInWords(3), 0xabababab);
@@ -73,7 +73,7 @@ TEST(ZoneBlock, TightenBuildsTheBoundAndClampsTheConstant) {
       {"true", 1, 2, -1, true, true, "y>1, x-y<-1"},
       {"x>=3", 1, 0, 3, true, false, nullptr},
       {"x<=5", 1, 0, DBM_MAX_CONSTANT + 1, false, true, "x<=5, x-y<=5"},  // no bound: unchanged
-      {"x<=5", 0, 1, -(1 << 30), false, false, nullptr},          // x >= 2^30 cannot hold
+      {"x<=5", 0, 1, -(1 << 30), false, false, nullptr},                  // x >= 2^30 cannot hold
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zone);
@@ -147,13 +147,14 @@ TEST(ZoneBlock, DimensionsBeyondEightBits) {
   EXPECT_EQ(copy->getMatrix()[3 * dim + 2], DBM_INFINITY);
   EXPECT_EQ(copy->getMatrix()[2 * dim + 3], dbmWeakBound(2));  // x2 <= 3, x3 >= 1
   std::vector<uint32_t> block;
-  copy->encode(true, true,
-               [](uint32_t words, void* context) {
-                 auto* v = static_cast<std::vector<uint32_t>*>(context);
-                 v->assign(words, 0);
-                 return v->data();
-               },
-               &block, 0);
+  copy->encode(
+      true, true,
+      [](uint32_t words, void* context) {
+        auto* v = static_cast<std::vector<uint32_t>*>(context);
+        v->assign(words, 0);
+        return v->data();
+      },
+      &block, 0);
   ZonePtr back(ZoneBlock::createFromEncoding(block.data()));
   EXPECT_TRUE(*back == *copy);
 

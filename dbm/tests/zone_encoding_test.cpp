@@ -35,8 +35,8 @@ uint32_t* allocateIntoVector(uint32_t words, void* context) {
 Encoded encode(const TestZone& z, bool minimalGraph, bool sixteenBit, uint32_t reserved = 0) {
   Encoded e;
   e.reserved = reserved;
-  uint32_t* block = encodeZone(z.data(), z.dim(), minimalGraph, sixteenBit, allocateIntoVector,
-                               &e, reserved);
+  uint32_t* block =
+      encodeZone(z.data(), z.dim(), minimalGraph, sixteenBit, allocateIntoVector, &e, reserved);
   EXPECT_EQ(block, e.block.data());
   return e;
 }
@@ -128,9 +128,9 @@ TEST(ZoneEncoding, RoundTripsAndRelationsAgreeWithTheDecodedZones) {
           for (const TestZone& o : others) {
             std::vector<uint32_t> otherBits(dbmBitMatrixWords(dim));
             const uint32_t otherCount = minimalStoredConstraints(o.data(), dim, otherBits.data());
-            ASSERT_EQ(encodedEqualsWithGraph(o.data(), dim, otherBits.data(), otherCount,
-                                             e.words()),
-                      o == z)
+            ASSERT_EQ(
+                encodedEqualsWithGraph(o.data(), dim, otherBits.data(), otherCount, e.words()),
+                o == z)
                 << what() << " vs " << o.str();
           }
         }
@@ -179,7 +179,7 @@ TEST(ZoneEncoding, ExactWordsOfTheShortForms) {
     std::vector<uint32_t> words;
   };
   const Case cases[] = {
-      {"true", 0, true, true, {1}},  // no clocks: the dimension alone
+      {"true", 0, true, true, {1}},         // no clocks: the dimension alone
       {"true", 2, true, false, {0x60003}},  // the unconstrained zone
       {"true", 3, true, true, {0x60004}},
       {"true", 16, true, false, {0x60011}},
@@ -216,11 +216,11 @@ TEST(ZoneEncoding, SixteenBitBoundaries) {
     bool fits;
   };
   const Case cases[] = {
-      {"x<=16382", true},    // raw 32765
-      {"x<=16383", false},   // raw 32767
-      {"x>16383", true},     // raw -32766
-      {"x>=16384", false},   // raw -32767
-      {"x-y<16383", false},  // raw 32766 would read back as infinity
+      {"x<=16382", true},           // raw 32765
+      {"x<=16383", false},          // raw 32767
+      {"x>16383", true},            // raw -32766
+      {"x>=16384", false},          // raw -32767
+      {"x-y<16383", false},         // raw 32766 would read back as infinity
       {"x<=8192, y<=8191", false},  // 16385 | 16383 reaches 32767 although each fits
   };
   for (const Case& c : cases) {
@@ -265,7 +265,7 @@ TEST(ZoneEncoding, RelationDecodesOnlyWhenTheStoredConstraintsLeaveItOpen) {
     bool decodes;
   };
   const Case cases[] = {
-      {"x<=3, y<=5, x-z<=1", RELATION_SUBSET, false},    // tighter on a stored bound
+      {"x<=3, y<=5, x-z<=1", RELATION_SUBSET, false},     // tighter on a stored bound
       {"x<=3, y<=6, x-z<=1", RELATION_DIFFERENT, false},  // tighter on one, looser on another
       {"x<=4, y<=6, x-z<=1", RELATION_SUPERSET, true},
       {"x<=4, y<=5, x-z<=1", RELATION_EQUAL, true},

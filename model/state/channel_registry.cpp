@@ -2,7 +2,7 @@
 
 namespace model {
 
-int32_t ChannelRegistry::addChannel(bool urgent, bool broadcast, const std::string &name,
+int32_t ChannelRegistry::addChannel(bool urgent, bool broadcast, const std::string& name,
                                     int32_t priority) {
   const auto number = static_cast<int32_t>(entries.size()) + 1;
   entries.push_back(ChannelInfo{number, static_cast<uint8_t>(urgent),
@@ -11,9 +11,9 @@ int32_t ChannelRegistry::addChannel(bool urgent, bool broadcast, const std::stri
   return number;
 }
 
-ChannelRegistry &channelRegistry() {
+ChannelRegistry& channelRegistry() {
   static ChannelRegistry registry;
   return registry;
 }
 
-} // namespace model
+}  // namespace model

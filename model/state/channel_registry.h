@@ -20,10 +20,10 @@ struct ChannelInfo {
 class ChannelRegistry {
 public:
   // Appends a channel and returns its number (the size before the append, plus 1).
-  int32_t addChannel(bool urgent, bool broadcast, const std::string &name, int32_t priority);
+  int32_t addChannel(bool urgent, bool broadcast, const std::string& name, int32_t priority);
   uint32_t size() const { return static_cast<uint32_t>(entries.size()); }
   // The channel with number `number`, from 1 to size(); unchecked.
-  const ChannelInfo &entry(int32_t number) const {
+  const ChannelInfo& entry(int32_t number) const {
     return entries[static_cast<uint32_t>(number - 1)];
   }
   uint32_t urgentCount() const { return urgentChannels; }
@@ -38,6 +38,6 @@ private:
 };
 
 // The registry of the active model.
-ChannelRegistry &channelRegistry();
+ChannelRegistry& channelRegistry();
 
-} // namespace model
+}  // namespace model

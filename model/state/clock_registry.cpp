@@ -2,15 +2,15 @@
 
 namespace model {
 
-int32_t ClockRegistry::addClock(const std::string &name) {
+int32_t ClockRegistry::addClock(const std::string& name) {
   const auto index = static_cast<int32_t>(entries.size());
   entries.push_back(ClockInfo{index, name});
   return index;
 }
 
-ClockRegistry &clockRegistry() {
+ClockRegistry& clockRegistry() {
   static ClockRegistry registry;
   return registry;
 }
 
-} // namespace model
+}  // namespace model

@@ -17,10 +17,10 @@ struct ClockInfo {
 class ClockRegistry {
 public:
   // Appends a clock and returns its index; names are not checked for duplicates.
-  int32_t addClock(const std::string &name);
+  int32_t addClock(const std::string& name);
   uint32_t size() const { return static_cast<uint32_t>(entries.size()); }
   // Unchecked: the index must be below size().
-  const ClockInfo &entry(uint32_t index) const { return entries[index]; }
+  const ClockInfo& entry(uint32_t index) const { return entries[index]; }
   void clear() { entries.clear(); }
 
 private:
@@ -28,6 +28,6 @@ private:
 };
 
 // The registry of the active model.
-ClockRegistry &clockRegistry();
+ClockRegistry& clockRegistry();
 
-} // namespace model
+}  // namespace model

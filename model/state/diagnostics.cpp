@@ -6,9 +6,8 @@ namespace model {
 
 bool diagnostics = false;
 
-void reportEvaluationFailure(const char *prefix, const std::exception &failure) {
-  if (diagnostics)
-    std::cerr << prefix << failure.what() << '\n';
+void reportEvaluationFailure(const char* prefix, const std::exception& failure) {
+  if (diagnostics) std::cerr << prefix << failure.what() << '\n';
 }
 
-} // namespace model
+}  // namespace model

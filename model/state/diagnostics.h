@@ -11,6 +11,6 @@ extern bool diagnostics;
 
 // Writes prefix and the exception's message as one line on the error stream when diagnostics
 // is set.
-void reportEvaluationFailure(const char *prefix, const std::exception &failure);
+void reportEvaluationFailure(const char* prefix, const std::exception& failure);
 
-} // namespace model
+}  // namespace model

@@ -20,41 +20,36 @@ namespace {
 // second"; a state relation numbers them the other way round. Map, never cast.
 StateRelation fromZoneRelation(int32_t zoneRelation) {
   switch (zoneRelation) {
-  case 0:
-    return Different;
-  case 1:
-    return Superset;
-  case 2:
-    return Subset;
-  case 3:
-    return Equal;
-  default:
-    throw base::Bug("This should be unreachable");
+  case 0: return Different;
+  case 1: return Superset;
+  case 2: return Subset;
+  case 3: return Equal;
+  default: throw base::Bug("This should be unreachable");
   }
 }
 
-void printConstraint(std::ostream &out, uint32_t i, uint32_t j, int32_t raw) {
+void printConstraint(std::ostream& out, uint32_t i, uint32_t j, int32_t raw) {
   out << i << '\n' << j << '\n' << (raw ^ 1) << "\n.\n";
 }
 
-} // namespace
+}  // namespace
 
-GlobalState::GlobalState(StatePool *pool, uint32_t processCount, uint32_t nInt, uint32_t nMeta,
+GlobalState::GlobalState(StatePool* pool, uint32_t processCount, uint32_t nInt, uint32_t nMeta,
                          uint32_t dim)
     : processCount(processCount), pool(pool) {
-  integers = reinterpret_cast<int32_t *>(getLocationIndices() + processCount);
+  integers = reinterpret_cast<int32_t*>(getLocationIndices() + processCount);
   integers[0] = static_cast<int32_t>(nInt);
   metaVariables = integers + 1 + nInt;
   metaVariables[0] = static_cast<int32_t>(nMeta);
-  zone = ZoneBlock::initialise(reinterpret_cast<uint32_t *>(metaVariables + 1 + nMeta), dim, false);
+  zone = ZoneBlock::initialise(reinterpret_cast<uint32_t*>(metaVariables + 1 + nMeta), dim, false);
 }
 
 uint32_t GlobalState::tailWords() const {
   return processCount + 2 + getIntegerCount() + getMetaCount() + 1 + getDim() * getDim();
 }
 
-bool GlobalState::constrain(const ClockConstraint *constraints, uint32_t n) {
-  int32_t *d = getZone();
+bool GlobalState::constrain(const ClockConstraint* constraints, uint32_t n) {
+  int32_t* d = getZone();
   const uint32_t dim = getDim();
   if (n == 1) {
     return dbmTighten(d, dim, static_cast<uint32_t>(constraints->i),
@@ -67,20 +62,20 @@ void GlobalState::resetClock(uint32_t clock, int32_t value) {
   dbmAssignClock(getZone(), getDim(), clock, value);
 }
 
-const ControlState *GlobalState::getLocation(uint32_t process) {
+const ControlState* GlobalState::getLocation(uint32_t process) {
   return pool->locationAt(getLocationIndices()[process]);
 }
 
-System *GlobalState::getSystem() const { return pool->getOwner(); }
+System* GlobalState::getSystem() const { return pool->getOwner(); }
 
 void GlobalState::delay() { dbmDelay(getZone(), getDim()); }
 
 bool GlobalState::isTimeUnbounded() const { return dbmHasNoUpperBounds(getZone(), getDim()); }
 
-GlobalState *GlobalState::clone() const { return pool->createState()->copyFrom(*this); }
+GlobalState* GlobalState::clone() const { return pool->createState()->copyFrom(*this); }
 
-GlobalState *GlobalState::cloneDiscrete() const {
-  GlobalState *copy = pool->createState();
+GlobalState* GlobalState::cloneDiscrete() const {
+  GlobalState* copy = pool->createState();
   std::memcpy(copy->getLocationIndices(), getLocationIndices(),
               sizeof(uint32_t) * (tailWords() - 1 - getDim() * getDim()));
   copy->searchMark = searchMark;
@@ -88,7 +83,7 @@ GlobalState *GlobalState::cloneDiscrete() const {
   return copy;
 }
 
-GlobalState *GlobalState::copyFrom(const GlobalState &other) {
+GlobalState* GlobalState::copyFrom(const GlobalState& other) {
   if (&other != this) {
     std::memcpy(getLocationIndices(), other.getLocationIndices(),
                 sizeof(uint32_t) * other.tailWords());
@@ -100,80 +95,69 @@ GlobalState *GlobalState::copyFrom(const GlobalState &other) {
 
 void GlobalState::release() { pool->releaseState(this); }
 
-bool GlobalState::equal(const GlobalState &other) const {
+bool GlobalState::equal(const GlobalState& other) const {
   const uint32_t dim = getDim();
   return discreteEqual(other) && dim == other.getDim() &&
          std::memcmp(getZone(), other.getZone(), sizeof(int32_t) * dim * dim) == 0;
 }
 
-StateRelation GlobalState::relation(const GlobalState &other) const {
-  if (!discreteEqual(other))
-    return Different;
+StateRelation GlobalState::relation(const GlobalState& other) const {
+  if (!discreteEqual(other)) return Different;
   const StateRelation zones =
       fromZoneRelation(static_cast<int32_t>(dbmCompare(getZone(), other.getZone(), getDim())));
-  if (stateCostFunction == nullptr)
-    return zones;
-  GlobalState *self = const_cast<GlobalState *>(this);
-  GlobalState *that = const_cast<GlobalState *>(&other);
+  if (stateCostFunction == nullptr) return zones;
+  GlobalState* self = const_cast<GlobalState*>(this);
+  GlobalState* that = const_cast<GlobalState*>(&other);
   switch (zones) {
-  case Subset:
-    return stateCostFunction(that) >= stateCostFunction(self) ? Subset : Different;
-  case Superset:
-    return stateCostFunction(self) >= stateCostFunction(that) ? Superset : Different;
+  case Subset: return stateCostFunction(that) >= stateCostFunction(self) ? Subset : Different;
+  case Superset: return stateCostFunction(self) >= stateCostFunction(that) ? Superset : Different;
   case Equal: {
     const int32_t mine = stateCostFunction(self);
     const int32_t theirs = stateCostFunction(that);
     return mine > theirs ? Superset : mine == theirs ? Equal : Subset;
   }
-  case Different:
-    return Different;
+  case Different: return Different;
   }
   throw base::Bug("Strange result from region::relation");
 }
 
-void GlobalState::print(std::ostream &out, bool minimal) const {
+void GlobalState::print(std::ostream& out, bool minimal) const {
   for (uint32_t p = 0; p < processCount; ++p) {
     out << pool->locationNumber(getLocationIndices()[p]) << '\n';
   }
   out << ".\n";
 
   const uint32_t dim = getDim();
-  const int32_t *d = getZone();
-  const auto hidden = static_cast<uint32_t>(hiddenClock); // -1 matches no clock
+  const int32_t* d = getZone();
+  const auto hidden = static_cast<uint32_t>(hiddenClock);  // -1 matches no clock
   if (!minimal) {
     for (uint32_t i = 0; i < dim; ++i) {
-      if (i == hidden)
-        continue;
+      if (i == hidden) continue;
       for (uint32_t j = 0; j < dim; ++j) {
-        if (j == hidden || d[i * dim + j] >= DBM_INFINITY)
-          continue;
+        if (j == hidden || d[i * dim + j] >= DBM_INFINITY) continue;
         printConstraint(out, i, j, d[i * dim + j]);
       }
     }
   } else {
     std::vector<int32_t> copy(d, d + dim * dim);
-    if (hiddenClock >= 0 && hidden < dim)
-      dbmReleaseClock(copy.data(), dim, hidden);
+    if (hiddenClock >= 0 && hidden < dim) dbmReleaseClock(copy.data(), dim, hidden);
     std::vector<uint32_t> bits((dim * dim + 31) / 32);
     minimalConstraints(copy.data(), dim, bits.data());
     for (uint32_t i = 0; i < dim; ++i) {
-      if (i == hidden)
-        continue;
+      if (i == hidden) continue;
       for (uint32_t j = 0; j < dim; ++j) {
         const uint32_t k = i * dim + j;
-        if (j == hidden || (bits[k / 32] & (1u << (k % 32))) == 0)
-          continue;
+        if (j == hidden || (bits[k / 32] & (1u << (k % 32))) == 0) continue;
         printConstraint(out, i, j, d[k]);
       }
     }
   }
   out << ".\n";
 
-  const int32_t *ints = integers + 1;
-  for (uint32_t v = 0; v < getIntegerCount(); ++v)
-    out << ints[v] << '\n';
-  const int32_t *metas = metaVariables + 1;
-  const VariableRegistry &metaInfo = metaRegistry();
+  const int32_t* ints = integers + 1;
+  for (uint32_t v = 0; v < getIntegerCount(); ++v) out << ints[v] << '\n';
+  const int32_t* metas = metaVariables + 1;
+  const VariableRegistry& metaInfo = metaRegistry();
   for (uint32_t v = 0; v < getMetaCount(); ++v) {
     if (v >= metaInfo.size() || !isHiddenMetaName(metaInfo.entry(v).name)) {
       out << metas[v] << '\n';
@@ -182,4 +166,4 @@ void GlobalState::print(std::ostream &out, bool minimal) const {
   out << ".\n";
 }
 
-} // namespace model
+}  // namespace model

@@ -24,7 +24,7 @@ enum StateRelation : int32_t { Different = 0, Subset = 1, Superset = 2, Equal = 
 
 // Optional cost of a state that refines relation(): a state covers another only when its cost
 // is not larger. Null by default; the checker sets it for shortest and fastest traces.
-using StateCostFunction = int32_t (*)(GlobalState *state);
+using StateCostFunction = int32_t (*)(GlobalState* state);
 extern StateCostFunction stateCostFunction;
 
 // Clock index of the checker's auxiliary clock, left out of the wire form; -1 when there is none.
@@ -32,28 +32,28 @@ extern int32_t hiddenClock;
 
 class GlobalState final : public PublicState {
 public:
-  int32_t *getIntegers() override { return integers + 1; }
-  int32_t *getMetaVariables() override { return metaVariables + 1; }
+  int32_t* getIntegers() override { return integers + 1; }
+  int32_t* getMetaVariables() override { return metaVariables + 1; }
   // One constraint goes through the zone's single tightening, several through one list
   // tightening with a single closure. False when the zone is empty; the zone is then marked
   // empty and must be discarded.
-  bool constrain(const ClockConstraint *constraints, uint32_t n) override;
+  bool constrain(const ClockConstraint* constraints, uint32_t n) override;
   void resetClock(uint32_t clock, int32_t value) override;
-  const ControlState *getLocation(uint32_t process) override;
-  GlobalState *getGlobalState() override { return this; }
+  const ControlState* getLocation(uint32_t process) override;
+  GlobalState* getGlobalState() override { return this; }
 
   // The owning system (the pool's owner).
-  System *getSystem() const;
-  StatePool *getPool() const { return pool; }
+  System* getSystem() const;
+  StatePool* getPool() const { return pool; }
   uint32_t getProcessCount() const { return processCount; }
 
   // Location of a process as an index into the system's locations (ControlState::globalIndex).
-  uint32_t *getLocationIndices() {
-    return reinterpret_cast<uint32_t *>(reinterpret_cast<char *>(this) + sizeof(GlobalState));
+  uint32_t* getLocationIndices() {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(this) + sizeof(GlobalState));
   }
-  const uint32_t *getLocationIndices() const {
-    return reinterpret_cast<const uint32_t *>(reinterpret_cast<const char *>(this) +
-                                              sizeof(GlobalState));
+  const uint32_t* getLocationIndices() const {
+    return reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(this) +
+                                             sizeof(GlobalState));
   }
   uint32_t getLocationIndex(uint32_t process) const { return getLocationIndices()[process]; }
   void setLocationIndex(uint32_t process, uint32_t globalIndex) {
@@ -63,11 +63,11 @@ public:
   uint32_t getIntegerCount() const { return static_cast<uint32_t>(integers[0]); }
   uint32_t getMetaCount() const { return static_cast<uint32_t>(metaVariables[0]); }
   // The zone's matrix and dimension (reference clock included).
-  int32_t *getZone() { return zone->getMatrix(); }
-  const int32_t *getZone() const { return zone->getMatrix(); }
+  int32_t* getZone() { return zone->getMatrix(); }
+  const int32_t* getZone() const { return zone->getMatrix(); }
   uint32_t getDim() const { return zone->getDim(); }
-  ZoneBlock *getZoneBlock() { return zone; }
-  const ZoneBlock *getZoneBlock() const { return zone; }
+  ZoneBlock* getZoneBlock() { return zone; }
+  const ZoneBlock* getZoneBlock() const { return zone; }
 
   // Time elapse: every upper bound x_i - x_0 becomes infinite.
   void delay();
@@ -75,48 +75,48 @@ public:
 
   // A new state of the same pool equal to this one (header fields searchMark and traceId
   // included). One block copy.
-  GlobalState *clone() const;
+  GlobalState* clone() const;
   // A new state with this one's discrete part, searchMark and traceId; its zone holds whatever
   // the reused block held and the caller must overwrite it.
-  GlobalState *cloneDiscrete() const;
+  GlobalState* cloneDiscrete() const;
   // Copies locations, values, zone, traceId and searchMark of a state of the same pool.
-  GlobalState *copyFrom(const GlobalState &other);
+  GlobalState* copyFrom(const GlobalState& other);
   // Hands the block back to the pool; the state must not be used afterwards.
   void release();
 
   // Equal locations and integer values; meta variables do not count. One block compare.
-  bool discreteEqual(const GlobalState &other) const {
+  bool discreteEqual(const GlobalState& other) const {
     return std::memcmp(getLocationIndices(), other.getLocationIndices(),
                        sizeof(uint32_t) * (processCount + 1 + getIntegerCount())) == 0;
   }
   // discreteEqual and identical zones.
-  bool equal(const GlobalState &other) const;
+  bool equal(const GlobalState& other) const;
   // Inclusion of this state in other (see StateRelation), refined by stateCostFunction when set.
   // Throws Bug on a zone relation outside the four known answers.
-  StateRelation relation(const GlobalState &other) const;
+  StateRelation relation(const GlobalState& other) const;
 
   // The wire form: the location numbers, ".", the zone constraints (every finite bound, or
   // with `minimal` only those of the minimal constraint set) as i, j, v, "." each, ".", the
   // integer values and the visible meta values, ".". One item per line; the hidden clock never
   // appears. v is the raw bound with its lowest bit inverted.
-  void print(std::ostream &out, bool minimal) const;
+  void print(std::ostream& out, bool minimal) const;
 
   int32_t searchMark = 0;
   int32_t traceId = -1;
 
 private:
   friend class StatePool;
-  GlobalState(StatePool *pool, uint32_t processCount, uint32_t nInt, uint32_t nMeta, uint32_t dim);
+  GlobalState(StatePool* pool, uint32_t processCount, uint32_t nInt, uint32_t nMeta, uint32_t dim);
   ~GlobalState() override = default;
 
   // Words after the header that copyFrom and clone move in one block copy.
   uint32_t tailWords() const;
 
   uint32_t processCount;
-  ZoneBlock *zone;
-  int32_t *integers;
-  int32_t *metaVariables;
-  StatePool *pool;
+  ZoneBlock* zone;
+  int32_t* integers;
+  int32_t* metaVariables;
+  StatePool* pool;
 };
 
-} // namespace model
+}  // namespace model

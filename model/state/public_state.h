@@ -17,17 +17,17 @@ class PublicState {
 public:
   // Values of the integer variables, indexed by integer-registry index. The pointer stays valid
   // for the life of the state.
-  virtual int32_t *getIntegers() = 0;
+  virtual int32_t* getIntegers() = 0;
   // Values of the meta variables, indexed by meta-registry index.
-  virtual int32_t *getMetaVariables() = 0;
+  virtual int32_t* getMetaVariables() = 0;
   // Conjoins n constraints with the zone; false when the zone became empty.
-  virtual bool constrain(const ClockConstraint *constraints, uint32_t n) = 0;
+  virtual bool constrain(const ClockConstraint* constraints, uint32_t n) = 0;
   // Assigns a constant to a clock.
   virtual void resetClock(uint32_t clock, int32_t value) = 0;
   // The current location of a process; no range check.
-  virtual const ControlState *getLocation(uint32_t process) = 0;
+  virtual const ControlState* getLocation(uint32_t process) = 0;
   // The state itself when it is a GlobalState, else null.
-  virtual GlobalState *getGlobalState() = 0;
+  virtual GlobalState* getGlobalState() = 0;
 
 protected:
   // States are never deleted through this interface: a GlobalState goes back to its pool, and
@@ -35,4 +35,4 @@ protected:
   virtual ~PublicState() = default;
 };
 
-} // namespace model
+}  // namespace model

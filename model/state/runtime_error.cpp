@@ -2,18 +2,18 @@
 
 namespace model {
 
-RuntimeError::RuntimeError(const char *fmt, ...) {
+RuntimeError::RuntimeError(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
   formatList(fmt, args);
   va_end(args);
 }
 
-CannotEvaluateExpression::CannotEvaluateExpression(const char *fmt, ...) {
+CannotEvaluateExpression::CannotEvaluateExpression(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
   formatList(fmt, args);
   va_end(args);
 }
 
-} // namespace model
+}  // namespace model

@@ -10,14 +10,14 @@ namespace model {
 
 class RuntimeError : public base::FormattedError {
 public:
-  explicit RuntimeError(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+  explicit RuntimeError(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 };
 
 // Callers catch it, treat the item as disabled or discarded and, with diagnostics on, print
 // the message after their own prefix.
 class CannotEvaluateExpression : public base::FormattedError {
 public:
-  explicit CannotEvaluateExpression(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+  explicit CannotEvaluateExpression(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 };
 
-} // namespace model
+}  // namespace model

@@ -22,14 +22,13 @@ uint32_t layoutBytes(uint32_t processCount, uint32_t nInt, uint32_t nMeta, uint3
   return static_cast<uint32_t>((bytes + align - 1) / align * align);
 }
 
-} // namespace
+}  // namespace
 
-StatePool::StatePool(System *owner, uint32_t processCount)
+StatePool::StatePool(System* owner, uint32_t processCount)
     : owner(owner), processCount(processCount) {}
 
 StatePool::~StatePool() {
-  for (char *chunk : chunks)
-    ::operator delete (chunk, std::align_val_t{alignof(GlobalState)});
+  for (char* chunk : chunks) ::operator delete (chunk, std::align_val_t{alignof(GlobalState)});
 }
 
 void StatePool::fixLayout() {
@@ -40,36 +39,34 @@ void StatePool::fixLayout() {
 }
 
 uint32_t StatePool::stateWords() const {
-  if (isLayoutFixed())
-    return blockBytes / 4;
+  if (isLayoutFixed()) return blockBytes / 4;
   return layoutBytes(processCount, integerRegistry().size(), metaRegistry().size(),
                      clockRegistry().size()) /
          4;
 }
 
-GlobalState *StatePool::createState() {
+GlobalState* StatePool::createState() {
   if (!statePool.empty()) {
-    GlobalState *state = statePool.back();
+    GlobalState* state = statePool.back();
     statePool.pop_back();
     return state;
   }
-  if (!isLayoutFixed())
-    fixLayout();
+  if (!isLayoutFixed()) fixLayout();
   if (chunkNext == chunkEnd) {
     const size_t bytes = size_t{blockBytes} * STATES_PER_CHUNK;
-    chunks.reserve(chunks.size() + 1); // so that recording the chunk cannot throw and leak it
-    char *chunk =
-        static_cast<char *>(::operator new (bytes, std::align_val_t{alignof(GlobalState)}));
+    chunks.reserve(chunks.size() + 1);  // so that recording the chunk cannot throw and leak it
+    char* chunk =
+        static_cast<char*>(::operator new (bytes, std::align_val_t{alignof(GlobalState)}));
     chunks.push_back(chunk);
     chunkNext = chunk;
     chunkEnd = chunk + bytes;
   }
-  void *block = chunkNext;
+  void* block = chunkNext;
   chunkNext += blockBytes;
   return new (block) GlobalState(this, processCount, nInt, nMeta, dim);
 }
 
-void StatePool::registerLocation(uint32_t globalIndex, const ControlState *location,
+void StatePool::registerLocation(uint32_t globalIndex, const ControlState* location,
                                  int32_t number) {
   if (globalIndex >= locations.size()) {
     locations.resize(globalIndex + 1, nullptr);
@@ -79,4 +76,4 @@ void StatePool::registerLocation(uint32_t globalIndex, const ControlState *locat
   locationNumbers[globalIndex] = number;
 }
 
-} // namespace model
+}  // namespace model

@@ -14,47 +14,47 @@ namespace model {
 class StatePool {
 public:
   // `owner` is the system handed out by GlobalState::getSystem(); it is not dereferenced here.
-  StatePool(System *owner, uint32_t processCount);
-  StatePool(const StatePool &) = delete;
-  StatePool &operator=(const StatePool &) = delete;
+  StatePool(System* owner, uint32_t processCount);
+  StatePool(const StatePool&) = delete;
+  StatePool& operator=(const StatePool&) = delete;
   ~StatePool();
 
   // A state of this pool's layout: a recycled block as its last user left it, or a fresh one
   // with searchMark 0, traceId -1 and the value-vector counts and zone dimension written. The
   // first call fixes the layout from the registries' sizes at that moment.
-  GlobalState *createState();
+  GlobalState* createState();
   // Takes the block back for reuse.
-  void releaseState(GlobalState *state) { statePool.push_back(state); }
+  void releaseState(GlobalState* state) { statePool.push_back(state); }
 
   // Words per state: the fixed layout, or before the first state the one the registries give.
   uint32_t stateWords() const;
   uint32_t stateBytes() const { return 4 * stateWords(); }
   bool isLayoutFixed() const { return blockBytes != 0; }
   uint32_t getProcessCount() const { return processCount; }
-  System *getOwner() const { return owner; }
+  System* getOwner() const { return owner; }
 
   // Records the location with that global index and its template-local number (the number
   // written on the wire).
-  void registerLocation(uint32_t globalIndex, const ControlState *location, int32_t number);
-  const ControlState *locationAt(uint32_t globalIndex) const { return locations[globalIndex]; }
+  void registerLocation(uint32_t globalIndex, const ControlState* location, int32_t number);
+  const ControlState* locationAt(uint32_t globalIndex) const { return locations[globalIndex]; }
   int32_t locationNumber(uint32_t globalIndex) const { return locationNumbers[globalIndex]; }
   uint32_t locationCount() const { return static_cast<uint32_t>(locations.size()); }
 
 private:
   void fixLayout();
 
-  System *owner;
+  System* owner;
   uint32_t processCount;
   uint32_t nInt = 0;
   uint32_t nMeta = 0;
   uint32_t dim = 0;
-  uint32_t blockBytes = 0; // 0 until the layout is fixed
-  std::vector<GlobalState *> statePool;
-  std::vector<char *> chunks;
-  char *chunkNext = nullptr;
-  char *chunkEnd = nullptr;
-  std::vector<const ControlState *> locations;
+  uint32_t blockBytes = 0;  // 0 until the layout is fixed
+  std::vector<GlobalState*> statePool;
+  std::vector<char*> chunks;
+  char* chunkNext = nullptr;
+  char* chunkEnd = nullptr;
+  std::vector<const ControlState*> locations;
   std::vector<int32_t> locationNumbers;
 };
 
-} // namespace model
+}  // namespace model

@@ -2,8 +2,8 @@
 
 namespace model {
 
-bool ProxyState::constrain(const ClockConstraint *constraints, uint32_t n) {
-  int32_t *d = zone->getMatrix();
+bool ProxyState::constrain(const ClockConstraint* constraints, uint32_t n) {
+  int32_t* d = zone->getMatrix();
   const uint32_t dim = zone->getDim();
   if (n == 1) {
     return dbmTighten(d, dim, static_cast<uint32_t>(constraints->i),
@@ -16,8 +16,8 @@ void ProxyState::resetClock(uint32_t clock, int32_t value) {
   dbmAssignClock(zone->getMatrix(), zone->getDim(), clock, value);
 }
 
-ResetRecorder::ResetRecorder(PublicState *target, uint32_t nInt, uint32_t nMeta,
-                             uint32_t clockCount, int32_t *resetCount)
+ResetRecorder::ResetRecorder(PublicState* target, uint32_t nInt, uint32_t nMeta,
+                             uint32_t clockCount, int32_t* resetCount)
     : integers(target->getIntegers(), target->getIntegers() + nInt),
       metaVariables(target->getMetaVariables(), target->getMetaVariables() + nMeta),
       resetFlags(clockCount, 0), resetCount(resetCount), target(target) {}
@@ -29,14 +29,14 @@ void ResetRecorder::resetClock(uint32_t clock, int32_t) {
   }
 }
 
-RegionRecorder::RegionRecorder(PublicState *target, uint32_t nInt, uint32_t nMeta)
+RegionRecorder::RegionRecorder(PublicState* target, uint32_t nInt, uint32_t nMeta)
     : integers(target->getIntegers(), target->getIntegers() + nInt),
       metaVariables(target->getMetaVariables(), target->getMetaVariables() + nMeta),
       target(target) {}
 
-bool RegionRecorder::constrain(const ClockConstraint *recorded, uint32_t n) {
+bool RegionRecorder::constrain(const ClockConstraint* recorded, uint32_t n) {
   constraints.insert(constraints.end(), recorded, recorded + n);
   return true;
 }
 
-} // namespace model
+}  // namespace model

@@ -15,20 +15,20 @@ namespace model {
 // owned.
 class ProxyState final : public PublicState {
 public:
-  ProxyState(PublicState *target, ZoneBlock *zone) : target(target), zone(zone) {}
+  ProxyState(PublicState* target, ZoneBlock* zone) : target(target), zone(zone) {}
   ~ProxyState() override = default;
 
-  int32_t *getIntegers() override { return target->getIntegers(); }
-  int32_t *getMetaVariables() override { return target->getMetaVariables(); }
-  bool constrain(const ClockConstraint *constraints, uint32_t n) override;
+  int32_t* getIntegers() override { return target->getIntegers(); }
+  int32_t* getMetaVariables() override { return target->getMetaVariables(); }
+  bool constrain(const ClockConstraint* constraints, uint32_t n) override;
   void resetClock(uint32_t clock, int32_t value) override;
-  const ControlState *getLocation(uint32_t process) override {
+  const ControlState* getLocation(uint32_t process) override {
     return target->getLocation(process);
   }
-  GlobalState *getGlobalState() override { return nullptr; }
+  GlobalState* getGlobalState() override { return nullptr; }
 
-  PublicState *target;
-  ZoneBlock *zone;
+  PublicState* target;
+  ZoneBlock* zone;
 };
 
 // Learns which clocks an update resets: works on private copies of the target's values, ignores
@@ -36,26 +36,26 @@ public:
 class ResetRecorder final : public PublicState {
 public:
   // Copies nInt integer and nMeta meta values from the target; flags `clockCount` clocks.
-  ResetRecorder(PublicState *target, uint32_t nInt, uint32_t nMeta, uint32_t clockCount,
-                int32_t *resetCount);
+  ResetRecorder(PublicState* target, uint32_t nInt, uint32_t nMeta, uint32_t clockCount,
+                int32_t* resetCount);
   ~ResetRecorder() override = default;
 
-  int32_t *getIntegers() override { return integers.data(); }
-  int32_t *getMetaVariables() override { return metaVariables.data(); }
-  bool constrain(const ClockConstraint *, uint32_t) override { return true; }
+  int32_t* getIntegers() override { return integers.data(); }
+  int32_t* getMetaVariables() override { return metaVariables.data(); }
+  bool constrain(const ClockConstraint*, uint32_t) override { return true; }
   void resetClock(uint32_t clock, int32_t value) override;
-  const ControlState *getLocation(uint32_t process) override {
+  const ControlState* getLocation(uint32_t process) override {
     return target->getLocation(process);
   }
-  GlobalState *getGlobalState() override { return nullptr; }
+  GlobalState* getGlobalState() override { return nullptr; }
 
   bool wasReset(uint32_t clock) const { return resetFlags[clock] != 0; }
 
   std::vector<int32_t> integers;
   std::vector<int32_t> metaVariables;
   std::vector<uint8_t> resetFlags;
-  int32_t *resetCount;
-  PublicState *target;
+  int32_t* resetCount;
+  PublicState* target;
 };
 
 // Records the clock constraints and the clock assignments that compiled code performs, on
@@ -67,23 +67,23 @@ public:
     int32_t value;
   };
 
-  RegionRecorder(PublicState *target, uint32_t nInt, uint32_t nMeta);
+  RegionRecorder(PublicState* target, uint32_t nInt, uint32_t nMeta);
   ~RegionRecorder() override = default;
 
-  int32_t *getIntegers() override { return integers.data(); }
-  int32_t *getMetaVariables() override { return metaVariables.data(); }
-  bool constrain(const ClockConstraint *constraints, uint32_t n) override;
+  int32_t* getIntegers() override { return integers.data(); }
+  int32_t* getMetaVariables() override { return metaVariables.data(); }
+  bool constrain(const ClockConstraint* constraints, uint32_t n) override;
   void resetClock(uint32_t clock, int32_t value) override { resets.push_back({clock, value}); }
-  const ControlState *getLocation(uint32_t process) override {
+  const ControlState* getLocation(uint32_t process) override {
     return target->getLocation(process);
   }
-  GlobalState *getGlobalState() override { return nullptr; }
+  GlobalState* getGlobalState() override { return nullptr; }
 
   std::vector<int32_t> integers;
   std::vector<int32_t> metaVariables;
   std::vector<ClockConstraint> constraints;
   std::vector<Reset> resets;
-  PublicState *target;
+  PublicState* target;
 };
 
-} // namespace model
+}  // namespace model

@@ -12,21 +12,21 @@ namespace model {
 
 namespace {
 
-bool inDomain(const VariableInfo &info, int32_t value) {
+bool inDomain(const VariableInfo& info, int32_t value) {
   return value >= info.lower && value <= info.upper;
 }
 
-} // namespace
+}  // namespace
 
-int32_t Variable::getValue(PublicState &) const {
+int32_t Variable::getValue(PublicState&) const {
   throw base::Bug("Variable::getValue() should never be called.");
 }
 
-bool Variable::setValue(PublicState &, int32_t) {
+bool Variable::setValue(PublicState&, int32_t) {
   throw base::Bug("Variable::setValue() should never be called.");
 }
 
-bool Variable::increment(PublicState &state, int32_t delta) {
+bool Variable::increment(PublicState& state, int32_t delta) {
   const int64_t sum = int64_t{getValue(state)} + delta;
   if (sum < std::numeric_limits<int32_t>::min() || sum > std::numeric_limits<int32_t>::max()) {
     return false;
@@ -34,41 +34,36 @@ bool Variable::increment(PublicState &state, int32_t delta) {
   return setValue(state, static_cast<int32_t>(sum));
 }
 
-void Variable::print(std::ostream &out) const { out << getName(); }
+void Variable::print(std::ostream& out) const { out << getName(); }
 
 uint32_t Variable::childCount() const {
   uint32_t count = 0;
-  for (const Variable *c = firstChild; c != nullptr; c = c->nextSibling)
-    ++count;
+  for (const Variable* c = firstChild; c != nullptr; c = c->nextSibling) ++count;
   return count;
 }
 
-Variable *Variable::child(uint32_t position) const {
-  Variable *c = firstChild;
-  while (c != nullptr && position-- > 0)
-    c = c->nextSibling;
+Variable* Variable::child(uint32_t position) const {
+  Variable* c = firstChild;
+  while (c != nullptr && position-- > 0) c = c->nextSibling;
   return c;
 }
 
-Variable *Variable::findChild(const std::string &childName) const {
-  for (Variable *c = firstChild; c != nullptr; c = c->nextSibling) {
-    if (c->getName() == childName)
-      return c;
+Variable* Variable::findChild(const std::string& childName) const {
+  for (Variable* c = firstChild; c != nullptr; c = c->nextSibling) {
+    if (c->getName() == childName) return c;
   }
   return nullptr;
 }
 
-Variable *Variable::lookup(const std::string &childName) const {
-  for (const Variable *scope = this; scope != nullptr; scope = scope->parent) {
-    if (Variable *found = scope->findChild(childName))
-      return found;
+Variable* Variable::lookup(const std::string& childName) const {
+  for (const Variable* scope = this; scope != nullptr; scope = scope->parent) {
+    if (Variable* found = scope->findChild(childName)) return found;
   }
   return nullptr;
 }
 
-bool ClockVariable::setValue(PublicState &state, int32_t value) {
-  if (value < 0)
-    return false;
+bool ClockVariable::setValue(PublicState& state, int32_t value) {
+  if (value < 0) return false;
   state.resetClock(static_cast<uint32_t>(clock), value);
   return true;
 }
@@ -77,11 +72,10 @@ std::string ClockVariable::getName() const {
   return clockRegistry().entry(static_cast<uint32_t>(clock)).name;
 }
 
-int32_t RegularVariable::getValue(PublicState &state) const { return state.getIntegers()[index]; }
+int32_t RegularVariable::getValue(PublicState& state) const { return state.getIntegers()[index]; }
 
-bool RegularVariable::setValue(PublicState &state, int32_t value) {
-  if (!inDomain(integerRegistry().entry(static_cast<uint32_t>(index)), value))
-    return false;
+bool RegularVariable::setValue(PublicState& state, int32_t value) {
+  if (!inDomain(integerRegistry().entry(static_cast<uint32_t>(index)), value)) return false;
   state.getIntegers()[index] = value;
   return true;
 }
@@ -90,11 +84,10 @@ std::string RegularVariable::getName() const {
   return integerRegistry().entry(static_cast<uint32_t>(index)).name;
 }
 
-int32_t MetaVariable::getValue(PublicState &state) const { return state.getMetaVariables()[index]; }
+int32_t MetaVariable::getValue(PublicState& state) const { return state.getMetaVariables()[index]; }
 
-bool MetaVariable::setValue(PublicState &state, int32_t value) {
-  if (!inDomain(metaRegistry().entry(static_cast<uint32_t>(index)), value))
-    return false;
+bool MetaVariable::setValue(PublicState& state, int32_t value) {
+  if (!inDomain(metaRegistry().entry(static_cast<uint32_t>(index)), value)) return false;
   state.getMetaVariables()[index] = value;
   return true;
 }
@@ -103,15 +96,14 @@ std::string MetaVariable::getName() const {
   return metaRegistry().entry(static_cast<uint32_t>(index)).name;
 }
 
-int32_t Location::getValue(PublicState &state) const {
+int32_t Location::getValue(PublicState& state) const {
   return state.getLocation(static_cast<uint32_t>(process)) == location ? 1 : 0;
 }
 
-bool StaticVariable::setValue(PublicState &, int32_t value) {
-  if (value < lower || value > upper)
-    return false;
+bool StaticVariable::setValue(PublicState&, int32_t value) {
+  if (value < lower || value > upper) return false;
   current = value;
   return true;
 }
 
-} // namespace model
+}  // namespace model

@@ -28,44 +28,44 @@ enum VariableKind : uint8_t {
 
 class Variable {
 public:
-  Variable(const std::string &name, VariableKind kind = VARIABLE_AGGREGATE)
+  Variable(const std::string& name, VariableKind kind = VARIABLE_AGGREGATE)
       : name(name), kind(kind) {}
-  Variable(const Variable &) = delete;
-  Variable &operator=(const Variable &) = delete;
+  Variable(const Variable&) = delete;
+  Variable& operator=(const Variable&) = delete;
   virtual ~Variable() = default;
 
   // The base versions throw Bug: an aggregate (array or record) has no value of its own.
-  virtual int32_t getValue(PublicState &state) const;
+  virtual int32_t getValue(PublicState& state) const;
   // False when the value is rejected; the state is then unchanged.
-  virtual bool setValue(PublicState &state, int32_t value);
+  virtual bool setValue(PublicState& state, int32_t value);
   // setValue(getValue() + delta), computed in 64 bits so that a sum beyond 32 bits is rejected
   // rather than wrapped into the domain.
-  virtual bool increment(PublicState &state, int32_t delta);
+  virtual bool increment(PublicState& state, int32_t delta);
   virtual std::string getName() const { return name; }
   // Writes getName().
-  virtual void print(std::ostream &out) const;
+  virtual void print(std::ostream& out) const;
 
   uint32_t childCount() const;
   // The child at `position` (from 0), or null past the last.
-  Variable *child(uint32_t position) const;
+  Variable* child(uint32_t position) const;
   // The first child named `childName`, or null.
-  Variable *findChild(const std::string &childName) const;
+  Variable* findChild(const std::string& childName) const;
   // findChild here, then in the parent, and so on up the tree.
-  Variable *lookup(const std::string &childName) const;
+  Variable* lookup(const std::string& childName) const;
 
   int32_t id = -1;
   std::string name;
-  Variable *firstChild = nullptr;
-  Variable *nextSibling = nullptr;
-  Variable *parent = nullptr;
+  Variable* firstChild = nullptr;
+  Variable* nextSibling = nullptr;
+  Variable* parent = nullptr;
   VariableKind kind;
 };
 
 class ConstantVariable : public Variable {
 public:
-  ConstantVariable(const std::string &name, int32_t value)
+  ConstantVariable(const std::string& name, int32_t value)
       : Variable(name, VARIABLE_CONSTANT), value(value) {}
-  int32_t getValue(PublicState &) const override { return value; }
+  int32_t getValue(PublicState&) const override { return value; }
 
   int32_t value;
 };
@@ -73,11 +73,11 @@ public:
 // Reads as its clock index (not a time); setting it resets the clock.
 class ClockVariable : public Variable {
 public:
-  ClockVariable(const std::string &name, int32_t clock)
+  ClockVariable(const std::string& name, int32_t clock)
       : Variable(name, VARIABLE_CLOCK), clock(clock) {}
-  int32_t getValue(PublicState &) const override { return clock; }
+  int32_t getValue(PublicState&) const override { return clock; }
   // A negative value is rejected; otherwise the clock is reset to it.
-  bool setValue(PublicState &state, int32_t value) override;
+  bool setValue(PublicState& state, int32_t value) override;
   std::string getName() const override;
 
   int32_t clock;
@@ -86,10 +86,10 @@ public:
 // An integer variable of the state, checked against its integer-registry domain.
 class RegularVariable : public Variable {
 public:
-  RegularVariable(const std::string &name, int32_t index)
+  RegularVariable(const std::string& name, int32_t index)
       : Variable(name, VARIABLE_REGULAR), index(index) {}
-  int32_t getValue(PublicState &state) const override;
-  bool setValue(PublicState &state, int32_t value) override;
+  int32_t getValue(PublicState& state) const override;
+  bool setValue(PublicState& state, int32_t value) override;
   std::string getName() const override;
 
   int32_t index;
@@ -98,10 +98,10 @@ public:
 // A meta variable of the state, checked against its meta-registry domain.
 class MetaVariable : public Variable {
 public:
-  MetaVariable(const std::string &name, int32_t index)
+  MetaVariable(const std::string& name, int32_t index)
       : Variable(name, VARIABLE_META), index(index) {}
-  int32_t getValue(PublicState &state) const override;
-  bool setValue(PublicState &state, int32_t value) override;
+  int32_t getValue(PublicState& state) const override;
+  bool setValue(PublicState& state, int32_t value) override;
   std::string getName() const override;
 
   int32_t index;
@@ -111,24 +111,24 @@ public:
 // given at creation.
 class Location : public Variable {
 public:
-  Location(const std::string &name, int32_t process, const ControlState *location)
+  Location(const std::string& name, int32_t process, const ControlState* location)
       : Variable(name, VARIABLE_LOCATION), process(process), location(location) {}
-  int32_t getValue(PublicState &state) const override;
+  int32_t getValue(PublicState& state) const override;
 
   int32_t process;
-  const ControlState *location;
+  const ControlState* location;
 };
 
 // A scalar held outside the state (function parameters and locals): the state is never
 // consulted.
 class StaticVariable : public Variable {
 public:
-  StaticVariable(const std::string &name, const std::string &staticName, int32_t lower,
+  StaticVariable(const std::string& name, const std::string& staticName, int32_t lower,
                  int32_t upper)
       : Variable(name, VARIABLE_STATIC), staticName(staticName), lower(lower), upper(upper),
         current(lower) {}
-  int32_t getValue(PublicState &) const override { return current; }
-  bool setValue(PublicState &state, int32_t value) override;
+  int32_t getValue(PublicState&) const override { return current; }
+  bool setValue(PublicState& state, int32_t value) override;
   std::string getName() const override { return staticName; }
 
   std::string staticName;
@@ -137,4 +137,4 @@ public:
   int32_t current;
 };
 
-} // namespace model
+}  // namespace model

@@ -22,14 +22,14 @@ class VariableRegistry {
 public:
   // Appends an entry and returns its index. Throws RuntimeError "Duplicate variables added to
   // VariableInfo." when the name is already registered (O(size) lookup: registration is rare).
-  int32_t add(const std::string &name, int32_t lower, int32_t upper, int32_t initial);
+  int32_t add(const std::string& name, int32_t lower, int32_t upper, int32_t initial);
   // Throws RuntimeError "Index out of range in VariableInfo." unless index < size(), comparing
   // unsigned so that -1 is out of range.
-  const VariableInfo &get(int32_t index) const;
+  const VariableInfo& get(int32_t index) const;
   // The entry with that name; an unknown name reports "Index out of range in VariableInfo.".
-  const VariableInfo &find(const std::string &name) const;
+  const VariableInfo& find(const std::string& name) const;
   // Unchecked access for hot code that validated the index when it was compiled.
-  const VariableInfo &entry(uint32_t index) const { return entries[index]; }
+  const VariableInfo& entry(uint32_t index) const { return entries[index]; }
   uint32_t size() const { return static_cast<uint32_t>(entries.size()); }
   void clear() { entries.clear(); }
 
@@ -38,10 +38,10 @@ private:
 };
 
 // The registries of the active model.
-VariableRegistry &integerRegistry();
-VariableRegistry &metaRegistry();
+VariableRegistry& integerRegistry();
+VariableRegistry& metaRegistry();
 
 // Names the checker reserves in the meta registry; hidden from the state's wire form.
-bool isHiddenMetaName(const std::string &name);
+bool isHiddenMetaName(const std::string& name);
 
-} // namespace model
+}  // namespace model

@@ -17,25 +17,25 @@ class VariableTable : public base::Object {
 public:
   // Each add creates the variable, gives it id = size(), appends it, and links it as the last
   // child of `parent` when that is not null. The new variable is returned.
-  ConstantVariable *addConstant(Variable *parent, const std::string &name, int32_t value);
-  ClockVariable *addClock(Variable *parent, const std::string &name, int32_t clock);
-  RegularVariable *addRegular(Variable *parent, const std::string &name, int32_t index);
-  MetaVariable *addMeta(Variable *parent, const std::string &name, int32_t index);
-  Location *addLocation(Variable *parent, const std::string &name, int32_t process,
-                        const ControlState *location);
-  StaticVariable *addStatic(Variable *parent, const std::string &name,
-                            const std::string &staticName, int32_t lower, int32_t upper);
+  ConstantVariable* addConstant(Variable* parent, const std::string& name, int32_t value);
+  ClockVariable* addClock(Variable* parent, const std::string& name, int32_t clock);
+  RegularVariable* addRegular(Variable* parent, const std::string& name, int32_t index);
+  MetaVariable* addMeta(Variable* parent, const std::string& name, int32_t index);
+  Location* addLocation(Variable* parent, const std::string& name, int32_t process,
+                        const ControlState* location);
+  StaticVariable* addStatic(Variable* parent, const std::string& name,
+                            const std::string& staticName, int32_t lower, int32_t upper);
   // An aggregate (array or record) whose elements are added as its children.
-  Variable *addAggregate(Variable *parent, const std::string &name);
+  Variable* addAggregate(Variable* parent, const std::string& name);
 
   uint32_t size() const { return static_cast<uint32_t>(variables.size()); }
   // Unchecked: id must be below size().
-  Variable *get(int32_t id) const { return variables[static_cast<uint32_t>(id)].get(); }
+  Variable* get(int32_t id) const { return variables[static_cast<uint32_t>(id)].get(); }
 
 private:
-  template <class V> V *append(Variable *parent, std::unique_ptr<V> variable);
+  template <class V> V* append(Variable* parent, std::unique_ptr<V> variable);
 
   std::vector<std::unique_ptr<Variable>> variables;
 };
 
-} // namespace model
+}  // namespace model

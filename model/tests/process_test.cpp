@@ -19,7 +19,7 @@ TEST(Process, PrepareTwiceGivesTheSameLists) {
   t.edge(p, {0, 1, {}, {}, go, {}});
   t.edge(p, {1, 0});
   base::Ref<System> system = t.build();
-  system->prepareProcesses(); // build() prepared once already
+  system->prepareProcesses();  // build() prepared once already
   Process* process = system->getProcess(0);
   EXPECT_EQ(process->outgoing[0].size(), 1u);
   EXPECT_EQ(process->incoming[0].size(), 1u);
@@ -36,7 +36,7 @@ TEST(Process, ChannelSetsFollowUrgencyAndBroadcast) {
   t.edge(p, {0, 1, {}, {}, plain, {}});
   t.edge(p, {0, 1, {}, {}, -urgent, {}});
   t.edge(p, {1, 0, {}, {}, urgentBroadcast, {}});
-  t.edge(p, {2, 0, {}, {}, -urgentBroadcast, {}}); // receivers are never urgent broadcasters
+  t.edge(p, {2, 0, {}, {}, -urgentBroadcast, {}});  // receivers are never urgent broadcasters
   base::Ref<System> system = t.build();
   const Process* process = system->getProcess(0);
   const ControlState* a = process->locationsByNumber[0];
@@ -47,7 +47,7 @@ TEST(Process, ChannelSetsFollowUrgencyAndBroadcast) {
   EXPECT_EQ(a->urgentChannels.sending[0], 0u);
   EXPECT_EQ(a->urgentChannels.receiving[0], 1u << (urgent - 1));
   EXPECT_EQ(a->urgentHandshakeEdges.size(), 1u);
-  EXPECT_TRUE(b->channels.isEmpty()); // broadcast channels set no bits
+  EXPECT_TRUE(b->channels.isEmpty());  // broadcast channels set no bits
   EXPECT_EQ(b->urgentBroadcastEdges.size(), 1u);
   EXPECT_TRUE(c->urgentBroadcastEdges.empty());
   EXPECT_TRUE(c->urgentHandshakeEdges.empty());
@@ -74,8 +74,7 @@ TEST(Process, DeepLocationGraphsDoNotExhaustTheCallStack) {
   const uint32_t count = MAX_LOCATIONS;
   std::vector<LocationDesc> locations(count);
   const uint32_t p = t.process("Chain", std::move(locations));
-  for (uint32_t k = 0; k + 1 < count; ++k)
-    t.edge(p, {k, k + 1});
+  for (uint32_t k = 0; k + 1 < count; ++k) t.edge(p, {k, k + 1});
   t.edge(p, {count - 1, 0});
   base::Ref<System> system = t.build();
   EXPECT_EQ(system->getLocationCount(), count);
@@ -130,5 +129,5 @@ TEST(Edge, PrintShortAndEdgeArrays) {
   EXPECT_EQ(ConstEdgeArray().size(), 0u);
 }
 
-} // namespace
-} // namespace model
+}  // namespace
+}  // namespace model

@@ -24,7 +24,7 @@ TEST(System, AtMost65535Locations) {
   for (uint32_t k = 0; k < MAX_LOCATIONS; ++k) {
     ASSERT_NE(largest->addLocation(0, static_cast<int32_t>(k), "", false, false), nullptr);
   }
-  EXPECT_EQ(largest->addLocation(0, 0, "", false, false), nullptr); // capacity reached
+  EXPECT_EQ(largest->addLocation(0, 0, "", false, false), nullptr);  // capacity reached
   EXPECT_EQ(largest->getLocation(MAX_LOCATIONS - 1)->globalIndex, 65534);
   try {
     base::Ref<System> tooLarge = new System(1, MAX_LOCATIONS + 1);
@@ -116,8 +116,8 @@ TEST(System, UrgentSynchronisationRules) {
     const char* name;
     bool urgent;
     bool broadcast;
-    int32_t senderGuardValue; // the sender's guard is i == this (i is 1)
-    int32_t receiverChannel;  // signed channel of the receiver's edge; 0 for no receiver
+    int32_t senderGuardValue;  // the sender's guard is i == this (i is 1)
+    int32_t receiverChannel;   // signed channel of the receiver's edge; 0 for no receiver
     int32_t receiverGuardValue;
     bool expected;
   };
@@ -172,7 +172,7 @@ TEST(System, NoLoopEntry) {
   const uint32_t q = t.process("Q", {{"C"}, {"D"}});
   t.edge(q, {0, 1});
   base::Ref<System> system = t.build();
-  GlobalState* s = system->createInitialState(); // P in A (a loop entry), Q in C
+  GlobalState* s = system->createInitialState();  // P in A (a loop entry), Q in C
   const Edge* pEdge[] = {system->getProcess(0)->edges[0].get(), nullptr};
   const Edge* qEdge[] = {system->getProcess(1)->edges[0].get(), nullptr};
   const Edge* empty[] = {nullptr};
@@ -200,17 +200,17 @@ TEST(System, EnablingZoneFreesResetClocksBeforeApplyingGuards) {
                      {compiler::OP_ASSIGN}})});
   base::Ref<System> system = t.build();
   GlobalState* s = system->createInitialState();
-  s->delay(); // x = y >= 0
+  s->delay();  // x = y >= 0
   ZoneBlock* zone = ZoneBlock::create(3, false);
   zone->assign(*s->getZoneBlock());
   const Edge* edges[] = {system->getProcess(0)->edges[0].get(), nullptr};
   EXPECT_TRUE(system->enablingZone(*s, ConstEdgeArray(edges), *zone));
   // Pinning x := 0 on x = y leaves y = 0; x is then free, and the guard and invariant bound it.
   const int32_t* d = zone->getMatrix();
-  EXPECT_EQ(d[2 * 3 + 0], dbmWeakBound(0));         // y <= 0
-  EXPECT_EQ(d[0 * 3 + 1], dbmWeakBound(-2));        // x >= 2
-  EXPECT_EQ(d[1 * 3 + 0], dbmWeakBound(9));         // x <= 9
-  EXPECT_EQ(s->getZone()[1 * 3 + 0], DBM_INFINITY); // the state itself is untouched
+  EXPECT_EQ(d[2 * 3 + 0], dbmWeakBound(0));          // y <= 0
+  EXPECT_EQ(d[0 * 3 + 1], dbmWeakBound(-2));         // x >= 2
+  EXPECT_EQ(d[1 * 3 + 0], dbmWeakBound(9));          // x <= 9
+  EXPECT_EQ(s->getZone()[1 * 3 + 0], DBM_INFINITY);  // the state itself is untouched
   ZoneBlock::release(zone);
   s->release();
 }
@@ -259,5 +259,5 @@ TEST(Edge, GuardFailuresDisableTheEdge) {
   s->release();
 }
 
-} // namespace
-} // namespace model
+}  // namespace
+}  // namespace model

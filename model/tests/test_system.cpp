@@ -42,8 +42,7 @@ void TestSystem::edge(uint32_t process, EdgeDesc desc) {
 
 compiler::ExpressionRef TestSystem::code(const std::vector<Instr>& listing) {
   const int32_t entry = program->label();
-  for (const Instr& i : listing)
-    program->emit(1, i.op, i.operand);
+  for (const Instr& i : listing) program->emit(1, i.op, i.operand);
   program->emit(1, compiler::OP_HALT);
   program->label();
   return new compiler::ProgramExpression(program, entry);
@@ -66,8 +65,7 @@ verifier::TCTLExpressionRef TestSystem::clockBound(int32_t i, int32_t j, int32_t
 
 base::Ref<System> TestSystem::build() {
   uint32_t locationCount = 0;
-  for (const ProcessDesc& p : processes)
-    locationCount += static_cast<uint32_t>(p.locations.size());
+  for (const ProcessDesc& p : processes) locationCount += static_cast<uint32_t>(p.locations.size());
   base::Ref<System> system = new System(static_cast<uint32_t>(processes.size()), locationCount);
   for (uint32_t p = 0; p < processes.size(); ++p) {
     const ProcessDesc& desc = processes[p];
@@ -79,8 +77,7 @@ base::Ref<System> TestSystem::build() {
       const LocationDesc& l = desc.locations[n];
       ControlState* location = system->addLocation(static_cast<int32_t>(p), static_cast<int32_t>(n),
                                                    l.name, l.committed, l.urgent);
-      if (l.invariant)
-        location->setInvariant(l.invariant, "");
+      if (l.invariant) location->setInvariant(l.invariant, "");
       process->setLocation(static_cast<int32_t>(n), location);
       locations.push_back(location);
     }
@@ -90,12 +87,9 @@ base::Ref<System> TestSystem::build() {
       base::Ref<Edge> edge =
           new Edge(locations[ed.from], locations[ed.to], static_cast<int32_t>(e));
       edge->process = static_cast<int32_t>(p);
-      if (ed.guard || ed.clockGuard)
-        edge->setGuard(ed.guard, ed.clockGuard, "");
-      if (ed.sync != 0)
-        edge->setSync(new compiler::Constant(ed.sync), ed.sync, "");
-      if (ed.update)
-        edge->setUpdate(ed.update, "");
+      if (ed.guard || ed.clockGuard) edge->setGuard(ed.guard, ed.clockGuard, "");
+      if (ed.sync != 0) edge->setSync(new compiler::Constant(ed.sync), ed.sync, "");
+      if (ed.update) edge->setUpdate(ed.update, "");
       process->addEdge(edge);
     }
     system->setProcess(p, process);
@@ -104,4 +98,4 @@ base::Ref<System> TestSystem::build() {
   return system;
 }
 
-} // namespace model::testing
+}  // namespace model::testing

@@ -46,7 +46,7 @@ struct EdgeDesc {
   uint32_t to;
   compiler::ExpressionRef guard;
   verifier::TCTLExpressionRef clockGuard;
-  int32_t sync; // signed channel number: +c sends, -c receives, 0 none
+  int32_t sync;  // signed channel number: +c sends, -c receives, 0 none
   compiler::ExpressionRef update;
 };
 
@@ -99,4 +99,4 @@ private:
   std::vector<int32_t> clockIds;
 };
 
-} // namespace model::testing
+}  // namespace model::testing

@@ -38,9 +38,9 @@ TEST(AbstractBuilder, RefusesWithTheCallbackName) {
     }
   }
   EXPECT_FALSE(builder.isType("int"));
-  builder.quit(); // the only callbacks that accept silently
+  builder.quit();  // the only callbacks that accept silently
   builder.done();
 }
 
-} // namespace
-} // namespace Quill
+}  // namespace
+}  // namespace Quill

@@ -50,4 +50,4 @@ struct BuilderHarness {
   SystemBuilder builder{system};
 };
 
-} // namespace Quill::testing
+}  // namespace Quill::testing

@@ -39,15 +39,15 @@ protected:
     caller->body->push(std::make_unique<ExprStatement>(assign(id(l), number(2))));
     auto body = std::make_unique<BlockStatement>(frame_t::createFrame(caller->body->frame));
     body->push(std::make_unique<ExprStatement>(call(setG->uid)));
-    caller->body->push(std::make_unique<IfStatement>(
-        id(h), std::move(body),
-        std::make_unique<ExprStatement>(
-            expression_t::createUnary(nowhere, POSTINCREMENT, id(r), type_t::INT))));
+    caller->body->push(
+        std::make_unique<IfStatement>(id(h), std::move(body),
+                                      std::make_unique<ExprStatement>(expression_t::createUnary(
+                                          nowhere, POSTINCREMENT, id(r), type_t::INT))));
   }
   function_t* makeFunction(const char* name, const frame_t& parameters) {
     function_t* f = nullptr;
-    system.addFunction(&system.getGlobals(),
-                       type_t::createFunction(parameters, type_t::VOID), name, f);
+    system.addFunction(&system.getGlobals(), type_t::createFunction(parameters, type_t::VOID), name,
+                       f);
     frame_t scope = frame_t::createFrame(system.getGlobals().frame);
     scope.add(parameters);
     f->body = std::make_shared<BlockStatement>(scope);
@@ -77,14 +77,13 @@ TEST_F(ChangeAnalysisTest, EffectsOfExpressions) {
   analyse(setG);
   const symbol_set_t onlyG{g};
   const symbol_set_t onlyH{h};
-  const expression_t element = expression_t::createBinary(
-      nowhere, ARRAY_ACCESS, id(h), id(g), type_t::INT);
+  const expression_t element =
+      expression_t::createBinary(nowhere, ARRAY_ACCESS, id(h), id(g), type_t::INT);
   frame_t refParameters = frame_t::createFrame();
   refParameters.addSymbol("p", type_t::INT.setPrefix(true, type_t::REFERENCE));
   function_t* byReference = makeFunction("byReference", refParameters);
   frame_t constParameters = frame_t::createFrame();
-  constParameters.addSymbol(
-      "p", type_t::INT.setPrefix(true, type_t::REFERENCE | type_t::CONSTANT));
+  constParameters.addSymbol("p", type_t::INT.setPrefix(true, type_t::REFERENCE | type_t::CONSTANT));
   function_t* byConstReference = makeFunction("byConstReference", constParameters);
   struct Case {
     const char* text;
@@ -118,5 +117,5 @@ TEST_F(ChangeAnalysisTest, EffectsOfExpressions) {
   }
 }
 
-} // namespace
-} // namespace Quill
+}  // namespace
+}  // namespace Quill

@@ -30,11 +30,11 @@ TEST(ErrorHandler, PrintsPositionsByTheirShape) {
     const char* text;
   };
   const Case cases[] = {
-      {3, 5, 3, 6, "m at /p line 3 pos 5"},          // one character
-      {3, 5, 3, 5, "m at /p line 3 pos 5"},          // empty span
-      {3, 5, 3, 10, "m at /p line 3 pos 5-9"},       // last column is one past the end
+      {3, 5, 3, 6, "m at /p line 3 pos 5"},     // one character
+      {3, 5, 3, 5, "m at /p line 3 pos 5"},     // empty span
+      {3, 5, 3, 10, "m at /p line 3 pos 5-9"},  // last column is one past the end
       {3, 5, 4, 2, "m at /p line 3 pos 5 to line 4 pos 1"},
-      {-1, -1, -1, -1, "m at /p line -1 pos -1"},    // no position known
+      {-1, -1, -1, -1, "m at /p line -1 pos -1"},  // no position known
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -47,7 +47,7 @@ TEST(ErrorHandler, RecordsPositionPathAndCutMessage) {
   ErrorHandler errors;
   FixedPath path("/nta/template[1]");
   errors.setCurrentPosition(2, 1, 2, 4);
-  errors.setCurrentPath(&path); // resets the position
+  errors.setCurrentPath(&path);  // resets the position
   errors.handleError("bad %s", "x");
   errors.setCurrentPosition(position_t(1, 2, 1, 3));
   errors.handleWarning("%s", std::string(300, 'w').c_str());
@@ -81,5 +81,5 @@ TEST(ErrorHandler, ForgetsAPathThatIsDestroyed) {
   EXPECT_EQ(other.getErrors()[0].xpath, "/kept");
 }
 
-} // namespace
-} // namespace Quill
+}  // namespace
+}  // namespace Quill

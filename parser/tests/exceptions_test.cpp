@@ -18,5 +18,5 @@ TEST(TypeException, FormatsAndCutsItsMessage) {
   EXPECT_EQ(std::string(cut.what()), std::string(255, 'c'));
 }
 
-} // namespace
-} // namespace Quill
+}  // namespace
+}  // namespace Quill

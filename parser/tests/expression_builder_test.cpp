@@ -32,8 +32,8 @@ protected:
     system.addVariable(globals, type_t::createArray(makeNumber(3), type_t::BOOL), "a",
                        expression_t());
     function_t* f = nullptr;
-    system.addFunction(globals, type_t::createFunction(frame_t::createFrame(), type_t::BOOL),
-                       "f", f);
+    system.addFunction(globals, type_t::createFunction(frame_t::createFrame(), type_t::BOOL), "f",
+                       f);
     template_t* t = system.addTemplate("T", frame_t::createFrame());
     system.addLocation(t, "idle", expression_t());
     symbol_t templ;
@@ -64,7 +64,7 @@ protected:
 
 TEST_F(ExpressionBuilderTest, BuildsTypedTrees) {
   struct Case {
-    const char* text; // the expected tree, printed
+    const char* text;  // the expected tree, printed
     const char* type;
     void (*build)(TestBuilder&);
   };
@@ -77,7 +77,8 @@ TEST_F(ExpressionBuilderTest, BuildsTypedTrees) {
       {"i[1]", "unknown", [](TestBuilder& b) { b.exprId("i"), b.exprNat(1), b.exprArray(); }},
       {"r.y", "bool", [](TestBuilder& b) { b.exprId("r"), b.exprDot("y"); }},
       {"T.idle", "int", [](TestBuilder& b) { b.exprId("T"), b.exprDot("idle"); }},
-      {"i = 1", "int", [](TestBuilder& b) { b.exprId("i"), b.exprNat(1), b.exprAssignment(ASSIGN); }},
+      {"i = 1", "int",
+       [](TestBuilder& b) { b.exprId("i"), b.exprNat(1), b.exprAssignment(ASSIGN); }},
       {"i++", "int", [](TestBuilder& b) { b.exprId("i"), b.exprPostIncrement(); }},
       {"--i", "int", [](TestBuilder& b) { b.exprId("i"), b.exprPreDecrement(); }},
       {"i", "int", [](TestBuilder& b) { b.exprId("i"), b.exprUnary(PLUS); }},
@@ -85,8 +86,7 @@ TEST_F(ExpressionBuilderTest, BuildsTypedTrees) {
       {"!i", "unknown", [](TestBuilder& b) { b.exprId("i"), b.exprUnary(NOT); }},
       {"i ? a[0] : 0", "bool",
        [](TestBuilder& b) {
-         b.exprId("i"), b.exprId("a"), b.exprNat(0), b.exprArray(), b.exprFalse(),
-             b.exprInlineIf();
+         b.exprId("i"), b.exprId("a"), b.exprNat(0), b.exprArray(), b.exprFalse(), b.exprInlineIf();
        }},
       {"1, i", "int", [](TestBuilder& b) { b.exprTrue(), b.exprId("i"), b.exprComma(); }},
       {"f(i, 2)", "bool",
@@ -170,5 +170,5 @@ TEST_F(ExpressionBuilderTest, DeepChainIsRefusedOnceAndStaysBalanced) {
   EXPECT_FALSE(chain.toString().empty());
 }
 
-} // namespace
-} // namespace Quill
+}  // namespace
+}  // namespace Quill

@@ -106,9 +106,9 @@ TEST_F(ExpressionTest, StructuralEquality) {
   expression_t e = bin(PLUS, id(a), num(1));
   EXPECT_TRUE(e.equal(e));
   EXPECT_TRUE(e.equal(bin(PLUS, id(a), num(1))));
-  EXPECT_FALSE(e.equal(bin(PLUS, id(b), num(1))));  // other symbol
-  EXPECT_FALSE(e.equal(bin(PLUS, id(a), num(2))));  // other value
-  EXPECT_FALSE(e.equal(bin(MINUS, id(a), num(1)))); // other kind
+  EXPECT_FALSE(e.equal(bin(PLUS, id(b), num(1))));   // other symbol
+  EXPECT_FALSE(e.equal(bin(PLUS, id(a), num(2))));   // other value
+  EXPECT_FALSE(e.equal(bin(MINUS, id(a), num(1))));  // other kind
   EXPECT_FALSE(e.equal(expression_t()));
   EXPECT_TRUE(expression_t().equal(expression_t()));
 }
@@ -126,10 +126,10 @@ TEST_F(ExpressionTest, DeepChainsSurviveEveryWalk) {
   EXPECT_TRUE(chain.equal(other));
   EXPECT_TRUE(bin(ASSIGN, chain, id(b)).getSymbol().empty());
   const std::string text = chain.toString();
-  EXPECT_EQ(text.size(), depth + 3 * (depth - 1)); // "a" and " + a" repeated
-  chain = expression_t(); // releasing does not recurse
+  EXPECT_EQ(text.size(), depth + 3 * (depth - 1));  // "a" and " + a" repeated
+  chain = expression_t();                           // releasing does not recurse
   other = expression_t();
 }
 
-} // namespace
-} // namespace Quill
+}  // namespace
+}  // namespace Quill

@@ -214,10 +214,10 @@ TEST(Grammar, PartsOfANewSyntaxModel) {
        3},
       {S_INVARIANT, "x <= 3", "exprId(x) exprNat(3) exprBinary(21)", 0},
       {S_SELECT, "i : int[0,2], c : S",
-       "exprNat(0) exprNat(2) typeName(0,int,2) procSelect(i) typeName(0,S,0) procSelect(c)",
-       0},
-      {S_GUARD, "x > 1 && y", "exprId(x) exprNat(1) exprBinary(25) exprId(y) exprBinary(10) "
-                              "procGuard",
+       "exprNat(0) exprNat(2) typeName(0,int,2) procSelect(i) typeName(0,S,0) procSelect(c)", 0},
+      {S_GUARD, "x > 1 && y",
+       "exprId(x) exprNat(1) exprBinary(25) exprId(y) exprBinary(10) "
+       "procGuard",
        0},
       {S_SYNC, "c[1]?", "exprId(c) exprNat(1) exprArray procSync(0)", 0},
       {S_ASSIGN, "x = 1, y++",
@@ -269,8 +269,7 @@ TEST(Grammar, OldSyntax) {
        "declParameterEnd",
        4},
       {S_INVARIANT, "x < 1, y < 2",
-       "exprId(x) exprNat(1) exprBinary(20) exprId(y) exprNat(2) exprBinary(20) exprBinary(10)",
-       0},
+       "exprId(x) exprNat(1) exprBinary(20) exprId(y) exprNat(2) exprBinary(20) exprBinary(10)", 0},
       {S_GUARD, "x >= 1, y =< 2",
        "exprId(x) exprNat(1) exprBinary(24) exprId(y) exprNat(2) exprBinary(21) exprBinary(10) "
        "procGuard",
@@ -311,5 +310,5 @@ TEST(Grammar, Properties) {
   }
 }
 
-} // namespace
-} // namespace Quill
+}  // namespace
+}  // namespace Quill

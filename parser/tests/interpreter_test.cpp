@@ -24,8 +24,7 @@ type_t constant(const type_t& t) { return t.setPrefix(true, type_t::CONSTANT); }
 
 class InterpreterTest : public ::testing::Test {
 protected:
-  symbol_t declareConstant(const std::string& name, const type_t& type,
-                           const expression_t& init) {
+  symbol_t declareConstant(const std::string& name, const type_t& type, const expression_t& init) {
     return system.addVariable(&system.getGlobals(), constant(type), name, init)->uid;
   }
   int32_t evaluate(const expression_t& e) {
@@ -54,11 +53,9 @@ TEST_F(InterpreterTest, EvaluatesConstantsAndOperators) {
       {"logical and of non-zeros", binary(AND, number(5), number(-2)), 1},
       {"minimum", binary(MIN, number(5), number(-2)), -2},
       {"negated minimum wraps",
-       expression_t::createUnary(nowhere, UNARY_MINUS, number(INT32_MIN), type_t::INT),
-       INT32_MIN},
+       expression_t::createUnary(nowhere, UNARY_MINUS, number(INT32_MIN), type_t::INT), INT32_MIN},
       {"inline if takes the else branch",
-       expression_t::createTernary(nowhere, INLINEIF, number(0), number(1), number(2),
-                                   type_t::INT),
+       expression_t::createTernary(nowhere, INLINEIF, number(0), number(1), number(2), type_t::INT),
        2},
   };
   for (const Case& c : cases) {
@@ -79,8 +76,7 @@ TEST_F(InterpreterTest, FailuresRaiseInterpreterException) {
       {"overflowing division", binary(DIV, number(INT32_MIN), number(-1))},
       {"overflowing remainder", binary(MOD, number(INT32_MIN), number(-1))},
       {"a variable", id(v)},
-      {"an assignment", expression_t::createBinary(nowhere, ASSIGN, id(v), number(1),
-                                                  type_t::INT)},
+      {"an assignment", expression_t::createBinary(nowhere, ASSIGN, id(v), number(1), type_t::INT)},
       {"an empty list", list({})},
       {"an empty expression", expression_t()},
   };
@@ -124,13 +120,13 @@ TEST_F(InterpreterTest, DoublingChainIsEvaluatedOncePerConstant) {
     previous = declareConstant("c" + std::to_string(i), type_t::INT,
                                binary(PLUS, id(previous), id(previous)));
   }
-  EXPECT_EQ(evaluate(id(previous)), 0); // 2^40 wraps to 0
+  EXPECT_EQ(evaluate(id(previous)), 0);  // 2^40 wraps to 0
   EXPECT_EQ(evaluate(binary(MINUS, id(previous), number(1))), -1);
 }
 
 TEST_F(InterpreterTest, CyclesFailAndChainsDoNotRecurse) {
-  const symbol_t p = system.addVariable(&system.getGlobals(), constant(type_t::INT), "p",
-                                        number(0))->uid;
+  const symbol_t p =
+      system.addVariable(&system.getGlobals(), constant(type_t::INT), "p", number(0))->uid;
   valuation_t cyclic{{p, binary(PLUS, id(p), number(1))}};
   Interpreter loop(cyclic);
   EXPECT_THROW(loop.evaluate(id(p)), InterpreterException);
@@ -159,5 +155,5 @@ TEST_F(InterpreterTest, AddedValuationDoesNotOverrideExistingPairs) {
   EXPECT_EQ(interpreter.evaluate(binary(PLUS, id(n), id(k))), 7);
 }
 
-} // namespace
-} // namespace Quill
+}  // namespace
+}  // namespace Quill

@@ -15,18 +15,42 @@ namespace Quill {
 namespace {
 
 const std::map<int, const char*> tokenNames = {
-    {T_ID, "T_ID"},         {T_TYPENAME, "T_TYPENAME"}, {T_NAT, "T_NAT"},
-    {T_ERROR, "T_ERROR"},   {T_LEQ, "T_LEQ"},           {T_GEQ, "T_GEQ"},
-    {T_LT, "T_LT"},         {T_GT, "T_GT"},             {T_AG, "T_AG"},
-    {T_AF, "T_AF"},         {T_EF, "T_EF"},             {T_EG, "T_EG"},
-    {T_LEADSTO, "T_LEADSTO"}, {T_DECREMENT, "T_DECREMENT"}, {T_MINUS, "T_MINUS"},
-    {T_ASSLSHIFT, "T_ASSLSHIFT"}, {T_ASSRSHIFT, "T_ASSRSHIFT"}, {T_LSHIFT, "T_LSHIFT"},
-    {T_MIN, "T_MIN"},       {T_MAX, "T_MAX"},           {T_ASSIGNMENT, "T_ASSIGNMENT"},
-    {T_ARROW, "T_ARROW"},   {T_BOOL_AND, "T_BOOL_AND"}, {T_ASSAND, "T_ASSAND"},
-    {T_EQ, "T_EQ"},         {T_NEQ, "T_NEQ"},           {T_EXCLAM, "T_EXCLAM"},
-    {T_DEADLOCK, "T_DEADLOCK"}, {T_CONST, "T_CONST"},   {T_OLDCONST, "T_OLDCONST"},
-    {T_STRUCT, "T_STRUCT"}, {T_QUIT, "T_QUIT"},         {T_KW_AND, "T_KW_AND"},
-    {T_INCREMENT, "T_INCREMENT"}, {T_PLUS, "T_PLUS"},   {T_BOOL_OR, "T_BOOL_OR"},
+    {T_ID, "T_ID"},
+    {T_TYPENAME, "T_TYPENAME"},
+    {T_NAT, "T_NAT"},
+    {T_ERROR, "T_ERROR"},
+    {T_LEQ, "T_LEQ"},
+    {T_GEQ, "T_GEQ"},
+    {T_LT, "T_LT"},
+    {T_GT, "T_GT"},
+    {T_AG, "T_AG"},
+    {T_AF, "T_AF"},
+    {T_EF, "T_EF"},
+    {T_EG, "T_EG"},
+    {T_LEADSTO, "T_LEADSTO"},
+    {T_DECREMENT, "T_DECREMENT"},
+    {T_MINUS, "T_MINUS"},
+    {T_ASSLSHIFT, "T_ASSLSHIFT"},
+    {T_ASSRSHIFT, "T_ASSRSHIFT"},
+    {T_LSHIFT, "T_LSHIFT"},
+    {T_MIN, "T_MIN"},
+    {T_MAX, "T_MAX"},
+    {T_ASSIGNMENT, "T_ASSIGNMENT"},
+    {T_ARROW, "T_ARROW"},
+    {T_BOOL_AND, "T_BOOL_AND"},
+    {T_ASSAND, "T_ASSAND"},
+    {T_EQ, "T_EQ"},
+    {T_NEQ, "T_NEQ"},
+    {T_EXCLAM, "T_EXCLAM"},
+    {T_DEADLOCK, "T_DEADLOCK"},
+    {T_CONST, "T_CONST"},
+    {T_OLDCONST, "T_OLDCONST"},
+    {T_STRUCT, "T_STRUCT"},
+    {T_QUIT, "T_QUIT"},
+    {T_KW_AND, "T_KW_AND"},
+    {T_INCREMENT, "T_INCREMENT"},
+    {T_PLUS, "T_PLUS"},
+    {T_BOOL_OR, "T_BOOL_OR"},
     {T_OR, "T_OR"},
 };
 
@@ -37,7 +61,7 @@ struct Scan {
 
 // Every token of the text as "NAME(value)@line.col-line.col", separated by blanks.
 Scan scan(const char* text, int32_t syntax) {
-  RecordingBuilder types; // answers isType for the built-in type names
+  RecordingBuilder types;  // answers isType for the built-in type names
   ErrorHandler errors;
   Lexer lexer(text, syntax, 0, &types, &errors);
   std::ostringstream out;
@@ -99,8 +123,8 @@ TEST(Lexer, Tokens) {
       {"a\n\nb", SYNTAX_PROPERTY, "T_ID(a)@1.1-1.2 '\\n'@1.2-3.1 T_ID(b)@3.1-3.2", ""},
       {"a\r\n\r\nb", SYNTAX_PROPERTY, "T_ID(a)@1.1-1.2 '\\n'@1.2-3.1 T_ID(b)@3.1-3.2", ""},
       {"a\n\nb", SYNTAX_NEW, "T_ID(a)@1.1-1.2 T_ID(b)@3.1-3.2", ""},
-      {"a\r\n\nb", SYNTAX_PROPERTY,
-       "T_ID(a)@1.1-1.2 '\\n'@1.2-2.1 '\\n'@2.1-3.1 T_ID(b)@3.1-3.2", ""},
+      {"a\r\n\nb", SYNTAX_PROPERTY, "T_ID(a)@1.1-1.2 '\\n'@1.2-2.1 '\\n'@2.1-3.1 T_ID(b)@3.1-3.2",
+       ""},
       {"a\\\nb", SYNTAX_PROPERTY, "T_ID(a)@1.1-1.2 T_ID(b)@2.1-2.2", ""},
       {"\tx // y\nz", SYNTAX_NEW, "T_ID(x)@1.2-1.3 T_ID(z)@2.1-2.2", ""},
       {"/* x // */ y\n */ z", SYNTAX_NEW, "T_ID(z)@2.5-2.6", ""},
@@ -111,15 +135,17 @@ TEST(Lexer, Tokens) {
        "T_ID(a)@1.1-1.2 T_ASSLSHIFT@1.2-1.5 T_ID(b)@1.5-1.6 T_ASSRSHIFT@1.6-1.9 "
        "T_ID(c)@1.9-1.10 T_LSHIFT@1.10-1.12 T_ID(d)@1.12-1.13",
        ""},
-      {"<?>?:==->", SYNTAX_NEW, "T_MIN@1.1-1.3 T_MAX@1.3-1.5 T_ASSIGNMENT@1.5-1.7 "
-                                "T_ASSIGNMENT@1.7-1.8 T_ARROW@1.8-1.10",
+      {"<?>?:==->", SYNTAX_NEW,
+       "T_MIN@1.1-1.3 T_MAX@1.3-1.5 T_ASSIGNMENT@1.5-1.7 "
+       "T_ASSIGNMENT@1.7-1.8 T_ARROW@1.8-1.10",
        ""},
       {"&&&=&!=!==", SYNTAX_NEW,
        "T_BOOL_AND@1.1-1.3 T_ASSAND@1.3-1.5 '&'@1.5-1.6 T_NEQ@1.6-1.8 T_NEQ@1.8-1.10 "
        "T_ASSIGNMENT@1.10-1.11",
        ""},
-      {"+++||||", SYNTAX_NEW, "T_INCREMENT@1.1-1.3 T_PLUS@1.3-1.4 T_BOOL_OR@1.4-1.6 "
-                              "T_BOOL_OR@1.6-1.8",
+      {"+++||||", SYNTAX_NEW,
+       "T_INCREMENT@1.1-1.3 T_PLUS@1.3-1.4 T_BOOL_OR@1.4-1.6 "
+       "T_BOOL_OR@1.6-1.8",
        ""},
   };
   for (const Case& c : cases) {
@@ -141,5 +167,5 @@ TEST(Lexer, KeywordsBySyntax) {
   EXPECT_FALSE(isKeyword("break", SYNTAX_NEW));
 }
 
-} // namespace
-} // namespace Quill
+}  // namespace
+}  // namespace Quill

@@ -15,7 +15,7 @@ namespace {
 
 struct Result {
   bool ok = false;
-  std::string errors;   // "msg at xpath line:col;" each
+  std::string errors;  // "msg at xpath line:col;" each
   std::string warnings;
 };
 
@@ -42,8 +42,8 @@ Result parse(const std::string& document, TimedAutomataSystem& system) {
 std::string model(const std::string& declarations, const std::string& templ,
                   const std::string& instantiation, const std::string& system) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta><declaration>" + declarations +
-         "</declaration>" + templ + "<instantiation>" + instantiation +
-         "</instantiation><system>" + system + "</system></nta>\n";
+         "</declaration>" + templ + "<instantiation>" + instantiation + "</instantiation><system>" +
+         system + "</system></nta>\n";
 }
 
 const char* const SMALL_TEMPLATE =
@@ -222,12 +222,17 @@ TEST(ModelReader, MissingFileIsReported) {
 // Damaged documents (from a fixed seed) must either be read, with whatever errors they
 // have, or be refused with XMLReaderError; anything else escaping is a fault of ours.
 TEST(ModelReader, DamagedDocumentsAreReportedNotFatal) {
-  const char* const pieces[] = {"(",  ")",     "{",      "}",     ";",      ",",    "[",
-                                "]",  "&lt;",  "=",      "++",    "x",      "int",  "const",
-                                "void", "for", "return", "struct", "chan",  "clock", "0",
-                                "99999999999", "-", "?", ":", ".", "'", "/*", "\n",
-                                "<label kind=\"guard\">", "</label>", "<nail/>",
-                                "<location id=\"q\"/>"};
+  const char* const pieces[] = {"(",           ")",       "{",
+                                "}",           ";",       ",",
+                                "[",           "]",       "&lt;",
+                                "=",           "++",      "x",
+                                "int",         "const",   "void",
+                                "for",         "return",  "struct",
+                                "chan",        "clock",   "0",
+                                "99999999999", "-",       "?",
+                                ":",           ".",       "'",
+                                "/*",          "\n",      "<label kind=\"guard\">",
+                                "</label>",    "<nail/>", "<location id=\"q\"/>"};
   std::mt19937 random(20261213);
   const std::string original = ALL_FEATURES;
   for (int round = 0; round < 200; ++round) {
@@ -254,5 +259,5 @@ TEST(ModelReader, DamagedDocumentsAreReportedNotFatal) {
   }
 }
 
-} // namespace
-} // namespace Quill
+}  // namespace
+}  // namespace Quill

@@ -39,8 +39,7 @@ TEST_F(RangeCheckerTest, IntervalsOfVariablesAndOperators) {
   const symbol_t b = declare("b", type_t::BOOL);
   const symbol_t a = declare(
       "a", type_t::createArray(number(3), type_t::INT).setPrefix(true, type_t::CONSTANT),
-      expression_t::createNary(nowhere, LIST, {number(4), number(5), number(6)},
-                               type_t::UNKNOWN));
+      expression_t::createNary(nowhere, LIST, {number(4), number(5), number(6)}, type_t::UNKNOWN));
   auto elementOfA = [&](const expression_t& index) {
     return expression_t::createBinary(nowhere, ARRAY_ACCESS, id(a), index, type_t::INT);
   };
@@ -95,22 +94,22 @@ TEST_F(RangeCheckerTest, UndefinedRanges) {
 // Every result of the operator over the two intervals, computed value by value, must lie in
 // the interval that binaryRange gives. Division and remainder by zero have no result.
 TEST(BinaryRange, ContainsEveryValueOfTheOperator) {
-  const int32_t ops[] = {PLUS, MINUS, MULT, DIV, MOD, BIT_AND, BIT_OR, BIT_XOR,
-                         BIT_LSHIFT, BIT_RSHIFT, MIN, MAX};
-  const range_t operands[] = {{-9, -3}, {-6, 0}, {-4, 4}, {0, 0}, {0, 4}, {1, 1},
+  const int32_t ops[] = {PLUS,   MINUS,   MULT,       DIV,        MOD, BIT_AND,
+                         BIT_OR, BIT_XOR, BIT_LSHIFT, BIT_RSHIFT, MIN, MAX};
+  const range_t operands[] = {{-9, -3}, {-6, 0},  {-4, 4}, {0, 0}, {0, 4}, {1, 1},
                               {3, 9},   {-1, -1}, {-8, 8}, {5, 5}, {0, 7}};
   const range_t shifts[] = {{0, 0}, {0, 3}, {2, 5}, {1, 1}};
   for (int32_t op : ops) {
     const bool shift = op == BIT_LSHIFT || op == BIT_RSHIFT;
     for (const range_t& l : operands) {
-      for (const range_t& r : shift ? std::vector<range_t>(std::begin(shifts), std::end(shifts))
-                                    : std::vector<range_t>(std::begin(operands),
-                                                           std::end(operands))) {
+      for (const range_t& r :
+           shift ? std::vector<range_t>(std::begin(shifts), std::end(shifts))
+                 : std::vector<range_t>(std::begin(operands), std::end(operands))) {
         range_t result;
         try {
           result = binaryRange(op, l, r);
         } catch (const UndefinedRangeException&) {
-          continue; // no claim made
+          continue;  // no claim made
         }
         for (int32_t a = l.lower; a <= l.upper; ++a) {
           for (int32_t b = r.lower; b <= r.upper; ++b) {
@@ -119,8 +118,14 @@ TEST(BinaryRange, ContainsEveryValueOfTheOperator) {
             case PLUS: v = a + b; break;
             case MINUS: v = a - b; break;
             case MULT: v = a * b; break;
-            case DIV: if (b == 0) continue; v = a / b; break;
-            case MOD: if (b == 0) continue; v = a % b; break;
+            case DIV:
+              if (b == 0) continue;
+              v = a / b;
+              break;
+            case MOD:
+              if (b == 0) continue;
+              v = a % b;
+              break;
             case BIT_AND: v = a & b; break;
             case BIT_OR: v = a | b; break;
             case BIT_XOR: v = a ^ b; break;
@@ -130,9 +135,9 @@ TEST(BinaryRange, ContainsEveryValueOfTheOperator) {
             case MAX: v = std::max(a, b); break;
             }
             if (!result.contains(v)) {
-              ADD_FAILURE() << "op " << op << " over [" << l.lower << ", " << l.upper
-                            << "] and [" << r.lower << ", " << r.upper << "] gives " << v
-                            << " outside [" << result.lower << ", " << result.upper << "]";
+              ADD_FAILURE() << "op " << op << " over [" << l.lower << ", " << l.upper << "] and ["
+                            << r.lower << ", " << r.upper << "] gives " << v << " outside ["
+                            << result.lower << ", " << result.upper << "]";
               return;
             }
           }
@@ -142,5 +147,5 @@ TEST(BinaryRange, ContainsEveryValueOfTheOperator) {
   }
 }
 
-} // namespace
-} // namespace Quill
+}  // namespace
+}  // namespace Quill

@@ -19,7 +19,7 @@ class RecordingBuilder : public ParserBuilder {
 public:
   std::vector<std::string> calls;
   std::set<std::string> typeNames{"int", "bool", "chan", "clock", "void"};
-  bool logPositions = false; // append "@line.col-line.col" to each call
+  bool logPositions = false;  // append "@line.col-line.col" to each call
   position_t position;
 
   std::string log() const {
@@ -141,8 +141,8 @@ private:
       out << ')';
     }
     if (logPositions) {
-      out << '@' << position.first_line << '.' << position.first_column << '-'
-          << position.last_line << '.' << position.last_column;
+      out << '@' << position.first_line << '.' << position.first_column << '-' << position.last_line
+          << '.' << position.last_column;
     }
     calls.push_back(out.str());
   }
@@ -153,11 +153,11 @@ inline std::string errorList(const ErrorHandler& errors) {
   std::ostringstream out;
   const char* separator = "";
   for (const error_t& e : errors.getErrors()) {
-    out << separator << e.msg << '@' << e.first_line << '.' << e.first_column << '-'
-        << e.last_line << '.' << e.last_column;
+    out << separator << e.msg << '@' << e.first_line << '.' << e.first_column << '-' << e.last_line
+        << '.' << e.last_column;
     separator = "; ";
   }
   return out.str();
 }
 
-} // namespace Quill
+}  // namespace Quill

@@ -59,5 +59,5 @@ TEST(BlockStatement, RemovesTheLastStatement) {
   EXPECT_EQ(dynamic_cast<ExprStatement*>(block.back())->expr.getValue(), 1);
 }
 
-} // namespace
-} // namespace Quill
+}  // namespace
+}  // namespace Quill

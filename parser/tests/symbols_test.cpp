@@ -16,7 +16,7 @@ TEST(RangeT, IntervalOperations) {
   EXPECT_TRUE(empty.isEmpty());
   EXPECT_EQ(range_t(1, 5).intersect(range_t(3, 9)), range_t(3, 5));
   EXPECT_EQ(range_t(1, 5).join(range_t(3, 9)), range_t(1, 9));
-  EXPECT_EQ(empty.join(range_t(4)), range_t(4, 4)); // the empty range is neutral for join
+  EXPECT_EQ(empty.join(range_t(4)), range_t(4, 4));  // the empty range is neutral for join
   EXPECT_TRUE(range_t(1, 2).intersect(range_t(3, 4)).isEmpty());
   EXPECT_TRUE(range_t(1, 5).contains(5));
   EXPECT_FALSE(range_t(1, 5).contains(6));
@@ -29,7 +29,7 @@ TEST(FrameT, NewestSymbolShadowsButBothStay) {
   frame.addSymbol("", type_t::INT);
   EXPECT_EQ(frame.getSize(), 3);
   EXPECT_EQ(frame.getIndexOf("x"), 1);
-  EXPECT_EQ(frame.getIndexOf(""), -1); // unnamed symbols are never found
+  EXPECT_EQ(frame.getIndexOf(""), -1);  // unnamed symbols are never found
   symbol_t found;
   ASSERT_TRUE(frame.resolve("x", found));
   EXPECT_EQ(found, second);
@@ -81,7 +81,7 @@ TEST(TypeT, PrefixCopiesKeepTheKind) {
   type_t constant = type_t::BOOL.setPrefix(true, type_t::CONSTANT);
   EXPECT_TRUE(constant.is(type_t::BOOL));
   EXPECT_TRUE(constant.hasPrefix(type_t::CONSTANT | type_t::META));
-  EXPECT_FALSE(type_t::BOOL.hasPrefix(type_t::CONSTANT)); // the original is unchanged
+  EXPECT_FALSE(type_t::BOOL.hasPrefix(type_t::CONSTANT));  // the original is unchanged
   type_t cleared = constant.setPrefix(false, type_t::CONSTANT);
   EXPECT_FALSE(cleared.hasPrefix(type_t::CONSTANT));
   EXPECT_TRUE(cleared.is(type_t::BOOL));
@@ -107,8 +107,7 @@ TEST(TypeT, Printing) {
       {type_t::GUARD, "guard"},
       {type_t::createRecord(fields), "struct { int a; bool[2] b; }"},
       // "const" once, before the element type; one group per dimension, outermost first.
-      {type_t::createArray(number(2), type_t::createArray(number(3), constInt)),
-       "const int[2][3]"},
+      {type_t::createArray(number(2), type_t::createArray(number(3), constInt)), "const int[2][3]"},
       {type_t::createArray(number(2), type_t::INT).setPrefix(true, type_t::CONSTANT),
        "const int[2]"},
       {type_t::createTemplate(frame_t::createFrame()), "unknown"},
@@ -140,8 +139,8 @@ TEST(TypeT, DeepTypeChainsPrintAndRelease) {
   EXPECT_FALSE(limit.toString().empty());
   limit = type_t();
   type_t beyond = chain(10 * type_t::MAX_TYPE_DEPTH);
-  beyond = type_t(); // releasing does not recurse, whatever the depth
+  beyond = type_t();  // releasing does not recurse, whatever the depth
 }
 
-} // namespace
-} // namespace Quill
+}  // namespace
+}  // namespace Quill

@@ -16,8 +16,7 @@ TEST(TimedAutomataSystem, StartsWithTypeNamesAndTheHiddenClock) {
   TimedAutomataSystem system;
   const frame_t globals = system.getGlobals().frame;
   const char* names[] = {"bool", "int", "chan", "clock", "void"};
-  const type_t kinds[] = {type_t::BOOL, type_t::INT, type_t::CHANNEL, type_t::CLOCK,
-                          type_t::VOID};
+  const type_t kinds[] = {type_t::BOOL, type_t::INT, type_t::CHANNEL, type_t::CLOCK, type_t::VOID};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(names[i]);
     const symbol_t s = globals[i];
@@ -62,7 +61,7 @@ TEST(TimedAutomataSystem, LocationsAndEdges) {
   TimedAutomataSystem system;
   system.addVariable(&system.getGlobals(), type_t::INT, "a", expression_t());
   template_t* t = system.addTemplate("P", frame_t::createFrame());
-  state_t* a = system.addLocation(t, "a", expression_t()); // shadows the global a
+  state_t* a = system.addLocation(t, "a", expression_t());  // shadows the global a
   state_t* b = system.addLocation(t, "b", expression_t());
   EXPECT_EQ(a->locNr, 0);
   EXPECT_EQ(b->locNr, 1);
@@ -75,7 +74,7 @@ TEST(TimedAutomataSystem, LocationsAndEdges) {
   EXPECT_EQ(e1->nr, 1);
   EXPECT_EQ(e0->src, a);
   EXPECT_EQ(e0->dst, b);
-  EXPECT_EQ(a, &t->states[0]); // pointers stay valid as the lists grow
+  EXPECT_EQ(a, &t->states[0]);  // pointers stay valid as the lists grow
   symbol_t found;
   ASSERT_TRUE(t->frame.resolve("a", found));
   EXPECT_EQ(found, a->uid);
@@ -97,7 +96,7 @@ TEST(TimedAutomataSystem, ProcessesFromInstancesAndPlainTemplates) {
 
   struct Case {
     const char* name;
-    const char* error; // nullptr: a process is made
+    const char* error;  // nullptr: a process is made
     template_t* templ;
   };
   system.addVariable(&system.getGlobals(), type_t::INT, "v", expression_t());
@@ -181,18 +180,18 @@ TEST(TimedAutomataSystem, VisitOrder) {
 
   RecordingVisitor visitor;
   system.accept(visitor);
-  const std::vector<std::string> expected = {"before", "var t(0)", "var x", "fun f", "fun f",
-                                             "templ P", "var y", "state s", "edge 0", "end P",
-                                             "inst I", "proc P", "after"};
+  const std::vector<std::string> expected = {"before",  "var t(0)", "var x",   "fun f",  "fun f",
+                                             "templ P", "var y",    "state s", "edge 0", "end P",
+                                             "inst I",  "proc P",   "after"};
   EXPECT_EQ(visitor.log, expected);
 
   RecordingVisitor skipping;
   skipping.enterTemplates = false;
   system.accept(skipping);
-  const std::vector<std::string> skipped = {"before", "var t(0)", "var x", "fun f", "fun f",
-                                            "templ P", "inst I", "proc P", "after"};
+  const std::vector<std::string> skipped = {"before",  "var t(0)", "var x",  "fun f", "fun f",
+                                            "templ P", "inst I",   "proc P", "after"};
   EXPECT_EQ(skipping.log, skipped);
 }
 
-} // namespace
-} // namespace Quill
+}  // namespace
+}  // namespace Quill

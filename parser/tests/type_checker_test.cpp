@@ -18,8 +18,8 @@ using H = testing::BuilderHarness;
 // const int N = 3;
 void declareGlobals(H& h) {
   h.declare(0, "clock", "x").declare(0, "clock", "y");
-  h(&B::exprNat, 0)(&B::exprNat, 5)(&B::typeName, 0, "int", 2)(&B::declVar, "i", 0u, false)(
-      &B::declVarEnd);
+  h(&B::exprNat, 0)(&B::exprNat, 5)(&B::typeName, 0, "int", 2)(&B::declVar, "i", 0u,
+                                                               false)(&B::declVarEnd);
   h.declare(0, "bool", "b");
   h(&B::typeName, 0, "int", 0)(&B::exprNat, 3)(&B::declVar, "a", 1u, false)(&B::declVarEnd);
   h.declare(0, "chan", "c").declare(2, "chan", "u").declare(4, "chan", "bc");
@@ -37,8 +37,7 @@ protected:
   expression_t num(int32_t v, int32_t column = 1) {
     return expression_t::createConstant(at(column), v);
   }
-  expression_t op(int32_t kind, const expression_t& l, const expression_t& r,
-                  int32_t column = 1) {
+  expression_t op(int32_t kind, const expression_t& l, const expression_t& r, int32_t column = 1) {
     return expression_t::createBinary(at(column), kind, l, r, l.getType());
   }
   expression_t op(int32_t kind, const expression_t& e, int32_t column = 1) {
@@ -62,7 +61,7 @@ TEST_F(TypeCheckerTest, ExpressionTypesAndMessages) {
   struct Case {
     const char* text;
     expression_t e;
-    const char* result; // the type printed, or the messages with their columns
+    const char* result;  // the type printed, or the messages with their columns
   };
   const Case cases[] = {
       {"x < 5", op(LT, id("x"), num(5)), "invariant"},
@@ -71,12 +70,11 @@ TEST_F(TypeCheckerTest, ExpressionTypesAndMessages) {
       {"x == 5", op(EQ, id("x"), num(5)), "guard"},
       {"x != 5", op(NEQ, id("x"), num(5)), "constraint"},
       {"x - y < 3", op(LT, op(MINUS, id("x"), id("y")), num(3)), "invariant"},
-      {"x < 5 && i > 2", op(AND, op(LT, id("x"), num(5)), op(GT, id("i"), num(2))),
-       "invariant"},
+      {"x < 5 && i > 2", op(AND, op(LT, id("x"), num(5)), op(GT, id("i"), num(2))), "invariant"},
       {"b || 5 < x", op(OR, id("b"), op(LT, num(5), id("x"))), "guard"},
       {"!(x < 5)", op(NOT, op(LT, id("x"), num(5))), "constraint"},
-      {"x * 2 < 3 reports once, at the product",
-       op(LT, op(MULT, id("x"), num(2), 7), num(3), 3), "Invalid operands to binary operator@7;"},
+      {"x * 2 < 3 reports once, at the product", op(LT, op(MULT, id("x"), num(2), 7), num(3), 3),
+       "Invalid operands to binary operator@7;"},
       {"x >= (y < 3) has no clock meaning", op(GE, id("x"), op(LT, id("y"), num(3))),
        "Invalid operands to binary operator@1;"},
       {"i = true", op(ASSIGN, id("i"), num(1)), "int"},
@@ -157,7 +155,7 @@ std::string checkModel(H& h, const Labels& labels) {
   if (labels.guard) labels.guard(h), h(&B::procGuard);
   if (labels.sync) labels.sync(h);
   if (labels.assign) labels.assign(h), h(&B::procUpdate);
-  h(&B::procEdgeEnd, "s0", "s1")(&B::procEnd)(&B::process, "P");
+  h(&B::procEdgeEnd, "s0", "s1") (&B::procEnd)(&B::process, "P");
   if (h.errors.hasErrors()) return "build: " + h.messages();
   std::string all = typeCheckErrors(h);
   for (const error_t& e : h.errors.getWarnings()) {
@@ -180,32 +178,30 @@ TEST(TypeCheckerModel, LabelChecks) {
        "Clock guards are not allowed on urgent edges. at " + edge + "synchronisation\"];"},
       {"x > 3 with bc?",
        {{}, clockGuard, [](H& h) { h(&B::exprId, "bc")(&B::procSync, 0); }, {}},
-       "Clock guards are not allowed on broadcast receivers. at " + edge +
-           "synchronisation\"];"},
+       "Clock guards are not allowed on broadcast receivers. at " + edge + "synchronisation\"];"},
       {"x > 3 with bc!",
-       {{}, clockGuard, [](H& h) { h(&B::exprId, "bc")(&B::procSync, 1); }, {}}, ""},
+       {{}, clockGuard, [](H& h) { h(&B::exprId, "bc")(&B::procSync, 1); }, {}},
+       ""},
       {"sync on an integer",
        {{}, {}, [](H& h) { h(&B::exprId, "i")(&B::procSync, 1); }, {}},
        "Channel expected at " + edge + "synchronisation\"];"},
       {"guard i = 1",
-       {{}, [](H& h) { h(&B::exprId, "i")(&B::exprNat, 1)(&B::exprAssignment, ASSIGN); }, {},
-        {}},
+       {{}, [](H& h) { h(&B::exprId, "i")(&B::exprNat, 1)(&B::exprAssignment, ASSIGN); }, {}, {}},
        "Guard must be side effect free at " + edge + "guard\"];"},
       {"guard x = 1 is no guard",
-       {{}, [](H& h) { h(&B::exprId, "x")(&B::exprNat, 1)(&B::exprAssignment, ASSIGN); }, {},
-        {}},
+       {{}, [](H& h) { h(&B::exprId, "x")(&B::exprNat, 1)(&B::exprAssignment, ASSIGN); }, {}, {}},
        "Invalid guard at " + edge + "guard\"];"},
       {"assignment i + 1",
        {{}, {}, {}, [](H& h) { h(&B::exprId, "i")(&B::exprNat, 1)(&B::exprBinary, PLUS); }},
        "warning Expression does not have any effect at " + edge + "assignment\"];"},
       {"assignment x < 3",
        {{}, {}, {}, [](H& h) { h(&B::exprId, "x")(&B::exprNat, 3)(&B::exprBinary, LT); }},
-       "Invalid assignment expression at " + edge + "assignment\"];warning Expression does "
-                                                    "not have any effect at " +
+       "Invalid assignment expression at " + edge +
+           "assignment\"];warning Expression does "
+           "not have any effect at " +
            edge + "assignment\"];"},
       {"invariant x = 1",
-       {[](H& h) { h(&B::exprId, "x")(&B::exprNat, 1)(&B::exprAssignment, ASSIGN); }, {}, {},
-        {}},
+       {[](H& h) { h(&B::exprId, "x")(&B::exprNat, 1)(&B::exprAssignment, ASSIGN); }, {}, {}, {}},
        "Invalid invariant expression at /nta/template[1]/location[1]/label[@kind=\"invariant\"];"
        "Invariant must be side effect free at "
        "/nta/template[1]/location[1]/label[@kind=\"invariant\"];"},
@@ -233,8 +229,8 @@ TEST(TypeCheckerModel, DeclarationChecks) {
     return [count](H& h) {
       h(&B::typeName, 0, "int", 0)(&B::exprNat, 3);
       for (int32_t k = 0; k < count; ++k) h(&B::exprNat, k)(&B::declFieldInit, "");
-      h(&B::declInitialiserList, static_cast<uint32_t>(count))(&B::declVar, "v", 1u, true)(
-          &B::declVarEnd);
+      h(&B::declInitialiserList, static_cast<uint32_t>(count))(&B::declVar, "v", 1u,
+                                                               true)(&B::declVarEnd);
     };
   };
   const std::string at = " at /nta/declaration;";
@@ -255,8 +251,7 @@ TEST(TypeCheckerModel, DeclarationChecks) {
        "Initialiser is out of range" + at},
       {"int g = i;",
        [](H& h) {
-         h(&B::typeName, 0, "int", 0)(&B::exprId, "i")(&B::declVar, "g", 0u, true)(
-             &B::declVarEnd);
+         h(&B::typeName, 0, "int", 0)(&B::exprId, "i")(&B::declVar, "g", 0u, true)(&B::declVarEnd);
        },
        "Constant expression expected" + at},
       {"int[5,0] v;",
@@ -267,31 +262,29 @@ TEST(TypeCheckerModel, DeclarationChecks) {
        "Invalid integer range" + at + "Invalid integer range" + at},
       {"int v[0];",
        [](H& h) {
-         h(&B::typeName, 0, "int", 0)(&B::exprNat, 0)(&B::declVar, "v", 1u, false)(
-             &B::declVarEnd);
+         h(&B::typeName, 0, "int", 0)(&B::exprNat, 0)(&B::declVar, "v", 1u, false)(&B::declVarEnd);
        },
        "Invalid array size" + at},
       {"struct { int f; bool g; } s = { h: 1 };",
        [](H& h) {
-         h(&B::typeName, 0, "int", 0)(&B::structField, "f", 0u)(&B::structFieldEnd)(
-             &B::typeName, 0, "bool", 0)(&B::structField, "g", 0u)(&B::structFieldEnd)(
+         h(&B::typeName, 0, "int", 0)(&B::structField, "f", 0u) (&B::structFieldEnd)(
+             &B::typeName, 0, "bool", 0)(&B::structField, "g", 0u) (&B::structFieldEnd)(
              &B::typeStruct, 0, 2u)(&B::exprNat, 1)(&B::declFieldInit, "h")(
              &B::declInitialiserList, 1u)(&B::declVar, "s", 0u, true)(&B::declVarEnd);
        },
        "Unknown field" + at + "Incomplete initialiser" + at},
       {"struct { int f; bool g; } s = { g: 1, f: 0 };",
        [](H& h) {
-         h(&B::typeName, 0, "int", 0)(&B::structField, "f", 0u)(&B::structFieldEnd)(
-             &B::typeName, 0, "bool", 0)(&B::structField, "g", 0u)(&B::structFieldEnd)(
+         h(&B::typeName, 0, "int", 0)(&B::structField, "f", 0u) (&B::structFieldEnd)(
+             &B::typeName, 0, "bool", 0)(&B::structField, "g", 0u) (&B::structFieldEnd)(
              &B::typeStruct, 0, 2u)(&B::exprNat, 1)(&B::declFieldInit, "g")(&B::exprNat, 0)(
-             &B::declFieldInit, "f")(&B::declInitialiserList, 2u)(&B::declVar, "s", 0u, true)(
-             &B::declVarEnd);
+             &B::declFieldInit, "f")(&B::declInitialiserList, 2u)(&B::declVar, "s", 0u,
+                                                                  true)(&B::declVarEnd);
        },
        ""},
       {"bool w = x;",
        [](H& h) {
-         h(&B::typeName, 0, "bool", 0)(&B::exprId, "x")(&B::declVar, "w", 0u, true)(
-             &B::declVarEnd);
+         h(&B::typeName, 0, "bool", 0)(&B::exprId, "x")(&B::declVar, "w", 0u, true)(&B::declVarEnd);
        },
        "Constant expression expected" + at},
   };
@@ -335,13 +328,13 @@ TEST(TypeCheckerModel, TemplateParametersAsBounds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     H h;
-    h(&B::typeName, 1, "int", 0)(&B::declParameter, "n", false, 0u)(&B::declParameterEnd)(
+    h(&B::typeName, 1, "int", 0)(&B::declParameter, "n", false, 0u) (&B::declParameterEnd)(
         &B::procBegin, "P", 1u)(&B::exprNat, 0)(&B::exprId, "n")(&B::typeName, 0, "int", 2);
     if (c.inRecord) {
-      h(&B::structField, "f", 0u)(&B::structFieldEnd)(&B::typeStruct, 0, 1u);
+      h(&B::structField, "f", 0u) (&B::structFieldEnd)(&B::typeStruct, 0, 1u);
     }
-    h(&B::declVar, "v", 0u, false)(&B::declVarEnd)(&B::procState, "s", false)(
-        &B::procStateInit, "s")(&B::procEnd);
+    h(&B::declVar, "v", 0u, false) (&B::declVarEnd)(&B::procState, "s", false)(&B::procStateInit,
+                                                                               "s")(&B::procEnd);
     ASSERT_FALSE(h.errors.hasErrors()) << h.messages();
     EXPECT_EQ(typeCheckErrors(h), c.messages);
   }
@@ -370,14 +363,14 @@ TEST(TypeCheckerModel, FunctionArguments) {
     SCOPED_TRACE(c.text);
     H h;
     declareGlobals(h);
-    h(&B::exprNat, 0)(&B::exprNat, 3)(&B::typeName, 0, "int", 2)(&B::declVar, "w", 0u, false)(
-        &B::declVarEnd);
-    h(&B::exprNat, 0)(&B::exprNat, 5)(&B::typeName, 0, "int", 2)(&B::declParameter, "r", true,
-                                                                 0u)(&B::declParameterEnd)(
-        &B::typeName, 0, "void", 0)(&B::declFuncBegin, "f", 1u)(&B::declFuncEnd);
+    h(&B::exprNat, 0)(&B::exprNat, 3)(&B::typeName, 0, "int", 2)(&B::declVar, "w", 0u,
+                                                                 false)(&B::declVarEnd);
+    h(&B::exprNat, 0)(&B::exprNat, 5)(&B::typeName, 0, "int", 2)(&B::declParameter, "r", true, 0u) (
+        &B::declParameterEnd)(&B::typeName, 0, "void", 0)(&B::declFuncBegin, "f",
+                                                          1u)(&B::declFuncEnd);
     h(&B::typeName, 0, "void", 0)(&B::declFuncBegin, "g", 0u)(&B::exprCallBegin, "f");
     c.argument(h);
-    h(&B::exprCallEnd, c.arguments)(&B::exprStatement)(&B::declFuncEnd);
+    h(&B::exprCallEnd, c.arguments) (&B::exprStatement)(&B::declFuncEnd);
     ASSERT_FALSE(h.errors.hasErrors()) << h.messages();
     EXPECT_EQ(typeCheckErrors(h), c.messages);
   }
@@ -388,9 +381,8 @@ TEST(TypeCheckerModel, BadInitialiserInAFunctionBodyIsReported) {
   H h;
   h(&B::typeName, 0, "void", 0)(&B::declFuncBegin, "f", 0u)(&B::typeName, 0, "int", 0)(
       &B::exprNat, 2)(&B::exprNat, 1)(&B::declFieldInit, "")(&B::declInitialiserList, 1u)(
-      &B::declVar, "v", 1u, true)(&B::declVarEnd)(&B::exprId, "v")(&B::exprNat, 0)(
-      &B::exprArray)(&B::exprNat, 1)(&B::exprAssignment, ASSIGN)(&B::exprStatement)(
-      &B::declFuncEnd);
+      &B::declVar, "v", 1u, true) (&B::declVarEnd)(&B::exprId, "v")(&B::exprNat, 0) (&B::exprArray)(
+      &B::exprNat, 1)(&B::exprAssignment, ASSIGN) (&B::exprStatement)(&B::declFuncEnd);
   ASSERT_FALSE(h.errors.hasErrors()) << h.messages();
   TypeChecker checker(&h.system, &h.errors);
   EXPECT_NO_THROW(h.system.accept(checker));
@@ -422,9 +414,9 @@ TEST(TypeCheckerModel, Instances) {
     SCOPED_TRACE(c.text);
     H h;
     declareGlobals(h);
-    h(&B::typeName, c.reference ? 0 : 1, "int", 0)(&B::declParameter, "n", c.reference, 0u)(
+    h(&B::typeName, c.reference ? 0 : 1, "int", 0)(&B::declParameter, "n", c.reference, 0u) (
         &B::declParameterEnd)(&B::procBegin, "P", 1u)(&B::procState, "s", false)(
-        &B::procStateInit, "s")(&B::procEnd)(&B::instantiationBegin, "I", "P");
+        &B::procStateInit, "s") (&B::procEnd)(&B::instantiationBegin, "I", "P");
     c.argument(h);
     h(&B::instantiationEnd, "I", "P", 1u)(&B::process, "I");
     ASSERT_FALSE(h.errors.hasErrors()) << h.messages();
@@ -441,12 +433,10 @@ TEST(TypeCheckerModel, ArgumentKinds) {
     std::string messages;
   };
   auto channel = [](int32_t prefix) {
-    return [prefix](H& h) {
-      h(&B::typeName, prefix, "chan", 0)(&B::declParameter, "p", true, 0u);
-    };
+    return [prefix](H& h) { h(&B::typeName, prefix, "chan", 0)(&B::declParameter, "p", true, 0u); };
   };
   auto record = [](H& h) {
-    h(&B::typeName, 0, "int", 0)(&B::structField, "f", 0u)(&B::structFieldEnd)(
+    h(&B::typeName, 0, "int", 0)(&B::structField, "f", 0u) (&B::structFieldEnd)(
         &B::typeStruct, 0, 1u)(&B::declParameter, "p", true, 0u);
   };
   auto array = [](int32_t size) {
@@ -469,15 +459,15 @@ TEST(TypeCheckerModel, ArgumentKinds) {
     H h;
     declareGlobals(h);
     c.parameter(h);
-    h(&B::declParameterEnd)(&B::typeName, 0, "void", 0)(&B::declFuncBegin, "f", 1u)(
-        &B::declFuncEnd);
+    h (&B::declParameterEnd)(&B::typeName, 0, "void", 0)(&B::declFuncBegin, "f",
+                                                         1u)(&B::declFuncEnd);
     h(&B::typeName, 0, "void", 0)(&B::declFuncBegin, "g", 0u)(&B::exprCallBegin, "f")(
-        &B::exprId, c.argument)(&B::exprArg, 0u)(&B::exprCallEnd, 1u)(&B::exprStatement)(
-        &B::declFuncEnd);
+        &B::exprId, c.argument)(&B::exprArg, 0u)(&B::exprCallEnd,
+                                                 1u) (&B::exprStatement)(&B::declFuncEnd);
     ASSERT_FALSE(h.errors.hasErrors()) << h.messages();
     EXPECT_EQ(typeCheckErrors(h), c.messages);
   }
 }
 
-} // namespace
-} // namespace Quill
+}  // namespace
+}  // namespace Quill

@@ -91,9 +91,9 @@ TEST(XMLReader, ReadsTemplatesLocationsAndTransitions) {
               "<label kind=\"comments\">no parse</label>"
               "<nail x=\"1\" y=\"2\"/></transition></template>"));
   EXPECT_EQ(r.messages(), "");
-  const std::vector<std::string> expected = {
-      "1:int g;", "5:int p", "1:int l;", "6:x < 5", "7:i : int[0,1]", "8:g > 1",
-      "9:c!",     "10:g = 1", "4:system P"};
+  const std::vector<std::string> expected = {"1:int g;", "5:int p",        "1:int l;",
+                                             "6:x < 5",  "7:i : int[0,1]", "8:g > 1",
+                                             "9:c!",     "10:g = 1",       "4:system P"};
   EXPECT_EQ(parsed, expected);
   ASSERT_EQ(r.system.getTemplates().size(), 1u);
   const template_t& t = r.system.getTemplates().front();
@@ -117,8 +117,8 @@ TEST(XMLReader, ErrorsInLabelsCarryTheirElementPath) {
                        "<label kind=\"guard\">ok</label><label kind=\"assignment\">") +
            second + "</label></transition>";
   };
-  read(r, nta("<template><name>P</name><location id=\"a\"/><init ref=\"a\"/>" +
-              transition("fine") + transition("fine") + transition("ERR") + "</template>"));
+  read(r, nta("<template><name>P</name><location id=\"a\"/><init ref=\"a\"/>" + transition("fine") +
+              transition("fine") + transition("ERR") + "</template>"));
   ASSERT_EQ(r.errors.getErrors().size(), 1u);
   const error_t& e = r.errors.getErrors()[0];
   EXPECT_EQ(e.xpath, "/nta/template[1]/transition[3]/label[2]");
@@ -137,11 +137,10 @@ TEST(XMLReader, ProblemsThatDoNotStopReading) {
   };
   const std::string init = "<init ref=\"a\"/>";
   const Case cases[] = {
-      {"no initial location", "<template><name>P</name><location id=\"a\"/></template>",
-       "system P", "Missing initial state at /nta/template[1];"},
-      {"init without ref",
-       "<template><name>P</name><location id=\"a\"/><init/></template>", "system P",
-       "Missing initial state at /nta/template[1]/init;"},
+      {"no initial location", "<template><name>P</name><location id=\"a\"/></template>", "system P",
+       "Missing initial state at /nta/template[1];"},
+      {"init without ref", "<template><name>P</name><location id=\"a\"/><init/></template>",
+       "system P", "Missing initial state at /nta/template[1]/init;"},
       {"keyword as location name",
        "<template><name>P</name><location id=\"a\"><name>trans</name></location>" + init +
            "</template>",
@@ -159,14 +158,14 @@ TEST(XMLReader, ProblemsThatDoNotStopReading) {
        "Identifier expected at /nta/template[1];"},
       {"duplicate location names",
        "<template><name>P</name><location id=\"a\"><name>l</name></location>"
-       "<location id=\"b\"><name>l</name></location>" + init + "</template>",
+       "<location id=\"b\"><name>l</name></location>" +
+           init + "</template>",
        "system P", "Duplicate definition of l at /nta/template[1]/location[2];"},
       {"location refers to an unknown location in init",
        "<template><name>P</name><location id=\"a\"/><init ref=\"a\"/>"
        "<transition><source ref=\"a\"/><target ref=\"a\"/></transition></template>"
        "<template><name>Q</name><location id=\"b\"/><init ref=\"a\"/></template>",
-       "system P",
-       "Location expected here at /nta/template[2]/init;"},
+       "system P", "Location expected here at /nta/template[2]/init;"},
       {"nail between labels",
        "<template><name>P</name><location id=\"a\"/>" + init +
            "<transition><source ref=\"a\"/><target ref=\"a\"/><label kind=\"guard\">g</label>"
@@ -213,7 +212,7 @@ TEST(XMLReader, DocumentsThatCannotBeRead) {
   struct Case {
     const char* text;
     std::string document;
-    std::string message; // a prefix of the message
+    std::string message;  // a prefix of the message
   };
   const std::string location = "<template><name>P</name><location id=\"a\"/>";
   const Case cases[] = {
@@ -249,5 +248,5 @@ TEST(XMLReader, DocumentsThatCannotBeRead) {
   }
 }
 
-} // namespace
-} // namespace Quill
+}  // namespace
+}  // namespace Quill

@@ -60,9 +60,9 @@ TEST(CompoundFilter, BroadcastsNewestMemberFirstAndDestroysEachOnce) {
     compound.initialise();
     compound.finish();
   }
-  EXPECT_EQ(journal, (std::vector<std::string>{"b:v", "a:v", "b:initialise", "a:initialise",
-                                               "b:finish", "a:finish", "b:destroyed",
-                                               "a:destroyed"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"b:v", "a:v", "b:initialise", "a:initialise", "b:finish",
+                                      "a:finish", "b:destroyed", "a:destroyed"}));
 }
 
 TEST(ConnectableCollection, IgnoresNullAndRepeatedElements) {
@@ -102,7 +102,11 @@ TEST(Forks, CombineTheAnswersOfTheirSinks) {
       {"fork, second refuses", {true, false}, true, false, {"s0:put 7", "s1:put 7"}},
       {"while, no sinks", {}, false, true, {}},
       {"while, all accept", {true, true, true}, false, true, {"s0:put 7", "s1:put 7", "s2:put 7"}},
-      {"while, stops at first refusal", {true, false, true}, false, false, {"s0:put 7", "s1:put 7"}},
+      {"while, stops at first refusal",
+       {true, false, true},
+       false,
+       false,
+       {"s0:put 7", "s1:put 7"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -17,8 +17,7 @@ public:
   explicit MemoryChannel(const std::string& input)
       : inputText(input),
         in(fmemopen(inputText.data(), inputText.size() == 0 ? 1 : inputText.size(), "r")),
-        out(open_memstream(&outBuffer, &outSize)),
-        channel(in, out) {
+        out(open_memstream(&outBuffer, &outSize)), channel(in, out) {
     if (inputText.empty()) std::fgetc(in);  // an empty input: be at its end
   }
   ~MemoryChannel() {
@@ -77,10 +76,19 @@ TEST(WriteBlock, DoublesEveryFullStopAndAddsTheTerminator) {
 }
 
 TEST(ParseValues, IntegersAndTruthValues) {
-  struct IntCase { const char* text; int value; };
-  const IntCase ints[] = {{"0", 0}, {"  42", 42}, {"-7", -7}, {"+3", 3}, {"12abc", 12},
-                          {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
-                          {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
+  struct IntCase {
+    const char* text;
+    int value;
+  };
+  const IntCase ints[] = {{"0", 0},
+                          {"  42", 42},
+                          {"-7", -7},
+                          {"+3", 3},
+                          {"12abc", 12},
+                          {"2147483647", 2147483647},
+                          {"-2147483648", -2147483647 - 1},
+                          {"99999999999", 2147483647},
+                          {"-99999999999", -2147483647 - 1}};
   for (const IntCase& c : ints) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(server::parseInt(c.text), c.value);

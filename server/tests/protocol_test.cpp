@@ -31,8 +31,10 @@ TEST(CommandLoop, RepliesByteForByte) {
       {"last command without a newline", "version", VERSION_REPLY},
       {"other case is unknown", "Version\n", unknown("Version")},
       {"trailing blank is unknown", "quit \nversion\n", unknown("quit ") + VERSION_REPLY},
-      {"carriage return is part of the name", "quit\r\nversion\n", unknown("quit\r") + VERSION_REPLY},
-      {"error then a normal command", "frobnicate\nversion\n", unknown("frobnicate") + VERSION_REPLY},
+      {"carriage return is part of the name", "quit\r\nversion\n",
+       unknown("quit\r") + VERSION_REPLY},
+      {"error then a normal command", "frobnicate\nversion\n",
+       unknown("frobnicate") + VERSION_REPLY},
       {"overlong line reported once, rest discarded",
        "abcdefghijklmnopqrstuvwxyz0123456789abcdefghij\nversion\n",
        unknown("abcdefghijklmnopqr") + VERSION_REPLY},
@@ -56,8 +58,9 @@ TEST(CommandLoop, GetOptionsInfoIsOneBlockWithDoubledFullStops) {
     block += c;
   }
   EXPECT_EQ(result.output, GREETING + "ok\n" + block + ".\n");
-  EXPECT_NE(result.output.find("<?xml version='1..0' encoding='UTF-8'?><server><option name='order'"),
-            std::string::npos);
+  EXPECT_NE(
+      result.output.find("<?xml version='1..0' encoding='UTF-8'?><server><option name='order'"),
+      std::string::npos);
   EXPECT_NE(result.output.find("<option name='reuse' type='boolean' default='1' "
                                "display='Reuse'/></server>.\n"),
             std::string::npos);
@@ -72,8 +75,10 @@ TEST(SetOptions, RepliesAndErrorsOnTheWire) {
   };
   const Case cases[] = {
       {"empty list", ".\n", OK},
-      {"every option", "order 1\nreduction 2\nrepresentation 0\nreuse T\ntrace 3\nnormalise 1\n"
-                       "zoneFormat 0\nstoreFlag F\n.\n", OK},
+      {"every option",
+       "order 1\nreduction 2\nrepresentation 0\nreuse T\ntrace 3\nnormalise 1\n"
+       "zoneFormat 0\nstoreFlag F\n.\n",
+       OK},
       {"unknown option ignored", "colour 5\norder 2\n.\n", OK},
       {"two blanks", "order  1\n.\n", OK},
       {"order out of range is breadth first", "order 7\n.\n", OK},
@@ -83,8 +88,7 @@ TEST(SetOptions, RepliesAndErrorsOnTheWire) {
       {"tab is no separator", "order\t1\n.\n", "error\nSyntax error\n.\n" + unknown(".")},
       {"trace 4", "trace 4\n.\n", "error\nInvalid setting for trace option\n.\n" + unknown(".")},
       {"bad integer", "order x\n.\n", "error\nBad integer value\n.\n" + unknown(".")},
-      {"bad truth value, rest of the list read as commands",
-       "reuse yes\norder 1\n.\n",
+      {"bad truth value, rest of the list read as commands", "reuse yes\norder 1\n.\n",
        "error\nProtocol violation: T, F, 0 or 1 expected\n.\n" + unknown("order 1") + unknown(".")},
   };
   for (const Case& c : cases) {

@@ -46,48 +46,40 @@ private:
   std::string damagedModel() {
     std::string text = model;
     switch (pick(3)) {
-      case 0:
-        text.resize(static_cast<size_t>(pick(static_cast<int>(text.size()))));
-        break;
-      case 1:
-        for (int i = 0; i < 1 + pick(5); ++i) {
-          text[static_cast<size_t>(pick(static_cast<int>(text.size())))] =
-              "<>&\"'/.;{}()x0 \n"[pick(16)];
-        }
-        break;
-      default:
-        break;  // intact
+    case 0: text.resize(static_cast<size_t>(pick(static_cast<int>(text.size())))); break;
+    case 1:
+      for (int i = 0; i < 1 + pick(5); ++i) {
+        text[static_cast<size_t>(pick(static_cast<int>(text.size())))] =
+            "<>&\"'/.;{}()x0 \n"[pick(16)];
+      }
+      break;
+    default: break;  // intact
     }
     return text;
   }
 
   std::string piece() {
-    static const char* const commands[] = {"version", "getOptionsInfo", "quit!", "syntaxcheck",
-                                           "", "setOptions", "newXMLSystem", "."};
-    static const char* const names[] = {"order", "reduction", "representation", "reuse",
-                                        "trace", "normalise", "zoneFormat", "storeFlag", "x"};
-    static const char* const values[] = {"0", "1", "2", "3", "-1", "99999999999", "T", "F",
-                                         "yes", "", " ", "1x", "\x01"};
+    static const char* const commands[] = {
+        "version", "getOptionsInfo", "quit!", "syntaxcheck", "", "setOptions", "newXMLSystem", "."};
+    static const char* const names[] = {"order",      "reduction", "representation",
+                                        "reuse",      "trace",     "normalise",
+                                        "zoneFormat", "storeFlag", "x"};
+    static const char* const values[] = {"0", "1",   "2", "3", "-1", "99999999999", "T",
+                                         "F", "yes", "",  " ", "1x", "\x01"};
     switch (pick(7)) {
-      case 0:
-        return std::string(commands[pick(8)]) + "\n";
-      case 1: {
-        std::string list = "setOptions\n";
-        for (int i = 0; i < pick(5); ++i) {
-          list += std::string(names[pick(9)]) + (pick(4) ? " " : "") + values[pick(13)] + "\n";
-        }
-        return list + (pick(5) ? ".\n" : "");
+    case 0: return std::string(commands[pick(8)]) + "\n";
+    case 1: {
+      std::string list = "setOptions\n";
+      for (int i = 0; i < pick(5); ++i) {
+        list += std::string(names[pick(9)]) + (pick(4) ? " " : "") + values[pick(13)] + "\n";
       }
-      case 2:
-        return "syntaxCheck\n" + damagedModel() + (pick(5) ? "\n.\n" : "");
-      case 3:
-        return std::string(static_cast<size_t>(19 + pick(300)), 'q') + "\n";
-      case 4:
-        return rawBytes(1 + pick(40)) + "\n";
-      case 5:
-        return "syntaxCheck\n" + rawBytes(pick(200)) + "\n.\n";
-      default:
-        return "version\n";
+      return list + (pick(5) ? ".\n" : "");
+    }
+    case 2: return "syntaxCheck\n" + damagedModel() + (pick(5) ? "\n.\n" : "");
+    case 3: return std::string(static_cast<size_t>(19 + pick(300)), 'q') + "\n";
+    case 4: return rawBytes(1 + pick(40)) + "\n";
+    case 5: return "syntaxCheck\n" + rawBytes(pick(200)) + "\n.\n";
+    default: return "version\n";
     }
   }
 
@@ -105,7 +97,8 @@ TEST(Robustness, RandomSessionsNeverEndTheServerAbnormally) {
     EXPECT_EQ(result.output.rfind("ok\n.\n", 0), 0u);
     EXPECT_EQ(result.output.find("CAUGHT EXCEPTION"), std::string::npos);
     if (HasFailure()) {
-      ADD_FAILURE() << "session that failed, as a C string literal:\n" << testing::PrintToString(session);
+      ADD_FAILURE() << "session that failed, as a C string literal:\n"
+                    << testing::PrintToString(session);
       break;
     }
   }

@@ -49,9 +49,12 @@ std::string smallTemplate(const std::string& guard, const std::string& assignmen
          locationLabels +
          "</location><location id=\"b\"><name>busy</name></location><init ref=\"a\"/>"
          "<transition><source ref=\"a\"/><target ref=\"b\"/>"
-         "<label kind=\"guard\">" + guard + "</label>"
+         "<label kind=\"guard\">" +
+         guard +
+         "</label>"
          "<label kind=\"synchronisation\">go!</label>"
-         "<label kind=\"assignment\">" + assignment + "</label></transition></template>";
+         "<label kind=\"assignment\">" +
+         assignment + "</label></transition></template>";
 }
 
 std::string check(const std::string& model) {
@@ -86,9 +89,7 @@ TEST(SyntaxCheck, ErrorsAndWarningsWithTheirPlaces) {
       {"unknown identifier", "x &gt;= 2 &amp;&amp; m &lt; 3", "x = 0",
        "ok\n" + message("error", EDGE + "[1]", "1 11 1 12", "Unknown identifier: m") + ".\n0\n"},
       {"syntax error", "x &gt;= 2 &amp;&amp;", "x = 0",
-       "ok\n" +
-           message("error", EDGE + "[1]", "1 10 1 10",
-                   "syntax error, unexpected $end") +
+       "ok\n" + message("error", EDGE + "[1]", "1 10 1 10", "syntax error, unexpected $end") +
            ".\n0\n"},
       {"clock expression that is not allowed", "x * 2 &lt; 3", "x = 0",
        "ok\n" +
@@ -108,8 +109,8 @@ TEST(SyntaxCheck, ErrorsAndWarningsWithTheirPlaces) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(check(document("int n; chan go;", smallTemplate(c.guard, c.assignment),
-                             "P1 = P(1);", "system P1;")),
+    EXPECT_EQ(check(document("int n; chan go;", smallTemplate(c.guard, c.assignment), "P1 = P(1);",
+                             "system P1;")),
               c.reply);
   }
 }
@@ -130,21 +131,26 @@ TEST(SyntaxCheck, InputsThatUsedToEndTheServer) {
       {"empty document", "", "error\nMissing nta element\n.\n"},
       {"unknown element", "<nta><colour/></nta>", "error\nUnknown tag in XML file\n.\n"},
       {"transition without source",
-       "<nta>" + location + "<init ref=\"a\"/><transition><target ref=\"a\"/></transition>"
-       "</template>" + okModel,
+       "<nta>" + location +
+           "<init ref=\"a\"/><transition><target ref=\"a\"/></transition>"
+           "</template>" +
+           okModel,
        "error\nMissing source element\n.\n"},
-      {"unknown location reference",
-       "<nta>" + location + "<init ref=\"b\"/></template>" + okModel,
+      {"unknown location reference", "<nta>" + location + "<init ref=\"b\"/></template>" + okModel,
        "error\nMissing reference\n.\n"},
       {"two locations of one name",
        "<nta><template><name>P</name><location id=\"a\"><name>l</name></location>"
-       "<location id=\"b\"><name>l</name></location><init ref=\"a\"/></template>" + okModel,
-       "ok\n" + message("error", "/nta/template[1]/location[2]", "-1 -1 -1 -1",
-                        "Duplicate definition of l") + ".\n0\n"},
+       "<location id=\"b\"><name>l</name></location><init ref=\"a\"/></template>" +
+           okModel,
+       "ok\n" +
+           message("error", "/nta/template[1]/location[2]", "-1 -1 -1 -1",
+                   "Duplicate definition of l") +
+           ".\n0\n"},
       {"comments label and a broken invariant on a location",
        "<nta>" + location.substr(0, location.size() - 2) +
            "><label kind=\"comments\">note</label><label kind=\"invariant\">(</label>"
-           "</location><init ref=\"a\"/></template>" + okModel,
+           "</location><init ref=\"a\"/></template>" +
+           okModel,
        "ok\nerror\n/nta/template[1]/location[1]/label[2].\n"},
       {"guard label on a location",
        "<nta>" + location.substr(0, location.size() - 2) +
@@ -162,7 +168,8 @@ TEST(SyntaxCheck, InputsThatUsedToEndTheServer) {
        "ok\nerror\n/nta/declaration.\n"},
       {"process inside a template's declarations",
        "<nta><template><name>P</name><declaration>process Q() { state s; init s; }"
-       "</declaration><location id=\"a\"/><init ref=\"a\"/></template>" + okModel,
+       "</declaration><location id=\"a\"/><init ref=\"a\"/></template>" +
+           okModel,
        "ok\nerror\n/nta/template[1]/declaration.\n"},
       {"forty doubling constants",
        [&okModel] {

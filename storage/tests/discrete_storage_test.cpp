@@ -34,17 +34,14 @@ Vector repeat(uint32_t n, int32_t value) { return Vector(n, value); }
 // value width in bits of the table entry.
 std::string formOf(uint32_t handle, const base::DataAllocator& allocator) {
   switch (handle & 3) {
-  case 1:
-    return "zeros";
+  case 1: return "zeros";
   case 2: {
     const uint32_t b = (handle >> 2) & 3;
     if (((handle >> 4) & ((1u << (5 - b)) - 1)) == 0) return "single";
     return "packed" + std::to_string(1u << b);
   }
-  case 0:
-    return "entry" + std::to_string(1u << (wordsOf(allocator, (handle >> 2))[0] & 7));
-  default:
-    return "invalid";
+  case 0: return "entry" + std::to_string(1u << (wordsOf(allocator, (handle >> 2))[0] & 7));
+  default: return "invalid";
   }
 }
 

@@ -8,7 +8,7 @@ namespace verifier {
 
 namespace {
 
-void printOperand(std::ostream &out, const TCTLExpressionRef &operand) {
+void printOperand(std::ostream& out, const TCTLExpressionRef& operand) {
   if (operand) {
     operand->print(out);
   } else {
@@ -18,25 +18,24 @@ void printOperand(std::ostream &out, const TCTLExpressionRef &operand) {
 
 // Releases the states left in a list when an evaluation throws half-way through a restriction.
 struct ReleaseOnUnwind {
-  StateList &states;
+  StateList& states;
   ~ReleaseOnUnwind() {
-    for (model::GlobalState *s : states)
-      s->release();
+    for (model::GlobalState* s : states) s->release();
   }
 };
 
 // Matrices up to this many entries (16 clocks) are saved on the stack.
 constexpr uint32_t INLINE_ZONE_ENTRIES = 256;
 
-} // namespace
+}  // namespace
 
-void AndExpr::accept(TCTLVisitor &visitor) {
+void AndExpr::accept(TCTLVisitor& visitor) {
   left->accept(visitor);
   right->accept(visitor);
   visitor.visitAnd(*this);
 }
 
-void AndExpr::print(std::ostream &out) const {
+void AndExpr::print(std::ostream& out) const {
   out << "(";
   printOperand(out, left);
   out << " and ";
@@ -46,22 +45,22 @@ void AndExpr::print(std::ostream &out) const {
 
 TCTLExpressionRef AndExpr::negate() const { return new OrExpr(left->negate(), right->negate()); }
 
-bool AndExpr::evaluate(model::PublicState &state) const {
+bool AndExpr::evaluate(model::PublicState& state) const {
   return left->evaluate(state) && right->evaluate(state);
 }
 
-void AndExpr::restrict(StateList &states) const {
+void AndExpr::restrict(StateList& states) const {
   left->restrict(states);
   right->restrict(states);
 }
 
-void AndExpr::decompose(std::vector<Alternative> &alternatives) const {
+void AndExpr::decompose(std::vector<Alternative>& alternatives) const {
   std::vector<Alternative> lefts;
   std::vector<Alternative> rights;
   left->decompose(lefts);
   right->decompose(rights);
-  for (const Alternative &a : lefts) {
-    for (const Alternative &b : rights) {
+  for (const Alternative& a : lefts) {
+    for (const Alternative& b : rights) {
       Alternative both = a;
       both.insert(both.end(), b.begin(), b.end());
       alternatives.push_back(std::move(both));
@@ -69,13 +68,13 @@ void AndExpr::decompose(std::vector<Alternative> &alternatives) const {
   }
 }
 
-void OrExpr::accept(TCTLVisitor &visitor) {
+void OrExpr::accept(TCTLVisitor& visitor) {
   left->accept(visitor);
   right->accept(visitor);
   visitor.visitOr(*this);
 }
 
-void OrExpr::print(std::ostream &out) const {
+void OrExpr::print(std::ostream& out) const {
   out << "(";
   printOperand(out, left);
   out << " or ";
@@ -85,29 +84,27 @@ void OrExpr::print(std::ostream &out) const {
 
 TCTLExpressionRef OrExpr::negate() const { return new AndExpr(left->negate(), right->negate()); }
 
-bool OrExpr::evaluate(model::PublicState &state) const {
-  model::GlobalState *global = left->isDiscrete() ? nullptr : state.getGlobalState();
-  if (global == nullptr)
-    return left->evaluate(state) || right->evaluate(state);
+bool OrExpr::evaluate(model::PublicState& state) const {
+  model::GlobalState* global = left->isDiscrete() ? nullptr : state.getGlobalState();
+  if (global == nullptr) return left->evaluate(state) || right->evaluate(state);
   const uint32_t entries = global->getDim() * global->getDim();
-  int32_t *zone = global->getZone();
+  int32_t* zone = global->getZone();
   int32_t inlineCopy[INLINE_ZONE_ENTRIES];
   std::vector<int32_t> heapCopy;
-  int32_t *saved = inlineCopy;
+  int32_t* saved = inlineCopy;
   if (entries > INLINE_ZONE_ENTRIES) {
     heapCopy.resize(entries);
     saved = heapCopy.data();
   }
   std::copy(zone, zone + entries, saved);
-  if (left->evaluate(state))
-    return true;
+  if (left->evaluate(state)) return true;
   std::copy(saved, saved + entries, zone);
   return right->evaluate(state);
 }
 
-void OrExpr::restrict(StateList &states) const {
+void OrExpr::restrict(StateList& states) const {
   for (auto it = states.begin(); it != states.end();) {
-    model::GlobalState *state = *it;
+    model::GlobalState* state = *it;
     StateList leftPart{state->clone()};
     StateList rightPart{state->clone()};
     ReleaseOnUnwind leftGuard{leftPart};
@@ -121,9 +118,9 @@ void OrExpr::restrict(StateList &states) const {
   }
 }
 
-void OrExpr::decompose(std::vector<Alternative> &alternatives) const {
+void OrExpr::decompose(std::vector<Alternative>& alternatives) const {
   left->decompose(alternatives);
   right->decompose(alternatives);
 }
 
-} // namespace verifier
+}  // namespace verifier

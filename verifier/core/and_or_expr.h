@@ -11,17 +11,17 @@ public:
   AndExpr(TCTLExpressionRef left, TCTLExpressionRef right)
       : left(std::move(left)), right(std::move(right)) {}
 
-  void accept(TCTLVisitor &visitor) override;
+  void accept(TCTLVisitor& visitor) override;
   bool kindFlag() const override { return false; }
   // "(" left " and " right ")"
-  void print(std::ostream &out) const override;
+  void print(std::ostream& out) const override;
   // The disjunction of the negated operands.
   TCTLExpressionRef negate() const override;
   // Right is evaluated only when left holds.
-  bool evaluate(model::PublicState &state) const override;
-  void restrict(StateList &states) const override;
+  bool evaluate(model::PublicState& state) const override;
+  void restrict(StateList& states) const override;
   // Every alternative of left concatenated with every alternative of right (left outer).
-  void decompose(std::vector<Alternative> &alternatives) const override;
+  void decompose(std::vector<Alternative>& alternatives) const override;
   bool isDiscrete() const override { return left->isDiscrete() && right->isDiscrete(); }
   bool isConstraint() const override { return left->isConstraint() && right->isConstraint(); }
 
@@ -34,20 +34,20 @@ public:
   OrExpr(TCTLExpressionRef left, TCTLExpressionRef right)
       : left(std::move(left)), right(std::move(right)) {}
 
-  void accept(TCTLVisitor &visitor) override;
+  void accept(TCTLVisitor& visitor) override;
   bool kindFlag() const override { return false; }
   // "(" left " or " right ")"
-  void print(std::ostream &out) const override;
+  void print(std::ostream& out) const override;
   // The conjunction of the negated operands.
   TCTLExpressionRef negate() const override;
   // Left, or else right. When left fails on a GlobalState after restricting its zone, the zone
   // is restored before right is tried, so right sees the state as it was given.
-  bool evaluate(model::PublicState &state) const override;
+  bool evaluate(model::PublicState& state) const override;
   // Each state is replaced by its part satisfying left followed by its part satisfying right
   // (either may be missing); the two parts may overlap.
-  void restrict(StateList &states) const override;
+  void restrict(StateList& states) const override;
   // The alternatives of left, then those of right.
-  void decompose(std::vector<Alternative> &alternatives) const override;
+  void decompose(std::vector<Alternative>& alternatives) const override;
   bool isDiscrete() const override { return left->isDiscrete() && right->isDiscrete(); }
   // A discrete choice in front of one zone still gives one zone per discrete state.
   bool isConstraint() const override { return left->isDiscrete() && right->isConstraint(); }
@@ -56,4 +56,4 @@ public:
   const TCTLExpressionRef right;
 };
 
-} // namespace verifier
+}  // namespace verifier

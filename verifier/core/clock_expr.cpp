@@ -12,7 +12,7 @@ namespace {
 // Items up to this count are collected on the stack.
 constexpr size_t INLINE_ITEMS = 8;
 
-TCTLExpressionRef negateItem(const ClockExpr::Item &item) {
+TCTLExpressionRef negateItem(const ClockExpr::Item& item) {
   compiler::ExpressionRef minusBound =
       new compiler::Product(new compiler::Constant(-1), item.bound);
   // -INT32_MIN does not exist: saturate, as the product's own range does.
@@ -21,33 +21,31 @@ TCTLExpressionRef negateItem(const ClockExpr::Item &item) {
   return new ClockExpr(item.second, item.first, minusBound, !item.strict, range);
 }
 
-} // namespace
+}  // namespace
 
 TCTLExpressionRef ClockExpr::negate() const {
   assert(!items.empty() && "a clock expression has at least one item");
   TCTLExpressionRef result = negateItem(items.front());
-  for (size_t k = 1; k < items.size(); ++k)
-    result = new OrExpr(result, negateItem(items[k]));
+  for (size_t k = 1; k < items.size(); ++k) result = new OrExpr(result, negateItem(items[k]));
   return result;
 }
 
-bool ClockExpr::evaluate(model::PublicState &state) const {
+bool ClockExpr::evaluate(model::PublicState& state) const {
   ClockConstraint inlineConstraints[INLINE_ITEMS];
   std::vector<ClockConstraint> heapConstraints;
-  ClockConstraint *constraints = inlineConstraints;
+  ClockConstraint* constraints = inlineConstraints;
   if (items.size() > INLINE_ITEMS) {
     heapConstraints.resize(items.size());
     constraints = heapConstraints.data();
   }
   for (size_t k = 0; k < items.size(); ++k) {
-    const Item &item = items[k];
+    const Item& item = items[k];
     constraints[k].i = item.first->evaluate(state);
     constraints[k].j = item.second->evaluate(state);
     constraints[k].b = dbmBound(item.bound->evaluate(state), item.strict);
   }
-  if (items.empty())
-    return true;
+  if (items.empty()) return true;
   return state.constrain(constraints, static_cast<uint32_t>(items.size()));
 }
 
-} // namespace verifier
+}  // namespace verifier

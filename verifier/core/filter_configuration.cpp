@@ -13,33 +13,32 @@ const char FILTER_TRACESTORE[] = "tracestore-filter";
 
 namespace {
 
-std::map<std::string, FilterConfiguration::Factory> &defaults() {
+std::map<std::string, FilterConfiguration::Factory>& defaults() {
   static std::map<std::string, FilterConfiguration::Factory> table;
   return table;
 }
 
-} // namespace
+}  // namespace
 
 FilterConfiguration::FilterConfiguration() : factories(defaults()) {}
 
-void FilterConfiguration::registerFilter(const std::string &name, Factory factory) {
+void FilterConfiguration::registerFilter(const std::string& name, Factory factory) {
   factories[name] = std::move(factory);
 }
 
-void FilterConfiguration::alias(const std::string &name, const std::string &target) {
+void FilterConfiguration::alias(const std::string& name, const std::string& target) {
   Factory copy = factories[target];
   factories[name] = std::move(copy);
 }
 
-pipeline::Connectable *FilterConfiguration::create(const std::string &name) const {
+pipeline::Connectable* FilterConfiguration::create(const std::string& name) const {
   const auto it = factories.find(name);
-  if (it == factories.end() || !it->second)
-    return nullptr;
+  if (it == factories.end() || !it->second) return nullptr;
   return it->second();
 }
 
-void FilterConfiguration::setDefault(const std::string &name, Factory factory) {
+void FilterConfiguration::setDefault(const std::string& name, Factory factory) {
   defaults()[name] = std::move(factory);
 }
 
-} // namespace verifier
+}  // namespace verifier

@@ -14,38 +14,38 @@
 namespace verifier {
 
 // Names of the filters every configuration starts with.
-extern const char FILTER_NORMALISATION[];            // "normalisation-filter"
-extern const char FILTER_DIFFERENCE_NORMALISATION[]; // "difference-normalisation-filter"
-extern const char FILTER_LOCAL_NORMALISATION[];      // "local-normalisation-filter"
-extern const char FILTER_LU_LOCAL_NORMALISATION[];   // "lu-local-normalisation-filter"
-extern const char FILTER_DELAY[];                    // "delay-filter"
-extern const char FILTER_NEW_SUCCESSOR[];            // "new-successor-filter"
-extern const char FILTER_NEW_TRANSITION[];           // "new-transition-filter"
-extern const char FILTER_TRACESTORE[];               // "tracestore-filter"
+extern const char FILTER_NORMALISATION[];             // "normalisation-filter"
+extern const char FILTER_DIFFERENCE_NORMALISATION[];  // "difference-normalisation-filter"
+extern const char FILTER_LOCAL_NORMALISATION[];       // "local-normalisation-filter"
+extern const char FILTER_LU_LOCAL_NORMALISATION[];    // "lu-local-normalisation-filter"
+extern const char FILTER_DELAY[];                     // "delay-filter"
+extern const char FILTER_NEW_SUCCESSOR[];             // "new-successor-filter"
+extern const char FILTER_NEW_TRANSITION[];            // "new-transition-filter"
+extern const char FILTER_TRACESTORE[];                // "tracestore-filter"
 
 class FilterConfiguration : public base::Object {
 public:
   // Returns a new element owned by the caller, or null.
-  using Factory = std::function<pipeline::Connectable *()>;
+  using Factory = std::function<pipeline::Connectable*()>;
 
   // Starts with a copy of the process-wide default registrations.
   FilterConfiguration();
 
   // Sets the name's factory, replacing an earlier one.
-  void registerFilter(const std::string &name, Factory factory);
+  void registerFilter(const std::string& name, Factory factory);
   // Gives `name` the factory `target` has now; later changes to `target` do not follow. Both
   // entries exist afterwards (an unknown target gives an entry without factory).
-  void alias(const std::string &name, const std::string &target);
+  void alias(const std::string& name, const std::string& target);
   // A new element from the name's factory; null when the name has no factory. The caller owns
   // the element and casts it to the filter type it needs.
-  pipeline::Connectable *create(const std::string &name) const;
+  pipeline::Connectable* create(const std::string& name) const;
 
   // Installs a default registration for every configuration created afterwards. The layers
   // that implement the default filters call it once at start-up.
-  static void setDefault(const std::string &name, Factory factory);
+  static void setDefault(const std::string& name, Factory factory);
 
 private:
   std::map<std::string, Factory> factories;
 };
 
-} // namespace verifier
+}  // namespace verifier

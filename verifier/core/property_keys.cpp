@@ -20,4 +20,4 @@ const char KEY_STOP[] = "old-marlin:STOP";
 const char KEY_PRUNING[] = "old-marlin:PRUNING";
 const char KEY_MINCOST[] = "old-marlin:MINCOST";
 
-} // namespace verifier
+}  // namespace verifier

@@ -3,9 +3,8 @@
 namespace verifier {
 
 void AbstractStatisticsProvider::setCollector(base::Ref<StatisticsCollector> next) {
-  if (collector)
-    collector->removeProvider(this);
+  if (collector) collector->removeProvider(this);
   collector = std::move(next);
 }
 
-} // namespace verifier
+}  // namespace verifier

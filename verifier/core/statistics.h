@@ -23,7 +23,7 @@ public:
 // Copied by the collector when registered.
 struct StatisticDescriptor {
   int32_t id;
-  StatisticsProvider *provider;
+  StatisticsProvider* provider;
   std::string group;
   std::string name;
   std::string unit;
@@ -34,9 +34,9 @@ struct StatisticDescriptor {
 
 class StatisticsCollector : public base::Object {
 public:
-  virtual void addStatistic(const StatisticDescriptor &descriptor) = 0;
+  virtual void addStatistic(const StatisticDescriptor& descriptor) = 0;
   // Forgets every counter of the provider.
-  virtual void removeProvider(StatisticsProvider *provider) = 0;
+  virtual void removeProvider(StatisticsProvider* provider) = 0;
 };
 
 // A provider that remembers its collector. Subclasses implement statisticValue.
@@ -51,15 +51,15 @@ public:
 // Keeps the descriptors in registration order.
 class DefaultStatisticsCollector final : public StatisticsCollector {
 public:
-  void addStatistic(const StatisticDescriptor &descriptor) override {
+  void addStatistic(const StatisticDescriptor& descriptor) override {
     statistics.push_back(descriptor);
   }
-  void removeProvider(StatisticsProvider *provider) override {
+  void removeProvider(StatisticsProvider* provider) override {
     statistics.remove_if(
-        [provider](const StatisticDescriptor &d) { return d.provider == provider; });
+        [provider](const StatisticDescriptor& d) { return d.provider == provider; });
   }
 
   std::list<StatisticDescriptor> statistics;
 };
 
-} // namespace verifier
+}  // namespace verifier

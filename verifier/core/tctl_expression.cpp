@@ -2,7 +2,7 @@
 
 namespace verifier {
 
-void AbstractTCTLExpression::restrict(StateList &states) const {
+void AbstractTCTLExpression::restrict(StateList& states) const {
   for (auto it = states.begin(); it != states.end();) {
     if (evaluate(**it)) {
       ++it;
@@ -13,9 +13,8 @@ void AbstractTCTLExpression::restrict(StateList &states) const {
   }
 }
 
-void AbstractTCTLExpression::decompose(std::vector<Alternative> &alternatives) const {
-  alternatives.push_back(
-      Alternative{TCTLExpressionRef(const_cast<AbstractTCTLExpression *>(this))});
+void AbstractTCTLExpression::decompose(std::vector<Alternative>& alternatives) const {
+  alternatives.push_back(Alternative{TCTLExpressionRef(const_cast<AbstractTCTLExpression*>(this))});
 }
 
-} // namespace verifier
+}  // namespace verifier

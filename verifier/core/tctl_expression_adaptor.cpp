@@ -6,4 +6,4 @@ TCTLExpressionRef TCTLExpressionAdaptor::negate() const {
   return new TCTLExpressionAdaptor(new compiler::NotExpression(expression));
 }
 
-} // namespace verifier
+}  // namespace verifier

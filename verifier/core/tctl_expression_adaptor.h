@@ -14,13 +14,13 @@ public:
 
   // Calls visitAdaptor only; a visitor that also walks runtime expressions visits
   // `expression` itself.
-  void accept(TCTLVisitor &visitor) override { visitor.visitAdaptor(*this); }
+  void accept(TCTLVisitor& visitor) override { visitor.visitAdaptor(*this); }
   bool kindFlag() const override { return true; }
   // Writes nothing: the runtime expression has no text.
-  void print(std::ostream &) const override {}
+  void print(std::ostream&) const override {}
   // An adaptor of the expression's logical negation.
   TCTLExpressionRef negate() const override;
-  bool evaluate(model::PublicState &state) const override {
+  bool evaluate(model::PublicState& state) const override {
     return expression->evaluate(state) != 0;
   }
   bool isDiscrete() const override { return true; }
@@ -29,4 +29,4 @@ public:
   const compiler::ExpressionRef expression;
 };
 
-} // namespace verifier
+}  // namespace verifier

@@ -11,12 +11,12 @@ namespace {
 // A state of plain vectors; clocks and locations are never touched by these expressions.
 class ValueState final : public model::PublicState {
 public:
-  int32_t *getIntegers() override { return integers.data(); }
-  int32_t *getMetaVariables() override { return metas.data(); }
-  bool constrain(const ClockConstraint *, uint32_t) override { return true; }
+  int32_t* getIntegers() override { return integers.data(); }
+  int32_t* getMetaVariables() override { return metas.data(); }
+  bool constrain(const ClockConstraint*, uint32_t) override { return true; }
   void resetClock(uint32_t, int32_t) override {}
-  const model::ControlState *getLocation(uint32_t) override { return nullptr; }
-  model::GlobalState *getGlobalState() override { return nullptr; }
+  const model::ControlState* getLocation(uint32_t) override { return nullptr; }
+  model::GlobalState* getGlobalState() override { return nullptr; }
 
   std::vector<int32_t> integers{0, 0};
   std::vector<int32_t> metas{0};
@@ -26,16 +26,16 @@ public:
 class SetInteger final : public Expression {
 public:
   explicit SetInteger(int32_t value) : value(value) {}
-  void accept(ExpressionVisitor &) override {}
-  int32_t evaluate(model::PublicState &state) override { return state.getIntegers()[0] = value; }
+  void accept(ExpressionVisitor&) override {}
+  int32_t evaluate(model::PublicState& state) override { return state.getIntegers()[0] = value; }
   int32_t value;
 };
 
 // Reads integer 0.
 class ReadInteger final : public Expression {
 public:
-  void accept(ExpressionVisitor &) override {}
-  int32_t evaluate(model::PublicState &state) override { return state.getIntegers()[0]; }
+  void accept(ExpressionVisitor&) override {}
+  int32_t evaluate(model::PublicState& state) override { return state.getIntegers()[0]; }
 };
 
 TEST(Expression, CommaRunsLeftFirstAndReturnsRight) {
@@ -56,9 +56,9 @@ TEST(Expression, ProductWrapsAndRangesOverCorners) {
       {{-2, 3}, {-5, 4}, {-15, 12}},
       {{-3, -2}, {-5, -4}, {8, 15}},
       {{0, 0}, {-5, 4}, {0, 0}},
-      {{65536, 65536}, {65536, 65536}, {INT32_MAX, INT32_MAX}}, // saturates, never wraps
+      {{65536, 65536}, {65536, 65536}, {INT32_MAX, INT32_MAX}},  // saturates, never wraps
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     const Interval r = p.range(c.a, c.b);
     EXPECT_EQ(r.lower, c.expected.lower);
     EXPECT_EQ(r.upper, c.expected.upper);
@@ -81,7 +81,7 @@ TEST(Expression, NotAndProgress) {
   EXPECT_EQ(ExpressionRef(new NotExpression(new Constant(0)))->evaluate(state), 1);
   ExpressionRef off = new ProgressExpression(new Constant(0), new SetInteger(9));
   EXPECT_EQ(off->evaluate(state), -1073741823);
-  EXPECT_EQ(state.integers[0], 0); // the measure was not evaluated
+  EXPECT_EQ(state.integers[0], 0);  // the measure was not evaluated
   ExpressionRef on = new ProgressExpression(new Constant(2), new Constant(9));
   EXPECT_EQ(on->evaluate(state), 9);
 }
@@ -101,10 +101,10 @@ TEST(Expression, IncrementMetaWorksOnAnyState) {
 
 class RecordingVisitor : public ExpressionVisitor {
 public:
-  void visitProduct(Product &) override { trail += "*"; }
-  void visitComma(CommaExpression &) override { trail += ","; }
-  void visitConstant(Constant &c) override { trail += std::to_string(c.value); }
-  void visitNot(NotExpression &) override { trail += "!"; }
+  void visitProduct(Product&) override { trail += "*"; }
+  void visitComma(CommaExpression&) override { trail += ","; }
+  void visitConstant(Constant& c) override { trail += std::to_string(c.value); }
+  void visitNot(NotExpression&) override { trail += "!"; }
   std::string trail;
 };
 
@@ -117,5 +117,5 @@ TEST(Expression, VisitorSeesChildrenBeforeParent) {
   EXPECT_EQ(visitor.trail, "12!*34,");
 }
 
-} // namespace
-} // namespace compiler
+}  // namespace
+}  // namespace compiler

@@ -67,7 +67,7 @@ protected:
     program = new Program(table);
     for (const Instr& i : code) {
       if (i.op == OP_NOP && i.operand == -1) {
-        program->label(); // {OP_NOP, -1} in a listing stands for a label
+        program->label();  // {OP_NOP, -1} in a listing stands for a label
       } else {
         program->emit(i.line, i.op, i.operand);
       }
@@ -155,7 +155,7 @@ TEST_F(InterpreterTest, RunTimeErrorsCarryTheInstructionsLine) {
   for (const Case& c : cases) {
     EXPECT_EQ(failure(c.code), c.message);
   }
-  EXPECT_EQ(state->getIntegers()[0], 3); // the rejected assignment kept a's value
+  EXPECT_EQ(state->getIntegers()[0], 3);  // the rejected assignment kept a's value
 }
 
 TEST_F(InterpreterTest, VariablesAreReadAndWrittenThroughTheTable) {
@@ -181,7 +181,7 @@ TEST_F(InterpreterTest, VariablesAreReadAndWrittenThroughTheTable) {
 TEST_F(InterpreterTest, AssignNCopiesElementwiseAndStopsAtTheFirstRejection) {
   EXPECT_EQ(failure({{OP_PUSH, P}, {OP_PUSH, Q}, {OP_ASSIGNN, 0, 2}, {OP_HALT}}),
             "Assignment to variable p at line 2 is out of range");
-  EXPECT_EQ(state->getIntegers()[2], 1); // p[0] := q[0] happened before q[1] = 7 was refused
+  EXPECT_EQ(state->getIntegers()[2], 1);  // p[0] := q[0] happened before q[1] = 7 was refused
   EXPECT_EQ(state->getIntegers()[3], 0);
   state->getIntegers()[5] = 4;
   run({{OP_PUSH, P}, {OP_PUSH, Q}, {OP_ASSIGNN}, {OP_HALT}});
@@ -196,8 +196,8 @@ TEST_F(InterpreterTest, ClockTestAsksWhetherTheZoneMeetsTheConstraint) {
   };
   const Case cases[] = {
       {2, true, 0},        {2, false, 1},      {5, true, 1},
-      {1, false, 0},       {INT_MAX, true, 1}, // no bound at all
-      {INT_MIN, false, 0},                     // nothing satisfies it
+      {1, false, 0},       {INT_MAX, true, 1},  // no bound at all
+      {INT_MIN, false, 0},                      // nothing satisfies it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.c) + (c.strict ? " <" : " <="));
@@ -249,7 +249,7 @@ TEST_F(InterpreterTest, CompilerFaultsAreBugsNotMemoryErrors) {
       {{{OP_LID, 999}, {OP_HALT}}, "Unknown variable 999"},
       {{{OP_PUSH, -1}, {OP_LOADVAR}, {OP_HALT}}, "Unknown variable -1"},
       {{{OP_PUSH, A}, {OP_PUSH, REF}, {OP_PUSH, 1}, {OP_CEXPR, 0, 3}, {OP_HALT}},
-       "Clock index out of range at line 3"}, // a = 3 is no clock of this zone
+       "Clock index out of range at line 3"},  // a = 3 is no clock of this zone
       {{{OP_PUSH, 1}, {OP_RETURN, 0, 4}}, "Return outside a function at line 4"},
   };
   for (const Case& c : cases) {
@@ -275,5 +275,5 @@ TEST_F(InterpreterTest, UnknownOpcodesAreBugs) {
   }
 }
 
-} // namespace
-} // namespace compiler
+}  // namespace
+}  // namespace compiler

@@ -21,7 +21,7 @@ TEST(Program, PushThenUminusNegatesTheOperand) {
   p.emit(1, OP_PUSH, 5);
   EXPECT_EQ(p.emit(1, OP_UMINUS), 0);
   EXPECT_EQ(p.getCode(), (Words{OP_PUSH, -5}));
-  p.emit(1, OP_UMINUS); // still right after the push: negated back
+  p.emit(1, OP_UMINUS);  // still right after the push: negated back
   EXPECT_EQ(p.getCode(), (Words{OP_PUSH, 5}));
 }
 
@@ -38,7 +38,7 @@ TEST(Program, NoRewriteAcrossALabelOrAfterOtherInstructions) {
       {OP_LID, OP_LOADVAR, false, {OP_LID, 3, OP_LOADVAR}},
       {OP_LID, OP_UMINUS, false, {OP_LID, 3, OP_UMINUS}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     Program p(new model::VariableTable);
     p.emit(1, c.before, 3);
     if (c.labelBetween) {
@@ -75,5 +75,5 @@ TEST(Program, ReserveAndPatch) {
   EXPECT_EQ(q.getCode(), (Words{OP_PUSH, 2, OP_NOP, OP_UMINUS}));
 }
 
-} // namespace
-} // namespace compiler
+}  // namespace
+}  // namespace compiler

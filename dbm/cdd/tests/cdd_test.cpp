@@ -67,9 +67,11 @@ TEST(CDDBound, NegationSwapsTheInfinities) {
     RawBound negated;
   };
   const Case cases[] = {
-      {CDD_MINUS_INFINITY, DBM_INFINITY}, {DBM_INFINITY, CDD_MINUS_INFINITY},
+      {CDD_MINUS_INFINITY, DBM_INFINITY},
+      {DBM_INFINITY, CDD_MINUS_INFINITY},
       {weak(3), strict(-3)},  // not (d <= 3) is -d < -3
-      {strict(0), weak(0)},   {weak(-2), strict(2)},
+      {strict(0), weak(0)},
+      {weak(-2), strict(2)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cddNegateBound(c.bound), c.negated) << c.bound;
@@ -83,7 +85,12 @@ TEST_F(CDDTest, CanonicalIdentities) {
     uint32_t dim;
   };
   const Case cases[] = {
-      {"", 2}, {"x<=3", 2}, {"x>1, x<4", 2}, {"", 3}, {"x==2, y-x>=0", 3}, {"y-x<2, x>1", 3},
+      {"", 2},
+      {"x<=3", 2},
+      {"x>1, x<4", 2},
+      {"", 3},
+      {"x==2, y-x>=0", 3},
+      {"y-x<2, x>1", 3},
       {"x-y<=-1, z>3, z-x<2", 4},
   };
   for (const Case& c : cases) {
@@ -91,7 +98,7 @@ TEST_F(CDDTest, CanonicalIdentities) {
     const TestZone z = zone(c.zone, c.dim);
     const CDDHandle r(cddFromDbm(z.data(), z.dim()));
     EXPECT_EQ(cddFromDbm(z.data(), z.dim()), r.get());  // the same zone, the same reference
-    EXPECT_NE(r.get(), cddTrue);  // even the unconstrained zone says x >= 0
+    EXPECT_NE(r.get(), cddTrue);                        // even the unconstrained zone says x >= 0
     EXPECT_NE(r.get(), cddFalse);
     EXPECT_EQ(cddAnd(r, cddNot(r)), cddFalse);
     EXPECT_EQ(cddAnd(r, cddTrue), r.get());
@@ -289,26 +296,26 @@ TEST_F(CDDTest, OperationsAgreeWithPointsWhileCollecting) {
     const uint32_t b = rng() % SLOTS;
     std::vector<bool> want(points.size());
     switch (rng() % 4) {
-      case 0: {
-        const TestZone z = TestZone::random(rng, dim, 40);
-        slots[target] = cddFromDbm(z.data(), dim);
-        for (size_t k = 0; k < points.size(); ++k) {
-          want[k] = z.containsScaled(points[k].data(), scale);
-        }
-        break;
+    case 0: {
+      const TestZone z = TestZone::random(rng, dim, 40);
+      slots[target] = cddFromDbm(z.data(), dim);
+      for (size_t k = 0; k < points.size(); ++k) {
+        want[k] = z.containsScaled(points[k].data(), scale);
       }
-      case 1:
-        slots[target] = cddAnd(slots[a], slots[b]);
-        for (size_t k = 0; k < points.size(); ++k) want[k] = expected[a][k] && expected[b][k];
-        break;
-      case 2:
-        slots[target] = cddAnd(cddNot(slots[a]), slots[b]);
-        for (size_t k = 0; k < points.size(); ++k) want[k] = !expected[a][k] && expected[b][k];
-        break;
-      default:
-        slots[target] = cddReduce(slots[a]);
-        want = expected[a];
-        break;
+      break;
+    }
+    case 1:
+      slots[target] = cddAnd(slots[a], slots[b]);
+      for (size_t k = 0; k < points.size(); ++k) want[k] = expected[a][k] && expected[b][k];
+      break;
+    case 2:
+      slots[target] = cddAnd(cddNot(slots[a]), slots[b]);
+      for (size_t k = 0; k < points.size(); ++k) want[k] = !expected[a][k] && expected[b][k];
+      break;
+    default:
+      slots[target] = cddReduce(slots[a]);
+      want = expected[a];
+      break;
     }
     expected[target] = want;
     ASSERT_EQ(membership(slots[target]), want) << "step " << step;

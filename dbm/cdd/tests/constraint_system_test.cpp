@@ -43,8 +43,8 @@ TEST(ConstraintSystem, SmallCyclesDecideByWeightAndStrictness) {
     bool feasible;
   };
   const Case cases[] = {
-      {{{0, 1, weak(3)}, {1, 0, weak(-3)}}, true},      // x1 - x0 = -3 exactly
-      {{{0, 1, weak(3)}, {1, 0, strict(-3)}}, false},   // zero cycle through a strict edge
+      {{{0, 1, weak(3)}, {1, 0, weak(-3)}}, true},     // x1 - x0 = -3 exactly
+      {{{0, 1, weak(3)}, {1, 0, strict(-3)}}, false},  // zero cycle through a strict edge
       {{{0, 1, weak(3)}, {1, 0, weak(-4)}}, false},
       {{{0, 1, weak(1)}, {1, 2, weak(1)}, {2, 0, weak(-2)}}, true},
       {{{0, 1, weak(1)}, {1, 2, weak(1)}, {2, 0, strict(-2)}}, false},

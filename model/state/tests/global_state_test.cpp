@@ -13,8 +13,8 @@
 namespace model {
 namespace {
 
-const ControlState *fakeLocation(uintptr_t n) {
-  return reinterpret_cast<const ControlState *>((n + 1) * 16);
+const ControlState* fakeLocation(uintptr_t n) {
+  return reinterpret_cast<const ControlState*>((n + 1) * 16);
 }
 
 // Two processes with locations numbered 0..2 each (global indices 0..5), clocks x and y, the
@@ -29,13 +29,12 @@ protected:
     integerRegistry().add("j", 0, 10, 0);
     metaRegistry().add("m", 0, 10, 0);
     metaRegistry().add("#depth", 0, 1000, 0);
-    for (uint32_t g = 0; g < 6; ++g)
-      pool.registerLocation(g, fakeLocation(g), g % 3);
+    for (uint32_t g = 0; g < 6; ++g) pool.registerLocation(g, fakeLocation(g), g % 3);
   }
 
   // A state in locations (a, b) with integer values (i, j) and the zone x = y, 0 <= x <= 3.
-  GlobalState *make(uint32_t a, uint32_t b, int32_t i, int32_t j) {
-    GlobalState *s = pool.createState();
+  GlobalState* make(uint32_t a, uint32_t b, int32_t i, int32_t j) {
+    GlobalState* s = pool.createState();
     s->setLocationIndex(0, a);
     s->setLocationIndex(1, 3 + b);
     s->getIntegers()[0] = i;
@@ -48,7 +47,7 @@ protected:
     return s;
   }
 
-  static std::string print(const GlobalState *s, bool minimal) {
+  static std::string print(const GlobalState* s, bool minimal) {
     std::ostringstream out;
     s->print(out, minimal);
     return out.str();
@@ -60,7 +59,7 @@ protected:
 };
 
 TEST_F(GlobalStateTest, FreshStateHasItsLayoutAndHeaderDefaults) {
-  GlobalState *s = pool.createState();
+  GlobalState* s = pool.createState();
   EXPECT_EQ(s->getProcessCount(), 2u);
   EXPECT_EQ(s->getIntegerCount(), 2u);
   EXPECT_EQ(s->getMetaCount(), 2u);
@@ -69,16 +68,16 @@ TEST_F(GlobalStateTest, FreshStateHasItsLayoutAndHeaderDefaults) {
   EXPECT_EQ(s->traceId, -1);
   EXPECT_EQ(s->getPool(), &pool);
   // The block holds the header and every record: nothing lies outside its size.
-  const auto *begin = reinterpret_cast<const char *>(s);
-  const auto *end = reinterpret_cast<const char *>(s->getZone() + 9);
+  const auto* begin = reinterpret_cast<const char*>(s);
+  const auto* end = reinterpret_cast<const char*>(s->getZone() + 9);
   EXPECT_LE(static_cast<size_t>(end - begin), size_t{pool.stateBytes()});
   s->release();
 }
 
 TEST_F(GlobalStateTest, LayoutIsFixedAtTheFirstStateNotAtPoolCreation) {
-  metaRegistry().add("#passed mode", 0, 1, 0); // added by the checker after compiling
+  metaRegistry().add("#passed mode", 0, 1, 0);  // added by the checker after compiling
   clockRegistry().addClock("#tau");
-  GlobalState *s = pool.createState();
+  GlobalState* s = pool.createState();
   EXPECT_EQ(s->getMetaCount(), 3u);
   EXPECT_EQ(s->getDim(), 4u);
   const uint32_t words = pool.stateWords();
@@ -88,9 +87,9 @@ TEST_F(GlobalStateTest, LayoutIsFixedAtTheFirstStateNotAtPoolCreation) {
 }
 
 TEST_F(GlobalStateTest, ReleasedBlockIsReusedWithItsCounts) {
-  GlobalState *s = pool.createState();
+  GlobalState* s = pool.createState();
   s->release();
-  GlobalState *again = pool.createState();
+  GlobalState* again = pool.createState();
   EXPECT_EQ(again, s);
   EXPECT_EQ(again->getProcessCount(), 2u);
   EXPECT_EQ(again->getIntegerCount(), 2u);
@@ -99,34 +98,33 @@ TEST_F(GlobalStateTest, ReleasedBlockIsReusedWithItsCounts) {
 }
 
 TEST_F(GlobalStateTest, CloneCopiesEverythingIncludingMarks) {
-  GlobalState *s = make(1, 2, 4, 5);
+  GlobalState* s = make(1, 2, 4, 5);
   s->getMetaVariables()[0] = 7;
   s->searchMark = 1;
   s->traceId = 42;
-  GlobalState *c = s->clone();
+  GlobalState* c = s->clone();
   EXPECT_NE(c, s);
   EXPECT_TRUE(c->equal(*s));
   EXPECT_EQ(c->getMetaVariables()[0], 7);
   EXPECT_EQ(c->searchMark, 1);
   EXPECT_EQ(c->traceId, 42);
-  EXPECT_EQ(c->getZoneBlock()->getMatrix(), c->getZone()); // pointers into its own block
+  EXPECT_EQ(c->getZoneBlock()->getMatrix(), c->getZone());  // pointers into its own block
 
-  GlobalState *d = s->cloneDiscrete();
+  GlobalState* d = s->cloneDiscrete();
   EXPECT_TRUE(d->discreteEqual(*s));
   EXPECT_EQ(d->getMetaVariables()[0], 7);
   EXPECT_EQ(d->traceId, 42);
 
-  GlobalState *e = make(0, 0, 0, 0);
+  GlobalState* e = make(0, 0, 0, 0);
   e->copyFrom(*s);
   EXPECT_TRUE(e->equal(*s));
   EXPECT_EQ(e->searchMark, 1);
-  for (GlobalState *x : {s, c, d, e})
-    x->release();
+  for (GlobalState* x : {s, c, d, e}) x->release();
 }
 
 TEST_F(GlobalStateTest, MetaVariablesDoNotTakePartInIdentity) {
-  GlobalState *a = make(1, 2, 4, 5);
-  GlobalState *b = make(1, 2, 4, 5);
+  GlobalState* a = make(1, 2, 4, 5);
+  GlobalState* b = make(1, 2, 4, 5);
   b->getMetaVariables()[0] = 9;
   EXPECT_TRUE(a->discreteEqual(*b));
   EXPECT_TRUE(a->equal(*b));
@@ -142,8 +140,8 @@ TEST_F(GlobalStateTest, MetaVariablesDoNotTakePartInIdentity) {
 }
 
 TEST_F(GlobalStateTest, RelationNumbersInclusionTheStateWay) {
-  GlobalState *small = make(0, 0, 0, 0);
-  GlobalState *large = make(0, 0, 0, 0);
+  GlobalState* small = make(0, 0, 0, 0);
+  GlobalState* large = make(0, 0, 0, 0);
   large->delay();
   EXPECT_EQ(small->relation(*large), Subset);
   EXPECT_EQ(large->relation(*small), Superset);
@@ -151,11 +149,11 @@ TEST_F(GlobalStateTest, RelationNumbersInclusionTheStateWay) {
   large->release();
 }
 
-int32_t depthCost(GlobalState *s) { return s->getMetaVariables()[1]; }
+int32_t depthCost(GlobalState* s) { return s->getMetaVariables()[1]; }
 
 TEST_F(GlobalStateTest, CostFunctionRefinesRelation) {
   struct Case {
-    bool thisLarger; // this state's zone is the delayed (larger) one
+    bool thisLarger;  // this state's zone is the delayed (larger) one
     bool otherLarger;
     int32_t thisCost;
     int32_t otherCost;
@@ -168,15 +166,13 @@ TEST_F(GlobalStateTest, CostFunctionRefinesRelation) {
       {false, false, 1, 2, Subset},
   };
   stateCostFunction = depthCost;
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.expected)) + " cost " +
                  std::to_string(c.thisCost) + std::string("/").append(std::to_string(c.otherCost)));
-    GlobalState *self = make(0, 0, 0, 0);
-    GlobalState *other = make(0, 0, 0, 0);
-    if (c.thisLarger)
-      self->delay();
-    if (c.otherLarger)
-      other->delay();
+    GlobalState* self = make(0, 0, 0, 0);
+    GlobalState* other = make(0, 0, 0, 0);
+    if (c.thisLarger) self->delay();
+    if (c.otherLarger) other->delay();
     self->getMetaVariables()[1] = c.thisCost;
     other->getMetaVariables()[1] = c.otherCost;
     EXPECT_EQ(self->relation(*other), c.expected);
@@ -186,16 +182,16 @@ TEST_F(GlobalStateTest, CostFunctionRefinesRelation) {
 }
 
 TEST_F(GlobalStateTest, ConstrainResetAndDelay) {
-  GlobalState *s = make(0, 0, 0, 0);
+  GlobalState* s = make(0, 0, 0, 0);
   EXPECT_FALSE(s->isTimeUnbounded());
   s->delay();
   EXPECT_TRUE(s->isTimeUnbounded());
   const ClockConstraint both[] = {{1, 0, dbmWeakBound(5)}, {0, 2, dbmWeakBound(-2)}};
-  EXPECT_TRUE(s->constrain(both, 2)); // x <= 5 and y >= 2 with x = y
+  EXPECT_TRUE(s->constrain(both, 2));  // x <= 5 and y >= 2 with x = y
   EXPECT_FALSE(s->isTimeUnbounded());
   s->resetClock(1, 0);
   EXPECT_EQ(s->getZone()[1 * 3 + 0], dbmWeakBound(0));
-  const ClockConstraint xAbove{0, 1, dbmStrictBound(-1)}; // x > 1 with x = 0
+  const ClockConstraint xAbove{0, 1, dbmStrictBound(-1)};  // x > 1 with x = 0
   EXPECT_FALSE(s->constrain(&xAbove, 1));
   s->release();
 }
@@ -209,7 +205,7 @@ TEST(GlobalStatePrint, WorkedExampleByteForByte) {
   StatePool pool(nullptr, 2);
   pool.registerLocation(0, fakeLocation(0), 0);
   pool.registerLocation(1, fakeLocation(1), 2);
-  GlobalState *s = pool.createState();
+  GlobalState* s = pool.createState();
   s->setLocationIndex(0, 0);
   s->setLocationIndex(1, 1);
   s->getIntegers()[0] = 3;
@@ -224,9 +220,9 @@ TEST(GlobalStatePrint, WorkedExampleByteForByte) {
 }
 
 TEST_F(GlobalStateTest, MinimalPrintKeepsOnlyTheMinimalConstraints) {
-  GlobalState *s = make(0, 2, 3, 4);
+  GlobalState* s = make(0, 2, 3, 4);
   const ClockConstraint lower{0, 1, dbmWeakBound(-1)};
-  ASSERT_TRUE(s->constrain(&lower, 1)); // x = y, 1 <= x <= 3
+  ASSERT_TRUE(s->constrain(&lower, 1));  // x = y, 1 <= x <= 3
   EXPECT_EQ(print(s, true), "0\n2\n.\n"
                             "0\n1\n-2\n.\n1\n0\n6\n.\n1\n2\n0\n.\n2\n1\n0\n.\n.\n"
                             "3\n4\n0\n.\n");
@@ -238,14 +234,14 @@ TEST_F(GlobalStateTest, MinimalPrintKeepsOnlyTheMinimalConstraints) {
   for (size_t at = full.find(".\n", 6); at != std::string::npos; at = full.find(".\n", at + 2)) {
     ++constraints;
   }
-  EXPECT_EQ(constraints, 9u + 2u); // nine constraints, the end of the zone and of the values
+  EXPECT_EQ(constraints, 9u + 2u);  // nine constraints, the end of the zone and of the values
   s->release();
 }
 
 TEST_F(GlobalStateTest, PrintLeavesOutTheHiddenClockAndHashMetas) {
-  GlobalState *s = make(0, 0, 1, 2);
+  GlobalState* s = make(0, 0, 1, 2);
   s->getMetaVariables()[0] = 5;
-  s->getMetaVariables()[1] = 99; // "#depth"
+  s->getMetaVariables()[1] = 99;  // "#depth"
   for (int32_t hidden : {-1, 2}) {
     hiddenClock = hidden;
     for (bool minimal : {false, true}) {
@@ -275,15 +271,14 @@ TEST_F(GlobalStateTest, BothFormsDescribeTheZoneExactly) {
   std::uniform_int_distribution<int32_t> clockOf(0, 2);
   std::uniform_int_distribution<int32_t> constant(-6, 12);
   for (int round = 0; round < 200; ++round) {
-    GlobalState *s = make(0, 0, 0, 0);
+    GlobalState* s = make(0, 0, 0, 0);
     s->delay();
     for (int k = 0; k < 3; ++k) {
       const ClockConstraint c{clockOf(random), clockOf(random),
                               dbmBound(constant(random), random() % 2 == 0)};
-      if (c.i == c.j)
-        continue;
-      GlobalState *before = s->clone();
-      if (!s->constrain(&c, 1)) { // keep the zone non-empty
+      if (c.i == c.j) continue;
+      GlobalState* before = s->clone();
+      if (!s->constrain(&c, 1)) {  // keep the zone non-empty
         s->copyFrom(*before);
       }
       before->release();
@@ -291,8 +286,7 @@ TEST_F(GlobalStateTest, BothFormsDescribeTheZoneExactly) {
     for (bool minimal : {false, true}) {
       std::istringstream in(print(s, minimal));
       std::string line;
-      while (std::getline(in, line) && line != ".") {
-      } // skip the locations
+      while (std::getline(in, line) && line != ".") {}  // skip the locations
       std::vector<int32_t> zone(9);
       dbmMakeUnconstrained(zone.data(), 3);
       std::string i, j, v, dot;
@@ -310,5 +304,5 @@ TEST_F(GlobalStateTest, BothFormsDescribeTheZoneExactly) {
   }
 }
 
-} // namespace
-} // namespace model
+}  // namespace
+}  // namespace model

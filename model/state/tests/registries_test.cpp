@@ -8,7 +8,7 @@ namespace {
 
 TEST(ChannelRegistry, NumbersStartAtOneAndUrgentOnesAreCounted) {
   testing::RegistryScope scope;
-  ChannelRegistry &channels = channelRegistry();
+  ChannelRegistry& channels = channelRegistry();
   EXPECT_EQ(channels.addChannel(false, false, "a", 0), 1);
   EXPECT_EQ(channels.addChannel(true, true, "b", 2), 2);
   EXPECT_EQ(channels.addChannel(true, false, "c", 0), 3);
@@ -31,12 +31,12 @@ TEST(ClockRegistry, IndexIsPositionAndDuplicatesAreAllowed) {
 
 TEST(VariableRegistry, DuplicateNameIsRefused) {
   testing::RegistryScope scope;
-  VariableRegistry &metas = metaRegistry();
+  VariableRegistry& metas = metaRegistry();
   EXPECT_EQ(metas.add("#depth", 0, 100, 0), 0);
   try {
     metas.add("#depth", 0, 100, 0);
     FAIL() << "duplicate accepted";
-  } catch (const RuntimeError &e) {
+  } catch (const RuntimeError& e) {
     EXPECT_STREQ(e.what(), "Duplicate variables added to VariableInfo.");
   }
   EXPECT_EQ(metas.size(), 1u);
@@ -44,7 +44,7 @@ TEST(VariableRegistry, DuplicateNameIsRefused) {
 
 TEST(VariableRegistry, GetAndFindReportIndexOutOfRange) {
   testing::RegistryScope scope;
-  VariableRegistry &ints = integerRegistry();
+  VariableRegistry& ints = integerRegistry();
   ints.add("i", -3, 3, 1);
   ints.add("j", 0, 1, 0);
   EXPECT_EQ(ints.get(1).name, "j");
@@ -57,7 +57,7 @@ TEST(VariableRegistry, GetAndFindReportIndexOutOfRange) {
   try {
     ints.find("k");
     FAIL() << "unknown name found";
-  } catch (const RuntimeError &e) {
+  } catch (const RuntimeError& e) {
     EXPECT_STREQ(e.what(), "Index out of range in VariableInfo.");
   }
 }
@@ -69,5 +69,5 @@ TEST(VariableRegistry, OnlyNamesStartingWithHashAreHidden) {
   EXPECT_FALSE(isHiddenMetaName(""));
 }
 
-} // namespace
-} // namespace model
+}  // namespace
+}  // namespace model

@@ -15,8 +15,8 @@ class RegistryScope {
 public:
   RegistryScope() { clearAll(); }
   ~RegistryScope() { clearAll(); }
-  RegistryScope(const RegistryScope &) = delete;
-  RegistryScope &operator=(const RegistryScope &) = delete;
+  RegistryScope(const RegistryScope&) = delete;
+  RegistryScope& operator=(const RegistryScope&) = delete;
 
   static void clearAll() {
     clockRegistry().clear();
@@ -29,4 +29,4 @@ public:
   }
 };
 
-} // namespace model::testing
+}  // namespace model::testing

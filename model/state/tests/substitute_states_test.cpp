@@ -16,7 +16,7 @@ protected:
     clockRegistry().addClock("y");
     integerRegistry().add("i", 0, 10, 0);
     metaRegistry().add("m", 0, 10, 0);
-    pool.registerLocation(0, reinterpret_cast<const ControlState *>(16), 0);
+    pool.registerLocation(0, reinterpret_cast<const ControlState*>(16), 0);
     state = pool.createState();
     state->setLocationIndex(0, 0);
     state->getIntegers()[0] = 4;
@@ -27,18 +27,18 @@ protected:
 
   testing::RegistryScope scope;
   StatePool pool{nullptr, 1};
-  GlobalState *state = nullptr;
+  GlobalState* state = nullptr;
 };
 
 TEST_F(SubstituteStatesTest, ProxyWorksOnItsOwnZoneAndSharesValues) {
-  ZoneBlock *zone = ZoneBlock::create(3, true);
+  ZoneBlock* zone = ZoneBlock::create(3, true);
   ProxyState proxy(state, zone);
   const ClockConstraint upper{1, 0, dbmWeakBound(2)};
   EXPECT_TRUE(proxy.constrain(&upper, 1));
   proxy.resetClock(2, 1);
   EXPECT_EQ(zone->getMatrix()[1 * 3 + 0], dbmWeakBound(2));
   EXPECT_EQ(zone->getMatrix()[2 * 3 + 0], dbmWeakBound(1));
-  EXPECT_EQ(state->getZone()[1 * 3 + 0], DBM_INFINITY); // the state's zone is untouched
+  EXPECT_EQ(state->getZone()[1 * 3 + 0], DBM_INFINITY);  // the state's zone is untouched
   proxy.getIntegers()[0] = 5;
   EXPECT_EQ(state->getIntegers()[0], 5);
   EXPECT_EQ(proxy.getLocation(0), state->getLocation(0));
@@ -77,5 +77,5 @@ TEST_F(SubstituteStatesTest, RegionRecorderKeepsConstraintsAndResetsInOrder) {
   EXPECT_EQ(state->getZone()[1 * 3 + 0], DBM_INFINITY);
 }
 
-} // namespace
-} // namespace model
+}  // namespace
+}  // namespace model

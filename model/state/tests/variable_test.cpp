@@ -14,24 +14,24 @@ namespace {
 // A state of plain vectors that records clock resets.
 class VectorState final : public PublicState {
 public:
-  int32_t *getIntegers() override { return integers.data(); }
-  int32_t *getMetaVariables() override { return metas.data(); }
-  bool constrain(const ClockConstraint *, uint32_t) override { return true; }
+  int32_t* getIntegers() override { return integers.data(); }
+  int32_t* getMetaVariables() override { return metas.data(); }
+  bool constrain(const ClockConstraint*, uint32_t) override { return true; }
   void resetClock(uint32_t clock, int32_t value) override {
     resets.push_back({static_cast<int32_t>(clock), value});
   }
-  const ControlState *getLocation(uint32_t process) override { return locations[process]; }
-  GlobalState *getGlobalState() override { return nullptr; }
+  const ControlState* getLocation(uint32_t process) override { return locations[process]; }
+  GlobalState* getGlobalState() override { return nullptr; }
 
   std::vector<int32_t> integers;
   std::vector<int32_t> metas;
-  std::vector<const ControlState *> locations;
+  std::vector<const ControlState*> locations;
   std::vector<std::pair<int32_t, int32_t>> resets;
 };
 
 // Distinct addresses standing for locations; never dereferenced.
-const ControlState *fakeLocation(uintptr_t n) {
-  return reinterpret_cast<const ControlState *>(n * 16);
+const ControlState* fakeLocation(uintptr_t n) {
+  return reinterpret_cast<const ControlState*>(n * 16);
 }
 
 class VariableTest : public ::testing::Test {
@@ -54,22 +54,22 @@ protected:
 };
 
 TEST_F(VariableTest, RegularDomainIsInclusiveAtBothEnds) {
-  RegularVariable *i = table->addRegular(nullptr, "i", 0);
+  RegularVariable* i = table->addRegular(nullptr, "i", 0);
   struct Case {
     int32_t value;
     bool accepted;
   };
   const Case cases[] = {{0, true}, {3, true}, {-1, false}, {4, false}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     state.integers[0] = 2;
     EXPECT_EQ(i->setValue(state, c.value), c.accepted);
-    EXPECT_EQ(i->getValue(state), c.accepted ? c.value : 2); // a rejection keeps the old value
+    EXPECT_EQ(i->getValue(state), c.accepted ? c.value : 2);  // a rejection keeps the old value
   }
 }
 
 TEST_F(VariableTest, MetaIsCheckedAgainstTheMetaRegistry) {
-  MetaVariable *m = table->addMeta(nullptr, "m", 0);
+  MetaVariable* m = table->addMeta(nullptr, "m", 0);
   EXPECT_TRUE(m->setValue(state, -1));
   EXPECT_FALSE(m->setValue(state, 2));
   EXPECT_EQ(state.metas[0], -1);
@@ -77,8 +77,8 @@ TEST_F(VariableTest, MetaIsCheckedAgainstTheMetaRegistry) {
 }
 
 TEST_F(VariableTest, IncrementOutsideTheDomainIsRejectedAndKeepsTheValue) {
-  RegularVariable *i = table->addRegular(nullptr, "i", 0);
-  RegularVariable *big = table->addRegular(nullptr, "big", 1);
+  RegularVariable* i = table->addRegular(nullptr, "i", 0);
+  RegularVariable* big = table->addRegular(nullptr, "big", 1);
   state.integers[0] = 3;
   EXPECT_FALSE(i->increment(state, 1));
   EXPECT_EQ(state.integers[0], 3);
@@ -91,7 +91,7 @@ TEST_F(VariableTest, IncrementOutsideTheDomainIsRejectedAndKeepsTheValue) {
 }
 
 TEST_F(VariableTest, ClockReadsAsItsIndexAndRefusesNegativeResets) {
-  ClockVariable *x = table->addClock(nullptr, "x", 1);
+  ClockVariable* x = table->addClock(nullptr, "x", 1);
   EXPECT_EQ(x->getValue(state), 1);
   EXPECT_TRUE(x->setValue(state, 0));
   EXPECT_FALSE(x->setValue(state, -1));
@@ -101,17 +101,17 @@ TEST_F(VariableTest, ClockReadsAsItsIndexAndRefusesNegativeResets) {
 }
 
 TEST_F(VariableTest, LocationReadsOneOnlyInItsOwnLocation) {
-  Location *atOne = table->addLocation(nullptr, "P.A", 0, fakeLocation(1));
-  Location *atTwo = table->addLocation(nullptr, "P.B", 0, fakeLocation(2));
+  Location* atOne = table->addLocation(nullptr, "P.A", 0, fakeLocation(1));
+  Location* atTwo = table->addLocation(nullptr, "P.B", 0, fakeLocation(2));
   EXPECT_EQ(atOne->getValue(state), 1);
-  EXPECT_EQ(atTwo->getValue(state), 0); // only process 1 is there
+  EXPECT_EQ(atTwo->getValue(state), 0);  // only process 1 is there
   state.locations[0] = fakeLocation(2);
   EXPECT_EQ(atOne->getValue(state), 0);
   EXPECT_EQ(atTwo->getValue(state), 1);
 }
 
 TEST_F(VariableTest, StaticVariableIgnoresTheState) {
-  StaticVariable *s = table->addStatic(nullptr, "p", "f.p", -2, 2);
+  StaticVariable* s = table->addStatic(nullptr, "p", "f.p", -2, 2);
   EXPECT_TRUE(s->setValue(state, -2));
   EXPECT_FALSE(s->setValue(state, 3));
   VectorState other;
@@ -120,36 +120,36 @@ TEST_F(VariableTest, StaticVariableIgnoresTheState) {
 }
 
 TEST_F(VariableTest, ValuelessKindsThrowBug) {
-  ConstantVariable *k = table->addConstant(nullptr, "k", 7);
-  Variable *array = table->addAggregate(nullptr, "a");
+  ConstantVariable* k = table->addConstant(nullptr, "k", 7);
+  Variable* array = table->addAggregate(nullptr, "a");
   EXPECT_EQ(k->getValue(state), 7);
   try {
     k->setValue(state, 1);
     FAIL();
-  } catch (const base::Bug &e) {
+  } catch (const base::Bug& e) {
     EXPECT_STREQ(e.what(), "Variable::setValue() should never be called.");
   }
   try {
     array->getValue(state);
     FAIL();
-  } catch (const base::Bug &e) {
+  } catch (const base::Bug& e) {
     EXPECT_STREQ(e.what(), "Variable::getValue() should never be called.");
   }
 }
 
 TEST_F(VariableTest, TableLinksChildrenInOrderAndLookupClimbs) {
-  Variable *record = table->addAggregate(nullptr, "r");
-  Variable *inner = table->addAggregate(record, "inner");
+  Variable* record = table->addAggregate(nullptr, "r");
+  Variable* inner = table->addAggregate(record, "inner");
   table->addConstant(record, "a", 1);
   table->addConstant(record, "b", 2);
-  Variable *deep = table->addConstant(inner, "c", 3);
+  Variable* deep = table->addConstant(inner, "c", 3);
   EXPECT_EQ(table->size(), 5u);
   EXPECT_EQ(record->childCount(), 3u);
   EXPECT_EQ(record->child(2)->getName(), "b");
   EXPECT_EQ(record->child(3), nullptr);
   EXPECT_EQ(record->findChild("a")->id, 2);
   EXPECT_EQ(record->findChild("c"), nullptr);
-  EXPECT_EQ(inner->lookup("b"), record->child(2)); // found in the parent
+  EXPECT_EQ(inner->lookup("b"), record->child(2));  // found in the parent
   EXPECT_EQ(deep->parent, inner);
   EXPECT_EQ(table->get(4), deep);
   std::ostringstream out;
@@ -157,5 +157,5 @@ TEST_F(VariableTest, TableLinksChildrenInOrderAndLookupClimbs) {
   EXPECT_EQ(out.str(), "a");
 }
 
-} // namespace
-} // namespace model
+}  // namespace
+}  // namespace model

@@ -15,15 +15,14 @@ public:
   std::string name;
 };
 
-FilterConfiguration::Factory maker(const std::string &name) {
-  return [name]() -> pipeline::Connectable * { return new NamedElement(name); };
+FilterConfiguration::Factory maker(const std::string& name) {
+  return [name]() -> pipeline::Connectable* { return new NamedElement(name); };
 }
 
-std::string made(const FilterConfiguration &config, const std::string &name) {
+std::string made(const FilterConfiguration& config, const std::string& name) {
   std::unique_ptr<pipeline::Connectable> element(config.create(name));
-  if (!element)
-    return "null";
-  return static_cast<NamedElement *>(element.get())->name;
+  if (!element) return "null";
+  return static_cast<NamedElement*>(element.get())->name;
 }
 
 TEST(FilterConfiguration, AliasCopiesTheFactoryOfTheMoment) {
@@ -33,7 +32,7 @@ TEST(FilterConfiguration, AliasCopiesTheFactoryOfTheMoment) {
   config->alias("norm", "local");
   EXPECT_EQ(made(*config, "norm"), "Local");
   config->registerFilter("local", maker("Replaced"));
-  EXPECT_EQ(made(*config, "norm"), "Local"); // the alias does not follow
+  EXPECT_EQ(made(*config, "norm"), "Local");  // the alias does not follow
   EXPECT_EQ(made(*config, "local"), "Replaced");
 }
 
@@ -57,5 +56,5 @@ TEST(FilterConfiguration, DefaultsReachConfigurationsCreatedLater) {
   EXPECT_EQ(made(*base::Ref<FilterConfiguration>(new FilterConfiguration), FILTER_DELAY), "Delay");
 }
 
-} // namespace
-} // namespace verifier
+}  // namespace
+}  // namespace verifier

@@ -10,7 +10,7 @@ public:
   int32_t statisticValue(int32_t id) override { return id; }
 };
 
-StatisticDescriptor describe(int32_t id, StatisticsProvider *provider) {
+StatisticDescriptor describe(int32_t id, StatisticsProvider* provider) {
   return StatisticDescriptor{id, provider, "states", "stored", "", 0, 1, 1};
 }
 
@@ -32,5 +32,5 @@ TEST(Statistics, ChangingCollectorWithdrawsTheProviderFromTheOldOne) {
   EXPECT_EQ(first->getRefCount(), 1);
 }
 
-} // namespace
-} // namespace verifier
+}  // namespace
+}  // namespace verifier

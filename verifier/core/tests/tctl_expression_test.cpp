@@ -26,8 +26,8 @@ protected:
     pool.registerLocation(0, nullptr, 0);
   }
 
-  model::GlobalState *make(int32_t i) {
-    model::GlobalState *s = pool.createState();
+  model::GlobalState* make(int32_t i) {
+    model::GlobalState* s = pool.createState();
     s->setLocationIndex(0, 0);
     s->getIntegers()[0] = i;
     dbmMakeOrigin(s->getZone(), 3);
@@ -50,21 +50,21 @@ protected:
 };
 
 TEST_F(TCTLTest, ClockNegationSwapsClocksAndFlipsBoundAndStrictness) {
-  TCTLExpressionRef negated = clock(1, 2, 3, true)->negate(); // x - y < 3
-  auto *c = dynamic_cast<ClockExpr *>(negated.get());
+  TCTLExpressionRef negated = clock(1, 2, 3, true)->negate();  // x - y < 3
+  auto* c = dynamic_cast<ClockExpr*>(negated.get());
   ASSERT_NE(c, nullptr);
   ASSERT_EQ(c->items.size(), 1u);
-  model::GlobalState *s = make(0);
+  model::GlobalState* s = make(0);
   EXPECT_EQ(c->items[0].first->evaluate(*s), 2);
   EXPECT_EQ(c->items[0].second->evaluate(*s), 1);
-  EXPECT_EQ(c->items[0].bound->evaluate(*s), -3); // y - x <= -3
+  EXPECT_EQ(c->items[0].bound->evaluate(*s), -3);  // y - x <= -3
   EXPECT_FALSE(c->items[0].strict);
   s->release();
 
   TCTLExpressionRef ranged =
       new ClockExpr(new Constant(1), new Constant(0), new Constant(2), false, {-4, 7});
   TCTLExpressionRef negatedRange = ranged->negate();
-  const auto *n = dynamic_cast<ClockExpr *>(negatedRange.get());
+  const auto* n = dynamic_cast<ClockExpr*>(negatedRange.get());
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(n->items[0].boundRange.lower, -7);
   EXPECT_EQ(n->items[0].boundRange.upper, 4);
@@ -76,7 +76,7 @@ TEST_F(TCTLTest, SeveralClockItemsNegateToADisjunction) {
   items.push_back({new Constant(0), new Constant(2), new Constant(-1), true});
   TCTLExpressionRef both = new ClockExpr(std::move(items));
   TCTLExpressionRef negated = both->negate();
-  ASSERT_NE(dynamic_cast<OrExpr *>(negated.get()), nullptr);
+  ASSERT_NE(dynamic_cast<OrExpr*>(negated.get()), nullptr);
   std::vector<Alternative> alternatives;
   negated->decompose(alternatives);
   EXPECT_EQ(alternatives.size(), 2u);
@@ -89,7 +89,7 @@ TEST_F(TCTLTest, DecomposeCountsAndOrders) {
   TCTLExpressionRef s = predicate(3);
   struct Case {
     TCTLExpressionRef expression;
-    std::vector<std::vector<TCTLExpression *>> expected;
+    std::vector<std::vector<TCTLExpression*>> expected;
   };
   const Case cases[] = {
       {new AndExpr(p, q), {{p.get(), q.get()}}},
@@ -99,14 +99,13 @@ TEST_F(TCTLTest, DecomposeCountsAndOrders) {
       {new OrExpr(new AndExpr(p, q), r), {{p.get(), q.get()}, {r.get()}}},
       {p, {{p.get()}}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     std::vector<Alternative> alternatives;
     c.expression->decompose(alternatives);
-    std::vector<std::vector<TCTLExpression *>> got;
-    for (const Alternative &a : alternatives) {
+    std::vector<std::vector<TCTLExpression*>> got;
+    for (const Alternative& a : alternatives) {
       got.emplace_back();
-      for (const TCTLExpressionRef &e : a)
-        got.back().push_back(e.get());
+      for (const TCTLExpressionRef& e : a) got.back().push_back(e.get());
     }
     EXPECT_EQ(got, c.expected);
   }
@@ -117,12 +116,12 @@ TEST_F(TCTLTest, NegatingANegationGivesTheSameVerdicts) {
       new AndExpr(predicate(1), clock(1, 0, 4, false)),
       new OrExpr(predicate(0), clock(0, 1, -3, true)),
       new OrExpr(clock(1, 0, 2, true), clock(0, 1, -8, false)),
-      clock(1, 2, 0, true), // x - y < 0 never holds here
+      clock(1, 2, 0, true),  // x - y < 0 never holds here
   };
-  for (const TCTLExpressionRef &f : formulas) {
+  for (const TCTLExpressionRef& f : formulas) {
     TCTLExpressionRef twice = f->negate()->negate();
-    model::GlobalState *a = make(0);
-    model::GlobalState *b = make(0);
+    model::GlobalState* a = make(0);
+    model::GlobalState* b = make(0);
     EXPECT_EQ(f->evaluate(*a), twice->evaluate(*b));
     EXPECT_TRUE(a->equal(*b));
     a->release();
@@ -134,7 +133,7 @@ TEST_F(TCTLTest, OrRestoresTheZoneBeforeTryingItsRightSide) {
   // The left side first restricts x <= 1 and then fails; the right side needs x >= 3.
   TCTLExpressionRef left = new AndExpr(clock(1, 0, 1, false), predicate(0));
   TCTLExpressionRef either = new OrExpr(left, clock(0, 1, -3, false));
-  model::GlobalState *s = make(0);
+  model::GlobalState* s = make(0);
   EXPECT_TRUE(either->evaluate(*s));
   EXPECT_EQ(s->getZone()[0 * 3 + 1], dbmWeakBound(-3));
   EXPECT_EQ(s->getZone()[1 * 3 + 0], dbmWeakBound(10));
@@ -144,22 +143,21 @@ TEST_F(TCTLTest, OrRestoresTheZoneBeforeTryingItsRightSide) {
 TEST_F(TCTLTest, RestrictKeepsTheSatisfyingParts) {
   StateList states{make(0), make(5)};
   TCTLExpressionRef alwaysTrue = new TCTLExpressionAdaptor(new compiler::NotExpression(
-      new compiler::Product(new Constant(0), new Constant(1)))); // always true
+      new compiler::Product(new Constant(0), new Constant(1))));  // always true
   TCTLExpressionRef ends = new OrExpr(clock(1, 0, 2, false), clock(0, 1, -8, false));
   TCTLExpressionRef both = new AndExpr(alwaysTrue, ends);
   both->restrict(states);
-  ASSERT_EQ(states.size(), 4u); // each state splits into x <= 2 and x >= 8
+  ASSERT_EQ(states.size(), 4u);  // each state splits into x <= 2 and x >= 8
   auto it = states.begin();
   EXPECT_EQ((*it)->getZone()[1 * 3 + 0], dbmWeakBound(2));
   ++it;
   EXPECT_EQ((*it)->getZone()[0 * 3 + 1], dbmWeakBound(-8));
   ++it;
   EXPECT_EQ((*it)->getIntegers()[0], 5);
-  for (model::GlobalState *s : states)
-    s->release();
+  for (model::GlobalState* s : states) s->release();
 
   StateList none{make(0)};
-  clock(1, 0, 20, true)->negate()->restrict(none); // x >= 20 is impossible here
+  clock(1, 0, 20, true)->negate()->restrict(none);  // x >= 20 is impossible here
   EXPECT_TRUE(none.empty());
 }
 
@@ -177,7 +175,7 @@ TEST_F(TCTLTest, DiscreteAndConstraintClassification) {
       {new OrExpr(clock(1, 0, 3, true), predicate(1)), false, false},
       {new OrExpr(predicate(1), predicate(0)), true, true},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     EXPECT_EQ(c.e->isDiscrete(), c.discrete);
     EXPECT_EQ(c.e->isConstraint(), c.constraint);
   }
@@ -191,5 +189,5 @@ TEST_F(TCTLTest, PrintWritesTheConnectives) {
   EXPECT_EQ(out.str(), "(( and ) or (NULL))");
 }
 
-} // namespace
-} // namespace verifier
+}  // namespace
+}  // namespace verifier
