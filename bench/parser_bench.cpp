@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "parser/error_handler.h"
+#include "parser/ast/error_handler.h"
+#include "parser/ast/system.h"
 #include "parser/model_reader.h"
-#include "parser/system.h"
 
 namespace {
 

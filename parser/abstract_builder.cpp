@@ -1,6 +1,6 @@
 #include "parser/abstract_builder.h"
 
-#include "parser/exceptions.h"
+#include "parser/ast/exceptions.h"
 
 namespace Quill {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "parser/error_handler.h"
-#include "parser/expression.h"
-#include "parser/system.h"
+#include "parser/ast/error_handler.h"
+#include "parser/ast/expression.h"
+#include "parser/ast/system.h"
 
 namespace Quill {
 

@@ -1,8 +1,8 @@
 #include "parser/expression_builder.h"
 
-#include "parser/error_handler.h"
-#include "parser/exceptions.h"
-#include "parser/system.h"
+#include "parser/ast/error_handler.h"
+#include "parser/ast/exceptions.h"
+#include "parser/ast/system.h"
 
 namespace Quill {
 

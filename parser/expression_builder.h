@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "parser/abstract_builder.h"
-#include "parser/expression.h"
-#include "parser/symbols.h"
+#include "parser/ast/expression.h"
+#include "parser/ast/symbols.h"
 
 namespace Quill {
 

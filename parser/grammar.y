@@ -15,7 +15,7 @@
 
 %code requires {
 #include <cstdint>
-#include "parser/position.h"
+#include "parser/ast/position.h"
 namespace Quill { struct ParseContext; }
 }
 
@@ -33,9 +33,9 @@ int runParser(ParseContext* context);
 }
 
 %code {
-#include "parser/error_handler.h"
-#include "parser/exceptions.h"
-#include "parser/expression.h"
+#include "parser/ast/error_handler.h"
+#include "parser/ast/exceptions.h"
+#include "parser/ast/expression.h"
 #include "parser/lexer.h"
 #include "parser/parse_context.h"
 #include "parser/parser.h"

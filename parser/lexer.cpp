@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "parser/error_handler.h"
+#include "parser/ast/error_handler.h"
 #include "parser/grammar.hpp"
 #include "parser/parser.h"
 #include "parser/parser_builder.h"

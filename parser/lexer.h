@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "parser/position.h"
+#include "parser/ast/position.h"
 
 namespace Quill {
 

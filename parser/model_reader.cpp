@@ -5,9 +5,9 @@
 #include <sstream>
 #include <string>
 
-#include "parser/error_handler.h"
+#include "parser/ast/error_handler.h"
+#include "parser/ast/system.h"
 #include "parser/parser.h"
-#include "parser/system.h"
 #include "parser/system_builder.h"
 #include "parser/type_checker.h"
 #include "parser/xml_reader.h"

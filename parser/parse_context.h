@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "parser/error_handler.h"
-#include "parser/exceptions.h"
+#include "parser/ast/error_handler.h"
+#include "parser/ast/exceptions.h"
+#include "parser/ast/position.h"
 #include "parser/lexer.h"
 #include "parser/parser_builder.h"
-#include "parser/position.h"
 
 namespace Quill {
 

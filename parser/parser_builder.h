@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "parser/position.h"
+#include "parser/ast/position.h"
 
 namespace Quill {
 

@@ -5,8 +5,8 @@
 
 #include <set>
 
-#include "parser/symbols.h"
-#include "parser/system.h"
+#include "parser/ast/symbols.h"
+#include "parser/ast/system.h"
 
 namespace Quill {
 

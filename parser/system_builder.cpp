@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "parser/error_handler.h"
-#include "parser/exceptions.h"
+#include "parser/ast/error_handler.h"
+#include "parser/ast/exceptions.h"
 
 namespace Quill {
 

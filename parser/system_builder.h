@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "parser/ast/statement.h"
+#include "parser/ast/system.h"
 #include "parser/expression_builder.h"
-#include "parser/statement.h"
-#include "parser/system.h"
 
 namespace Quill {
 

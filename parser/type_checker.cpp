@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "parser/change_analysis.h"
+#include "parser/ast/change_analysis.h"
 #include "parser/type_rules.h"
 
 namespace Quill {

@@ -8,12 +8,12 @@
 #include <exception>
 #include <memory>
 
+#include "parser/ast/expression.h"
+#include "parser/ast/interpreter.h"
+#include "parser/ast/statement.h"
+#include "parser/ast/system.h"
 #include "parser/context_visitor.h"
-#include "parser/expression.h"
-#include "parser/interpreter.h"
 #include "parser/persistent_variables.h"
-#include "parser/statement.h"
-#include "parser/system.h"
 
 namespace Quill {
 

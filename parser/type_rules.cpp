@@ -1,6 +1,6 @@
 #include "parser/type_rules.h"
 
-#include "parser/change_analysis.h"
+#include "parser/ast/change_analysis.h"
 
 namespace Quill {
 

@@ -7,8 +7,8 @@
 
 #include <set>
 
-#include "parser/expression.h"
-#include "parser/symbols.h"
+#include "parser/ast/expression.h"
+#include "parser/ast/symbols.h"
 
 namespace Quill {
 

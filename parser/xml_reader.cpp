@@ -8,12 +8,12 @@
 #include <optional>
 #include <vector>
 
-#include "parser/error_handler.h"
-#include "parser/exceptions.h"
-#include "parser/expression.h"
+#include "parser/ast/error_handler.h"
+#include "parser/ast/exceptions.h"
+#include "parser/ast/expression.h"
+#include "parser/ast/position.h"
 #include "parser/parser.h"
 #include "parser/parser_builder.h"
-#include "parser/position.h"
 
 namespace Quill {
 

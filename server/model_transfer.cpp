@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "parser/error_handler.h"
+#include "parser/ast/error_handler.h"
+#include "parser/ast/system.h"
 #include "parser/model_reader.h"
-#include "parser/system.h"
 #include "parser/xml_reader.h"
 
 namespace server {

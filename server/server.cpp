@@ -4,8 +4,8 @@
 #include <new>
 
 #include "base/errors.h"
-#include "parser/error_handler.h"
-#include "parser/system.h"
+#include "parser/ast/error_handler.h"
+#include "parser/ast/system.h"
 #include "server/model_transfer.h"
 
 namespace server {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "parser/exceptions.h"
+#include "parser/ast/exceptions.h"
 
 namespace Quill {
 namespace {

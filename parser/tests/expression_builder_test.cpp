@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "parser/error_handler.h"
-#include "parser/exceptions.h"
-#include "parser/system.h"
+#include "parser/ast/error_handler.h"
+#include "parser/ast/exceptions.h"
+#include "parser/ast/system.h"
 
 namespace Quill {
 namespace {

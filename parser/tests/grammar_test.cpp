@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "parser/error_handler.h"
+#include "parser/ast/error_handler.h"
 #include "parser/tests/recording_builder.h"
 
 namespace Quill {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "parser/error_handler.h"
+#include "parser/ast/error_handler.h"
 #include "parser/grammar.hpp"
 #include "parser/parser.h"
 #include "parser/tests/recording_builder.h"

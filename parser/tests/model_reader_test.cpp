@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "parser/error_handler.h"
-#include "parser/system.h"
+#include "parser/ast/error_handler.h"
+#include "parser/ast/system.h"
 #include "parser/xml_reader.h"
 
 namespace Quill {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "parser/error_handler.h"
+#include "parser/ast/error_handler.h"
 #include "parser/parser_builder.h"
 
 namespace Quill {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "parser/abstract_builder.h"
-#include "parser/error_handler.h"
-#include "parser/exceptions.h"
+#include "parser/ast/error_handler.h"
+#include "parser/ast/exceptions.h"
+#include "parser/ast/system.h"
 #include "parser/expression_builder.h"
-#include "parser/system.h"
 #include "parser/tests/recording_builder.h"
 
 namespace Quill {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "parser/statement.h"
+#include "parser/ast/statement.h"
 #include "parser/tests/builder_harness.h"
 
 namespace Quill {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "parser/error_handler.h"
-#include "parser/exceptions.h"
+#include "parser/ast/error_handler.h"
+#include "parser/ast/exceptions.h"
+#include "parser/ast/system.h"
 #include "parser/parser.h"
-#include "parser/system.h"
 #include "parser/system_builder.h"
 
 namespace Quill {

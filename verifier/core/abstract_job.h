@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "base/object.h"
-#include "parser/expression.h"
+namespace Quill {
+class expression_t;
+}
 
 namespace model {
 class GlobalState;

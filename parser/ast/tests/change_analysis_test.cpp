@@ -1,11 +1,11 @@
-#include "parser/change_analysis.h"
+#include "parser/ast/change_analysis.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "parser/statement.h"
-#include "parser/system.h"
+#include "parser/ast/statement.h"
+#include "parser/ast/system.h"
 
 namespace Quill {
 namespace {

@@ -1,4 +1,4 @@
-#include "parser/range_checker.h"
+#include "parser/ast/range_checker.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "parser/system.h"
+#include "parser/ast/system.h"
 
 namespace Quill {
 namespace {

@@ -1,10 +1,10 @@
-#include "parser/expression.h"
+#include "parser/ast/expression.h"
 
 #include <cassert>
 #include <ostream>
 #include <utility>
 
-#include "parser/record_release.h"
+#include "parser/ast/record_release.h"
 
 namespace Quill {
 

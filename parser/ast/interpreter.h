@@ -10,9 +10,9 @@
 #include <map>
 #include <vector>
 
-#include "parser/expression.h"
-#include "parser/position.h"
-#include "parser/symbols.h"
+#include "parser/ast/expression.h"
+#include "parser/ast/position.h"
+#include "parser/ast/symbols.h"
 
 namespace Quill {
 

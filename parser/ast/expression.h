@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "parser/position.h"
-#include "parser/symbols.h"
+#include "parser/ast/position.h"
+#include "parser/ast/symbols.h"
 
 namespace Quill {
 

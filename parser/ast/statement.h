@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "parser/expression.h"
-#include "parser/symbols.h"
-#include "parser/system.h"
+#include "parser/ast/expression.h"
+#include "parser/ast/symbols.h"
+#include "parser/ast/system.h"
 
 namespace Quill {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "parser/position.h"
+#include "parser/ast/position.h"
 
 namespace Quill {
 

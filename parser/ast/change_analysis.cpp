@@ -1,8 +1,8 @@
-#include "parser/change_analysis.h"
+#include "parser/ast/change_analysis.h"
 
 #include <vector>
 
-#include "parser/system.h"
+#include "parser/ast/system.h"
 
 namespace Quill {
 

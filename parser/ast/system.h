@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "parser/expression.h"
-#include "parser/symbols.h"
+#include "parser/ast/expression.h"
+#include "parser/ast/symbols.h"
 
 namespace Quill {
 

@@ -1,11 +1,11 @@
-#include "parser/interpreter.h"
+#include "parser/ast/interpreter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "parser/system.h"
+#include "parser/ast/system.h"
 
 namespace Quill {
 namespace {

@@ -1,4 +1,4 @@
-#include "parser/expression.h"
+#include "parser/ast/expression.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "parser/system.h"
+#include "parser/ast/system.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "parser/exceptions.h"
+#include "parser/ast/exceptions.h"
 
 namespace Quill {
 namespace {

@@ -1,11 +1,11 @@
-#include "parser/range_checker.h"
+#include "parser/ast/range_checker.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
 
-#include "parser/system.h"
+#include "parser/ast/system.h"
 
 namespace Quill {
 

@@ -1,10 +1,10 @@
-#include "parser/symbols.h"
+#include "parser/ast/symbols.h"
 
 #include <gtest/gtest.h>
 
-#include "parser/exceptions.h"
-#include "parser/expression.h"
-#include "parser/position.h"
+#include "parser/ast/exceptions.h"
+#include "parser/ast/expression.h"
+#include "parser/ast/position.h"
 
 namespace Quill {
 namespace {

@@ -1,9 +1,9 @@
-#include "parser/interpreter.h"
+#include "parser/ast/interpreter.h"
 
 #include <algorithm>
 #include <set>
 
-#include "parser/system.h"
+#include "parser/ast/system.h"
 
 namespace Quill {
 

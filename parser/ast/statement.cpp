@@ -1,4 +1,4 @@
-#include "parser/statement.h"
+#include "parser/ast/statement.h"
 
 namespace Quill {
 

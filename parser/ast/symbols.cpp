@@ -1,13 +1,13 @@
-#include "parser/symbols.h"
+#include "parser/ast/symbols.h"
 
 #include <cassert>
 #include <ostream>
 #include <unordered_map>
 #include <vector>
 
-#include "parser/exceptions.h"
-#include "parser/expression.h"
-#include "parser/record_release.h"
+#include "parser/ast/exceptions.h"
+#include "parser/ast/expression.h"
+#include "parser/ast/record_release.h"
 
 namespace Quill {
 

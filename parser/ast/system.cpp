@@ -1,6 +1,6 @@
-#include "parser/system.h"
+#include "parser/ast/system.h"
 
-#include "parser/exceptions.h"
+#include "parser/ast/exceptions.h"
 
 namespace Quill {
 

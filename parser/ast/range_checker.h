@@ -7,7 +7,7 @@
 
 #include <exception>
 
-#include "parser/interpreter.h"
+#include "parser/ast/interpreter.h"
 
 namespace Quill {
 

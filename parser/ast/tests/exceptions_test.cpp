@@ -1,4 +1,4 @@
-#include "parser/exceptions.h"
+#include "parser/ast/exceptions.h"
 
 #include <gtest/gtest.h>
 

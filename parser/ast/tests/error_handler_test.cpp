@@ -1,4 +1,4 @@
-#include "parser/error_handler.h"
+#include "parser/ast/error_handler.h"
 
 #include <gtest/gtest.h>
 

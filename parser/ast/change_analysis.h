@@ -6,9 +6,9 @@
 
 #include <set>
 
-#include "parser/expression.h"
-#include "parser/statement.h"
-#include "parser/symbols.h"
+#include "parser/ast/expression.h"
+#include "parser/ast/statement.h"
+#include "parser/ast/symbols.h"
 
 namespace Quill {
 
