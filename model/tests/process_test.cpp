@@ -8,9 +8,9 @@
 namespace model {
 namespace {
 
-using testing::EdgeDesc;
-using testing::LocationDesc;
-using testing::TestSystem;
+using test::EdgeDesc;
+using test::LocationDesc;
+using test::TestSystem;
 
 TEST(Process, PrepareTwiceGivesTheSameLists) {
   TestSystem t;

@@ -15,9 +15,9 @@ namespace {
 using compiler::OP_EQ;
 using compiler::OP_LE;
 using compiler::OP_LT;
-using testing::EdgeDesc;
-using testing::LocationDesc;
-using testing::TestSystem;
+using test::EdgeDesc;
+using test::LocationDesc;
+using test::TestSystem;
 
 TEST(System, AtMost65535Locations) {
   base::Ref<System> largest = new System(1, MAX_LOCATIONS);

@@ -3,7 +3,7 @@
 #include "compiler/expr/expression.h"
 #include "verifier/core/clock_expr.h"
 
-namespace model::testing {
+namespace model::test {
 
 TestSystem::TestSystem() : table(new VariableTable), program(new compiler::Program(table)) {
   clock("t(0)");
@@ -98,4 +98,4 @@ base::Ref<System> TestSystem::build() {
   return system;
 }
 
-}  // namespace model::testing
+}  // namespace model::test

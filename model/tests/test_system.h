@@ -16,7 +16,7 @@
 #include "model/system.h"
 #include "verifier/core/tctl_expression.h"
 
-namespace model::testing {
+namespace model::test {
 
 struct Instr {
   compiler::Opcode op;
@@ -99,4 +99,4 @@ private:
   std::vector<int32_t> clockIds;
 };
 
-}  // namespace model::testing
+}  // namespace model::test

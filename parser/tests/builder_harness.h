@@ -10,7 +10,7 @@
 #include "parser/ast/system.h"
 #include "parser/system_builder.h"
 
-namespace Quill::testing {
+namespace Quill::test {
 
 struct BuilderHarness {
   BuilderHarness() { builder.setErrorHandler(&errors); }
@@ -50,4 +50,4 @@ struct BuilderHarness {
   SystemBuilder builder{system};
 };
 
-}  // namespace Quill::testing
+}  // namespace Quill::test

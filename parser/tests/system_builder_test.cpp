@@ -12,7 +12,7 @@ namespace Quill {
 namespace {
 
 using B = SystemBuilder;
-using H = testing::BuilderHarness;
+using H = test::BuilderHarness;
 
 TEST(SystemBuilder, DeclarationMessages) {
   struct Case {

@@ -12,7 +12,7 @@ namespace Quill {
 namespace {
 
 using B = SystemBuilder;
-using H = testing::BuilderHarness;
+using H = test::BuilderHarness;
 
 // clock x, y; int[0,5] i; bool b; int a[3]; chan c; urgent chan u; broadcast chan bc;
 // const int N = 3;

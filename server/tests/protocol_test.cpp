@@ -9,7 +9,7 @@
 
 namespace {
 
-using server::testing::runSession;
+using server::test::runSession;
 
 const std::string GREETING = "ok\n.\n";
 const std::string VERSION_REPLY = "ok\nZelkova version 3..5..6, Apr 2005 -- server...\n";

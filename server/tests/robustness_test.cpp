@@ -12,7 +12,7 @@
 
 namespace {
 
-using server::testing::runSession;
+using server::test::runSession;
 
 std::string readExample(const char* name) {
   std::ifstream in(std::string(ZK_EXAMPLES_DIR) + "/" + name);

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace server::testing {
+namespace server::test {
 namespace {
 
 std::string readAll(int fd) {
@@ -65,4 +65,4 @@ SessionResult runSession(const std::string& input) {
   return result;
 }
 
-}  // namespace server::testing
+}  // namespace server::test

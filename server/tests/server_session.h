@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace server::testing {
+namespace server::test {
 
 struct SessionResult {
   std::string output;
@@ -15,4 +15,4 @@ struct SessionResult {
 
 SessionResult runSession(const std::string& input);
 
-}  // namespace server::testing
+}  // namespace server::test

@@ -56,7 +56,7 @@ protected:
     return s;
   }
 
-  model::testing::RegistryScope scope;
+  model::test::RegistryScope scope;
   model::StatePool pool{nullptr, 1};
   std::vector<model::GlobalState*> made;
 };

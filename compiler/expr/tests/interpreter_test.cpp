@@ -84,7 +84,7 @@ protected:
     return "no error";
   }
 
-  model::testing::RegistryScope scope;
+  model::test::RegistryScope scope;
   base::Ref<model::VariableTable> table = new model::VariableTable;
   model::StatePool pool{nullptr, 1};
   model::GlobalState* state = nullptr;

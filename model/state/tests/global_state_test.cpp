@@ -53,7 +53,7 @@ protected:
     return out.str();
   }
 
-  testing::RegistryScope scope;
+  test::RegistryScope scope;
   StatePool pool{nullptr, 2};
   const ClockConstraint upperX{1, 0, dbmWeakBound(3)};
 };
@@ -198,7 +198,7 @@ TEST_F(GlobalStateTest, ConstrainResetAndDelay) {
 
 // Two processes in locations 0 and 2, one clock with 0 <= x <= 5, one integer with value 3.
 TEST(GlobalStatePrint, WorkedExampleByteForByte) {
-  testing::RegistryScope scope;
+  test::RegistryScope scope;
   clockRegistry().addClock("t(0)");
   clockRegistry().addClock("x");
   integerRegistry().add("v", 0, 10, 0);

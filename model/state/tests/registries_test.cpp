@@ -7,7 +7,7 @@ namespace model {
 namespace {
 
 TEST(ChannelRegistry, NumbersStartAtOneAndUrgentOnesAreCounted) {
-  testing::RegistryScope scope;
+  test::RegistryScope scope;
   ChannelRegistry& channels = channelRegistry();
   EXPECT_EQ(channels.addChannel(false, false, "a", 0), 1);
   EXPECT_EQ(channels.addChannel(true, true, "b", 2), 2);
@@ -22,7 +22,7 @@ TEST(ChannelRegistry, NumbersStartAtOneAndUrgentOnesAreCounted) {
 }
 
 TEST(ClockRegistry, IndexIsPositionAndDuplicatesAreAllowed) {
-  testing::RegistryScope scope;
+  test::RegistryScope scope;
   EXPECT_EQ(clockRegistry().addClock("t(0)"), 0);
   EXPECT_EQ(clockRegistry().addClock("x"), 1);
   EXPECT_EQ(clockRegistry().addClock("x"), 2);
@@ -30,7 +30,7 @@ TEST(ClockRegistry, IndexIsPositionAndDuplicatesAreAllowed) {
 }
 
 TEST(VariableRegistry, DuplicateNameIsRefused) {
-  testing::RegistryScope scope;
+  test::RegistryScope scope;
   VariableRegistry& metas = metaRegistry();
   EXPECT_EQ(metas.add("#depth", 0, 100, 0), 0);
   try {
@@ -43,7 +43,7 @@ TEST(VariableRegistry, DuplicateNameIsRefused) {
 }
 
 TEST(VariableRegistry, GetAndFindReportIndexOutOfRange) {
-  testing::RegistryScope scope;
+  test::RegistryScope scope;
   VariableRegistry& ints = integerRegistry();
   ints.add("i", -3, 3, 1);
   ints.add("j", 0, 1, 0);

@@ -9,7 +9,7 @@
 #include "model/state/global_state.h"
 #include "model/state/variable_registry.h"
 
-namespace model::testing {
+namespace model::test {
 
 class RegistryScope {
 public:
@@ -29,4 +29,4 @@ public:
   }
 };
 
-}  // namespace model::testing
+}  // namespace model::test

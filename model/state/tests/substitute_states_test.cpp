@@ -25,7 +25,7 @@ protected:
   }
   void TearDown() override { state->release(); }
 
-  testing::RegistryScope scope;
+  test::RegistryScope scope;
   StatePool pool{nullptr, 1};
   GlobalState* state = nullptr;
 };

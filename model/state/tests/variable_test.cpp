@@ -48,7 +48,7 @@ protected:
     state.locations = {fakeLocation(1), fakeLocation(2)};
   }
 
-  testing::RegistryScope scope;
+  test::RegistryScope scope;
   VectorState state;
   base::Ref<VariableTable> table = new VariableTable;
 };

@@ -45,7 +45,7 @@ protected:
     return new TCTLExpressionAdaptor(new Constant(value));
   }
 
-  model::testing::RegistryScope scope;
+  model::test::RegistryScope scope;
   model::StatePool pool{nullptr, 1};
 };
 
