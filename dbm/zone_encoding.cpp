@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/version.h"
 #include "dbm/scratch_words.h"
 
 namespace {
@@ -32,7 +33,8 @@ using ScratchClockSet = ScratchWords<8>;
 uint32_t formatOf(uint32_t header) { return (header >> 16) & 7; }
 
 [[noreturn]] void corruptedEncoding(const char* operation) {
-  std::fprintf(stderr, "\x1b[1;31mZelkova 3.5.6 fatal error: invalid encoded DBM to %s\x1b[0;0m\n",
+  std::fprintf(stderr,
+               "\x1b[1;31mZelkova " ZK_VERSION " fatal error: invalid encoded DBM to %s\x1b[0;0m\n",
                operation);
   std::fflush(stderr);
   std::exit(2);

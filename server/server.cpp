@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/errors.h"
+#include "base/version.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "server/model_transfer.h"
@@ -75,8 +76,8 @@ void Server::dropChecker() {
 
 void Server::version() {
   channel.writeOk();
-  channel.writeBlock(std::string("Zelkova version ") + "3.5.6" + ", " + "Apr" + " " + "2005" +
-                     " -- server.");
+  channel.writeBlock(std::string("Zelkova version ") + ZK_VERSION + ", " + ZK_RELEASE_MONTH + " " +
+                     ZK_RELEASE_YEAR + " -- server.");
 }
 
 void Server::setOptions() {

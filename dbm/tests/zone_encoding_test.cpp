@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/data_allocator.h"
+#include "base/version.h"
 #include "dbm/tests/test_zone.h"
 
 namespace {
@@ -311,7 +312,7 @@ TEST(ZoneEncodingDeathTest, InvalidFormatsEndTheProcess) {
   for (uint32_t format : {2u, 3u}) {
     const uint32_t words[4] = {3 | format << 16, 1, 1, 1};
     EXPECT_EXIT(decodeZone(target, words), testing::ExitedWithCode(2),
-                "^\x1b\\[1;31mZelkova 3\\.5\\.6 fatal error: invalid encoded DBM to "
+                "^\x1b\\[1;31mZelkova " ZK_VERSION " fatal error: invalid encoded DBM to "
                 "read\x1b\\[0;0m\n$");
     EXPECT_EXIT(encodedEquals(z.data(), 3, words), testing::ExitedWithCode(2),
                 "fatal error: invalid encoded DBM to compare with\x1b");

@@ -11,8 +11,8 @@ namespace {
 
 using server::test::runSession;
 
-const std::string GREETING = "ok\n.\n";
-const std::string VERSION_REPLY = "ok\nZelkova version 3..5..6, Apr 2005 -- server...\n";
+using server::test::GREETING;
+const std::string VERSION_REPLY = server::test::versionReply();
 
 std::string unknown(const std::string& line) { return "error\n" + line + ": Unknown command\n.\n"; }
 

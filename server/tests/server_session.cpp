@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "base/version.h"
+
 namespace server::test {
 namespace {
 
@@ -35,6 +37,15 @@ int inputFile(const std::string& contents) {
 }
 
 }  // namespace
+
+std::string versionReply() {
+  std::string number;
+  for (const char c : std::string(ZK_VERSION)) {
+    if (c == '.') number += '.';
+    number += c;
+  }
+  return "ok\nZelkova version " + number + ", Apr 2005 -- server...\n";
+}
 
 SessionResult runSession(const std::string& input) {
   const int in = inputFile(input);

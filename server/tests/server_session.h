@@ -15,4 +15,9 @@ struct SessionResult {
 
 SessionResult runSession(const std::string& input);
 
+// The greeting, and the reply to `version` (the release's version text as one block, its full
+// stops doubled), as they appear on the wire.
+inline const std::string GREETING = "ok\n.\n";
+std::string versionReply();
+
 }  // namespace server::test

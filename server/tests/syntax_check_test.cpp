@@ -13,8 +13,8 @@ namespace {
 
 using server::test::runSession;
 
-const std::string GREETING = "ok\n.\n";
-const std::string VERSION_REPLY = "ok\nZelkova version 3..5..6, Apr 2005 -- server...\n";
+using server::test::GREETING;
+const std::string VERSION_REPLY = server::test::versionReply();
 
 // The given text with full stops doubled and the block's "." appended.
 std::string block(const std::string& text) {
