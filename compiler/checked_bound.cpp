@@ -1,0 +1,16 @@
+#include "compiler/checked_bound.h"
+
+#include "dbm/raw_bound.h"
+#include "model/state/runtime_error.h"
+
+namespace compiler {
+
+int32_t CheckedBound::evaluate(model::PublicState& state) {
+  const int32_t value = bound->evaluate(state);
+  if (value > DBM_MAX_CONSTANT || value < -DBM_MAX_CONSTANT) {
+    throw model::CannotEvaluateExpression("Clock bound %d out of range at line %d", value, line);
+  }
+  return value;
+}
+
+}  // namespace compiler

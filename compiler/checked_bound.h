@@ -1,0 +1,24 @@
+// A clock bound computed at run time, checked before it reaches a zone: a value outside what
+// zones can hold is an evaluation error of the transition or invariant, never a silent clamp.
+#pragma once
+
+#include <cstdint>
+
+#include "compiler/expr/expression.h"
+
+namespace compiler {
+
+class CheckedBound final : public Expression {
+public:
+  CheckedBound(ExpressionRef bound, int32_t line) : bound(std::move(bound)), line(line) {}
+  // The bound's own visits: the analysis of constants sees through the check.
+  void accept(ExpressionVisitor& visitor) override { bound->accept(visitor); }
+  // Throws CannotEvaluateExpression "Clock bound %d out of range at line %d" when the value's
+  // magnitude exceeds DBM_MAX_CONSTANT.
+  int32_t evaluate(model::PublicState& state) override;
+
+  const ExpressionRef bound;
+  const int32_t line;
+};
+
+}  // namespace compiler

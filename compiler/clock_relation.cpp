@@ -1,0 +1,178 @@
+#include "compiler/clock_relation.h"
+
+#include <algorithm>
+
+#include "compiler/common_builder.h"
+#include "compiler/compile_error.h"
+#include "model/state/variable.h"
+#include "model/state/variable_registry.h"
+
+namespace compiler {
+
+namespace {
+
+using Quill::expression_t;
+using Quill::type_t;
+
+bool isClockTyped(const expression_t& e) {
+  const type_t type = e.getType();
+  return type.is(type_t::CLOCK) || type.is(type_t::DIFF);
+}
+
+bool isIntegerTyped(const expression_t& e) {
+  const type_t type = e.getType();
+  return type.is(type_t::INT) || type.is(type_t::BOOL);
+}
+
+ClockItem negated(const ClockItem& item, bool strict) {
+  ClockItem result;
+  result.first = item.second;
+  result.second = item.first;
+  result.constant = -item.constant;
+  result.terms = item.terms;
+  for (BoundTerm& term : result.terms) term.negative = !term.negative;
+  result.strict = strict;
+  return result;
+}
+
+int64_t clampToInt32(int64_t v) { return std::clamp<int64_t>(v, INT32_MIN, INT32_MAX); }
+
+}  // namespace
+
+bool isClockRelation(const expression_t& e) {
+  if (e.empty()) return false;
+  switch (e.getKind()) {
+  case Quill::LT:
+  case Quill::LE:
+  case Quill::EQ:
+  case Quill::NEQ:
+  case Quill::GE:
+  case Quill::GT: break;
+  default: return false;
+  }
+  const type_t type = e.getType();
+  return type.is(type_t::INVARIANT) || type.is(type_t::GUARD) || type.is(type_t::CONSTRAINT);
+}
+
+ClockRelation normaliseRelation(const expression_t& e, CommonBuilder& builder, const Scope& scope) {
+  const int32_t kind = e.getKind();
+  if (kind < Quill::LT || kind > Quill::GT) {
+    throw CompileError(e.getPosition(), "Cannot normalise constraint of this kind");
+  }
+  // Collect L - R: clocks with their signs, integer terms moved to the bound's side.
+  ClockItem base;
+  struct Pending {
+    expression_t node;
+    bool negative;
+  };
+  std::vector<Pending> pending{{e[0], false}, {e[1], true}};
+  while (!pending.empty()) {
+    const Pending p = pending.back();
+    pending.pop_back();
+    const expression_t& node = p.node;
+    if (isIntegerTyped(node)) {
+      int32_t value = 0;
+      if (builder.fold(node, scope, value)) {
+        base.constant += p.negative ? value : -static_cast<int64_t>(value);
+      } else {
+        base.terms.push_back({!p.negative, node});
+      }
+      continue;
+    }
+    if (!isClockTyped(node)) {
+      throw CompileError(node.getPosition(), "Cannot normalise %s", e.toString().c_str());
+    }
+    switch (node.getKind()) {
+    case Quill::PLUS:
+      pending.push_back({node[0], p.negative});
+      pending.push_back({node[1], p.negative});
+      continue;
+    case Quill::MINUS:
+      pending.push_back({node[0], p.negative});
+      pending.push_back({node[1], !p.negative});
+      continue;
+    case Quill::UNARY_MINUS: pending.push_back({node[0], !p.negative}); continue;
+    default: break;
+    }
+    if (!node.getType().is(type_t::CLOCK)) {
+      throw CompileError(node.getPosition(), "Cannot normalise %s", e.toString().c_str());
+    }
+    expression_t& slot = p.negative ? base.second : base.first;
+    if (!slot.empty()) {
+      throw CompileError(node.getPosition(), "Cannot normalise %s", e.toString().c_str());
+    }
+    slot = node;
+  }
+  // The terms were collected last first; keep the source order for readable code.
+  std::reverse(base.terms.begin(), base.terms.end());
+
+  ClockRelation relation;
+  switch (kind) {
+  case Quill::LT:
+    base.strict = true;
+    relation.items.push_back(base);
+    break;
+  case Quill::LE:
+    base.strict = false;
+    relation.items.push_back(base);
+    break;
+  case Quill::GT: relation.items.push_back(negated(base, true)); break;
+  case Quill::GE: relation.items.push_back(negated(base, false)); break;
+  case Quill::EQ:
+    relation.items.push_back(negated(base, false));
+    base.strict = false;
+    relation.items.push_back(base);
+    break;
+  default:  // NEQ
+    base.strict = true;
+    relation.items.push_back(base);
+    relation.items.push_back(negated(base, true));
+    relation.disjunction = true;
+    break;
+  }
+  return relation;
+}
+
+Interval boundRange(const ClockItem& item, CommonBuilder& builder, const Scope& scope) {
+  int64_t lower = item.constant;
+  int64_t upper = item.constant;
+  for (const BoundTerm& term : item.terms) {
+    const model::Variable* v = builder.resolveVariable(term.term, scope);
+    if (v == nullptr) return Interval{INT32_MIN, INT32_MAX};
+    int64_t lo = 0, hi = 0;
+    switch (v->kind) {
+    case model::VARIABLE_REGULAR: {
+      const auto& info =
+          model::integerRegistry().get(static_cast<const model::RegularVariable*>(v)->index);
+      lo = info.lower;
+      hi = info.upper;
+      break;
+    }
+    case model::VARIABLE_META: {
+      const auto& info =
+          model::metaRegistry().get(static_cast<const model::MetaVariable*>(v)->index);
+      lo = info.lower;
+      hi = info.upper;
+      break;
+    }
+    case model::VARIABLE_STATIC: {
+      const auto* s = static_cast<const model::StaticVariable*>(v);
+      lo = s->lower;
+      hi = s->upper;
+      break;
+    }
+    default: return Interval{INT32_MIN, INT32_MAX};
+    }
+    if (term.negative) {
+      lower -= hi;
+      upper -= lo;
+    } else {
+      lower += lo;
+      upper += hi;
+    }
+  }
+  return Interval{static_cast<int32_t>(clampToInt32(lower)),
+                  static_cast<int32_t>(clampToInt32(upper))};
+}
+
+}  // namespace compiler

@@ -1,0 +1,51 @@
+// Normal form of a relation over clocks: L op R becomes items x_i - x_j < b or <= b, with i
+// and j the clocks of the two sides (the reference clock for a side without one) and b the
+// integer parts of both sides collected on the right. The bound is a constant plus integer
+// terms, each added or subtracted. Shared by the clock-constraint expressions and by the
+// `cexpr` tests that integer code uses.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "compiler/binding.h"
+#include "compiler/expr/expression.h"
+#include "parser/ast/expression.h"
+
+namespace compiler {
+
+class CommonBuilder;
+
+struct BoundTerm {
+  bool negative;
+  Quill::expression_t term;  // an integer expression
+};
+
+struct ClockItem {
+  Quill::expression_t first;   // clock expression, empty for the reference clock
+  Quill::expression_t second;  // likewise
+  int64_t constant = 0;        // the constant part of the bound
+  std::vector<BoundTerm> terms;
+  bool strict = false;
+};
+
+// How the items of one relation combine: all must hold (<, <=, >, >=, ==) or one (!=).
+struct ClockRelation {
+  std::vector<ClockItem> items;
+  bool disjunction = false;
+};
+
+// True for LT, LE, EQ, NEQ, GE and GT nodes whose type is a clock constraint.
+bool isClockRelation(const Quill::expression_t& e);
+
+// Throws CompileError "Cannot normalise %s" when a side has two clocks of one sign or a clock
+// under an operator other than +, - and unary minus, and "Cannot normalise constraint of this
+// kind" for other operators. Constant terms are folded into `constant`.
+ClockRelation normaliseRelation(const Quill::expression_t& e, CommonBuilder& builder,
+                                const Scope& scope);
+
+// Every value the bound of the item can take, from the declared domains of the variables its
+// terms read; the full range when a term is not a plain variable or constant.
+Interval boundRange(const ClockItem& item, CommonBuilder& builder, const Scope& scope);
+
+}  // namespace compiler

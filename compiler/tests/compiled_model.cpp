@@ -1,0 +1,81 @@
+#include "compiler/tests/compiled_model.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "model/state/clock_registry.h"
+#include "model/state/variable_registry.h"
+#include "parser/model_reader.h"
+
+namespace compiler::test {
+
+CompiledModel::CompiledModel(const std::string& text) {
+  const bool parsedOk = text.starts_with("<")
+                            ? Quill::parseXMLBuffer(text.c_str(), &handler, &parsed, true)
+                            : Quill::parseXTABuffer(text.c_str(), &handler, &parsed, true);
+  EXPECT_TRUE(parsedOk) << errors();
+  if (!parsedOk) return;
+  builder = new CommonBuilder(parsed, &handler);
+  system = builder->compileSystem();
+  if (system) system->prepareProcesses();
+}
+
+std::string CompiledModel::errors() const {
+  std::ostringstream out;
+  for (const Quill::error_t& e : handler.getErrors()) {
+    out << e.msg << "@" << e.first_line << ":" << e.first_column << "\n";
+  }
+  return out.str();
+}
+
+std::string CompiledModel::integerNames() {
+  std::string names;
+  for (uint32_t k = 0; k < model::integerRegistry().size(); ++k) {
+    names += (k ? " " : "") + model::integerRegistry().entry(k).name;
+  }
+  if (model::metaRegistry().size() > 0) names += " |";
+  for (uint32_t k = 0; k < model::metaRegistry().size(); ++k) {
+    names += " " + model::metaRegistry().entry(k).name;
+  }
+  return names;
+}
+
+std::string CompiledModel::clockNames() {
+  std::string names;
+  for (uint32_t k = 0; k < model::clockRegistry().size(); ++k) {
+    names += (k ? " " : "") + model::clockRegistry().entry(k).name;
+  }
+  return names;
+}
+
+int32_t CompiledModel::value(model::GlobalState& state, const std::string& name) {
+  for (uint32_t k = 0; k < model::integerRegistry().size(); ++k) {
+    if (model::integerRegistry().entry(k).name == name) return state.getIntegers()[k];
+  }
+  for (uint32_t k = 0; k < model::metaRegistry().size(); ++k) {
+    if (model::metaRegistry().entry(k).name == name) return state.getMetaVariables()[k];
+  }
+  ADD_FAILURE() << "no variable " << name;
+  return INT32_MIN;
+}
+
+StateHandle CompiledModel::after(uint32_t process, uint32_t k) {
+  StateHandle state = initial();
+  edge(process, k).applyUpdate(*state);
+  return state;
+}
+
+std::string CompiledModel::print(const model::GlobalState& state, bool minimal) {
+  std::ostringstream out;
+  state.print(out, minimal);
+  return out.str();
+}
+
+Quill::symbol_t CompiledModel::global(const std::string& name) {
+  Quill::symbol_t symbol;
+  EXPECT_TRUE(parsed.getGlobals().frame.resolve(name, symbol)) << name;
+  return symbol;
+}
+
+}  // namespace compiler::test
