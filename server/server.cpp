@@ -2,12 +2,17 @@
 
 #include <cstring>
 #include <new>
+#include <sstream>
 
 #include "base/errors.h"
 #include "base/version.h"
+#include "model/state/clock_registry.h"
+#include "model/state/runtime_error.h"
+#include "model/state/variable_registry.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "server/model_transfer.h"
+#include "verifier/model_checker.h"
 
 namespace server {
 
@@ -17,7 +22,13 @@ const Server::Command Server::COMMANDS[] = {
     {"setOptions", &Server::setOptions},
     {"getOptionsInfo", &Server::getOptionsInfo},
     {"syntaxCheck", &Server::syntaxCheck},
+    {"newXMLSystem2", &Server::newXMLSystem2},
+    {"getInitialState", &Server::getInitialState},
 };
+
+Server::Server(Channel& channel) : channel(channel) {}
+
+Server::~Server() { dropChecker(); }
 
 int Server::run() {
   channel.write("ok\n.\n");
@@ -70,8 +81,23 @@ const Server::Command* Server::lookUp(const std::string& line) const {
 }
 
 void Server::dropChecker() {
-  // Nothing is prepared yet: the checker and the simulator state join the server state with
-  // the model commands.
+  if (!currentChecker) return;
+  if (currentState != nullptr) currentChecker->releaseState(currentState);
+  currentState = nullptr;
+  currentChecker = nullptr;
+}
+
+void Server::ensureChecker() {
+  if (currentChecker) return;
+  if (!currentSystem) throw base::ProtocolError("No system received");
+  try {
+    currentChecker = new verifier::ModelChecker(*currentSystem, options.checker);
+  } catch (const verifier::ModelCompilationError& e) {
+    throw base::ProtocolError("%s", e.what());
+  } catch (const model::CannotEvaluateExpression& e) {
+    throw base::ProtocolError("%s", e.what());
+  }
+  currentState = currentChecker->initialState();
 }
 
 void Server::version() {
@@ -117,6 +143,81 @@ void Server::syntaxCheck() {
   // Without compiling the model there are no variables and no clocks to list.
   channel.write("1\n.\n.\n");
   writeProcesses(channel, system);
+}
+
+// Installs a model. Problems found while compiling it (limits of the runtime, clock bounds out
+// of range, an initial state that cannot be computed) are reported like the parser's errors,
+// so a model that cannot be compiled is never installed and the previous one stays.
+void Server::newXMLSystem2() {
+  dropChecker();
+  auto system = std::make_unique<Quill::TimedAutomataSystem>();
+  Quill::ErrorHandler handler;
+  receiveModel(channel, *system, handler);
+  base::Ref<verifier::ModelChecker> checker;
+  if (!handler.hasErrors()) {
+    try {
+      checker = new verifier::ModelChecker(*system, options.checker, &handler);
+    } catch (const verifier::ModelCompilationError&) {
+      // Already in the handler.
+    } catch (const model::CannotEvaluateExpression& e) {
+      handler.handleError("%s", e.what());
+    }
+  }
+  channel.writeOk();
+  writeMessages(channel, handler);
+  if (handler.hasErrors()) {
+    channel.write("0\n");
+    return;
+  }
+  channel.write("1\n");
+  currentSystem = std::move(system);
+  currentChecker = checker;
+  currentState = currentChecker->initialState();
+  writeVariablesAndClocks();
+  writeProcesses(channel, *currentSystem);
+}
+
+void Server::writeVariablesAndClocks() {
+  std::string line;
+  const model::VariableRegistry& integers = model::integerRegistry();
+  for (uint32_t k = 0; k < integers.size(); ++k) line += integers.entry(k).name + " ";
+  const model::VariableRegistry& metas = model::metaRegistry();
+  for (uint32_t k = 0; k < metas.size(); ++k) {
+    if (!model::isHiddenMetaName(metas.entry(k).name)) line += metas.entry(k).name + " ";
+  }
+  channel.write(line + ".\n");
+  line.clear();
+  const model::ClockRegistry& clocks = model::clockRegistry();
+  for (uint32_t k = 0; k < clocks.size(); ++k) {
+    if (static_cast<int32_t>(k) != model::hiddenClock) line += clocks.entry(k).name + " ";
+  }
+  channel.write(line + ".\n");
+}
+
+void Server::printState(const model::GlobalState& state) {
+  if (options.zoneFormat != 0 && options.zoneFormat != 1) throw base::Bug("Invalid zone format");
+  std::ostringstream text;
+  state.print(text, options.zoneFormat == 1);
+  channel.write(text.str());
+}
+
+// The initial state, delayed unless time cannot pass in it, or "." alone when the invariants
+// of the initial locations do not hold.
+void Server::getInitialState() {
+  ensureChecker();
+  channel.writeOk();
+  model::GlobalState* state = currentChecker->initialState();
+  model::System& system = *currentChecker->getSystem();
+  if (!system.anyUrgent(*state) && system.countCommitted(*state) == 0 &&
+      !system.urgentSynchronisationEnabled(*state)) {
+    state->delay();
+  }
+  if (system.checkInvariants(*state)) {
+    printState(*state);
+  } else {
+    channel.write(".\n");
+  }
+  currentChecker->releaseState(state);
 }
 
 }  // namespace server

@@ -3,16 +3,30 @@
 // handler from a fixed table and flushes the reply. Client mistakes become error replies and
 // the server goes on with its state intact; internal faults end the process.
 
+#include <memory>
 #include <string>
+
+#include "base/object.h"
 
 #include "server/channel.h"
 #include "server/options.h"
+
+namespace Quill {
+class TimedAutomataSystem;
+}
+namespace model {
+class GlobalState;
+}
+namespace verifier {
+class ModelChecker;
+}
 
 namespace server {
 
 class Server {
 public:
-  explicit Server(Channel& channel) : channel(channel) {}
+  explicit Server(Channel& channel);
+  ~Server();
 
   // Serves commands until `quit` or the end of the input (result 0) or until an internal fault
   // (result 1, after the "CAUGHT EXCEPTION: " reply). Writes the greeting first.
@@ -23,6 +37,12 @@ public:
   void dropChecker();
 
   const OptionSettings& getOptions() const { return options; }
+
+  // Builds the checker from the installed model and the options when none is prepared, and
+  // makes its initial state the simulator's current state. Throws ProtocolError "No system
+  // received" without an installed model, and ProtocolError with the first problem when the
+  // model cannot be compiled with these options.
+  void ensureChecker();
 
 private:
   struct Command {
@@ -41,9 +61,19 @@ private:
   void setOptions();
   void getOptionsInfo();
   void syntaxCheck();
+  void newXMLSystem2();
+  void getInitialState();
+
+  // Writes a state as the zone format option asks (Bug "Invalid zone format" otherwise).
+  void printState(const model::GlobalState& state);
+  // The registered variables (visible metas last) and clocks (without the hidden one).
+  void writeVariablesAndClocks();
 
   Channel& channel;
   OptionSettings options;
+  std::unique_ptr<Quill::TimedAutomataSystem> currentSystem;
+  base::Ref<verifier::ModelChecker> currentChecker;
+  model::GlobalState* currentState = nullptr;  // of currentChecker's system
 };
 
 }  // namespace server
