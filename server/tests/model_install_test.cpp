@@ -55,6 +55,18 @@ TEST(ModelInstall, DescribesVariablesClocksAndProcesses) {
                                      ".\n");
 }
 
+// The checker's own variables stay hidden: "#depth" (shortest traces) and "#tau" (fastest).
+TEST(ModelInstall, HidesTheCheckersOwnVariables) {
+  const std::string model =
+      document("meta int m; clock c;", templ("Q", "", "", location()), "", "system Q;");
+  for (const char* trace : {"0", "2", "3"}) {
+    SCOPED_TRACE(trace);
+    const std::string reply =
+        session(std::string("setOptions\ntrace ") + trace + "\n.\n" + install(model));
+    EXPECT_EQ(reply, "ok\n.\nok\n.\n1\nm .\nt(0) c .\nQ\nQ\n.\n.\n");
+  }
+}
+
 TEST(ModelInstall, InitialStatesInBothZoneFormats) {
   struct Case {
     const char* name;
