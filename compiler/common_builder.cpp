@@ -482,12 +482,26 @@ void CommonBuilder::compileProcess(Quill::process_t& instance) {
       new model::Process(name, static_cast<uint32_t>(templ.states.size()));
   process->index = number;
 
+  // A value parameter that the template assigns is a variable of the process, starting at
+  // its argument; one that is only read is a constant.
+  Quill::symbol_set_t assigned;
+  for (const Quill::edge_t& edge : templ.edges) Quill::collectPossibleWrites(edge.assign, assigned);
+  for (const Quill::function_t& function : templ.functions) {
+    assigned.insert(function.changes.begin(), function.changes.end());
+  }
   guarded("/nta/instantiation", [&] {
     for (const auto& [parameter, argument] : instance.mapping) {
       const type_t type = parameter.getType();
+      const bool byValue = !type.hasPrefix(type_t::REFERENCE) && isIntegerType(type);
+      if (byValue && !type.hasPrefix(type_t::CONSTANT) && assigned.count(parameter) > 0) {
+        model::Variable* variable = declareVariable(node, type, name + "." + parameter.getName(),
+                                                    false, scope, argument.getPosition());
+        scope.symbols[parameter] = Binding{Binding::VARIABLE, variable->id, {}};
+        initialisations.push_back({variable, argument, type, &globalScope});
+        continue;
+      }
       int32_t value = 0;
-      if (!type.hasPrefix(type_t::REFERENCE) && isIntegerType(type) &&
-          fold(argument, globalScope, value)) {
+      if (byValue && fold(argument, globalScope, value)) {
         scope.symbols[parameter] =
             Binding{Binding::CONSTANT, type.is(type_t::BOOL) ? value != 0 : value, {}};
       } else {

@@ -135,6 +135,17 @@ TEST(CommonBuilder, FunctionsAndCalls) {
   }
 }
 
+TEST(CommonBuilder, AssignedValueParametersAreProcessVariables) {
+  CompiledModel m("process P(int v, const int c) { state l0; init l0; "
+                  "trans l0 -> l0 { assign v = v + c; }; }\n"
+                  "P1 = P(3, 2); P2 = P(5, 1); system P1, P2;");
+  ASSERT_TRUE(m.ok()) << m.errors();
+  EXPECT_EQ(CompiledModel::integerNames(), "P1.v P2.v");
+  StateHandle s = m.after(1, 0);
+  EXPECT_EQ(CompiledModel::value(*s, "P1.v"), 3);
+  EXPECT_EQ(CompiledModel::value(*s, "P2.v"), 6);
+}
+
 TEST(CommonBuilder, SelectExpandsEdgesFirstVariableFastest) {
   CompiledModel m(
       oneEdge("int n; int k;", "", "select i : int[0,2], j : int[0,1]; assign n = i, k = j;"));
