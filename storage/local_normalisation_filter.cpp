@@ -1,0 +1,86 @@
+#include "storage/local_normalisation_filter.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "dbm/extrapolation.h"
+#include "storage/backward_clock_analysis.h"
+
+namespace storage {
+
+void LocalConstantFilter::setProperty(const char* key, void* value) {
+  input.setProperty(key, value);
+}
+
+void LocalConstantFilter::initialise() {
+  model::System& system = input.requireSystem("local normalisation filter");
+  dim = NormalisationInput::currentDim();
+  const size_t entries = size_t{system.getLocationCount()} * dim;
+  lower.assign(entries, DBM_NO_CONSTANT);
+  upper.assign(entries, DBM_NO_CONSTANT);
+  scratchLower.assign(dim, DBM_NO_CONSTANT);
+  scratchUpper.assign(dim, DBM_NO_CONSTANT);
+
+  const std::vector<NormalisationInfo> local = localConstants(system, dim);
+  for (uint32_t l = 0; l < system.getLocationCount(); ++l) {
+    int32_t* lo = lower.data() + size_t{l} * dim;
+    int32_t* up = upper.data() + size_t{l} * dim;
+    input.info.mergeInto(lo, up, dim);
+    local[l].mergeInto(lo, up, dim);
+  }
+
+  // A constant of the target holds in the source for every clock the edge may leave alone.
+  propagateBackwards(system, dim, [this](const model::Edge& edge, const uint32_t* assigned) {
+    const size_t source = size_t(edge.source->globalIndex) * dim;
+    const size_t target = size_t(edge.target->globalIndex) * dim;
+    bool raised = false;
+    for (uint32_t k = 1; k < dim; ++k) {
+      if ((assigned[k / 32] & (1u << (k % 32))) != 0) continue;
+      for (std::vector<int32_t>* table : {&lower, &upper}) {
+        int32_t& s = (*table)[source + k];
+        const int32_t t = (*table)[target + k];
+        if (t > s) {
+          s = t;
+          raised = true;
+        }
+      }
+    }
+    return raised;
+  });
+}
+
+void LocalConstantFilter::gatherLU(const model::GlobalState& state, int32_t* l, int32_t* u) const {
+  assert(state.getDim() == dim && "the state has the dimension of the analysed system");
+  l[0] = u[0] = 0;
+  std::fill(l + 1, l + dim, DBM_NO_CONSTANT);
+  std::fill(u + 1, u + dim, DBM_NO_CONSTANT);
+  const uint32_t processes = state.getProcessCount();
+  for (uint32_t p = 0; p < processes; ++p) {
+    const size_t row = size_t{state.getLocationIndex(p)} * dim;
+    const int32_t* lo = lower.data() + row;
+    const int32_t* up = upper.data() + row;
+    for (uint32_t k = 1; k < dim; ++k) {
+      l[k] = std::max(l[k], lo[k]);
+      u[k] = std::max(u[k], up[k]);
+    }
+  }
+}
+
+bool LocalNormalisationFilter::put(model::GlobalState* state) {
+  int32_t* m = scratchLower.data();
+  int32_t* u = scratchUpper.data();
+  gatherLU(*state, m, u);
+  for (uint32_t k = 1; k < dim; ++k) m[k] = std::max(m[k], u[k]);
+  dbmExtrapolateMaxDiagonal(state->getZone(), dim, m);
+  return next->put(state);
+}
+
+bool LULocalNormalisationFilter::put(model::GlobalState* state) {
+  int32_t* l = scratchLower.data();
+  int32_t* u = scratchUpper.data();
+  gatherLU(*state, l, u);
+  dbmExtrapolateLUDiagonal(state->getZone(), dim, l, u);
+  return next->put(state);
+}
+
+}  // namespace storage

@@ -1,0 +1,21 @@
+#include "storage/normalisation_registration.h"
+
+#include "storage/local_normalisation_filter.h"
+#include "storage/normalisation_filter.h"
+#include "verifier/core/filter_configuration.h"
+
+namespace storage {
+
+void installNormalisationFilters() {
+  using verifier::FilterConfiguration;
+  FilterConfiguration::setDefault(verifier::FILTER_NORMALISATION,
+                                  [] { return new NormalisationFilter; });
+  FilterConfiguration::setDefault(verifier::FILTER_DIFFERENCE_NORMALISATION,
+                                  [] { return new NormalisationFilter; });
+  FilterConfiguration::setDefault(verifier::FILTER_LOCAL_NORMALISATION,
+                                  [] { return new LocalNormalisationFilter; });
+  FilterConfiguration::setDefault(verifier::FILTER_LU_LOCAL_NORMALISATION,
+                                  [] { return new LULocalNormalisationFilter; });
+}
+
+}  // namespace storage
