@@ -1,23 +1,35 @@
-// State storage: hash-consing of discrete vectors and zones, and the memory a stored item
-// costs. Inputs come from fixed seeds and are built outside the timed loops. "bytes/item" is
-// the allocator words handed out plus the bucket array, divided by the items stored.
+// State storage: hash-consing of discrete vectors and zones, the memory a stored item costs,
+// and the per-state cost of the normalisation filters. Inputs come from fixed seeds and are
+// built outside the timed loops. "bytes/item" is the allocator words handed out plus the bucket
+// array, divided by the items stored.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "base/data_allocator.h"
 #include "base/hash.h"
+#include "compiler/expr/program.h"
 #include "dbm/dbm.h"
 #include "model/state/clock_registry.h"
 #include "model/state/state_pool.h"
 #include "model/state/variable_registry.h"
+#include "model/state/variable_table.h"
+#include "model/system.h"
+#include "pipeline/roles.h"
 #include "storage/abstract_zone_storage.h"
+#include "storage/active_clock_reduction_filter.h"
 #include "storage/copy_int_storage.h"
+#include "storage/local_normalisation_filter.h"
+#include "storage/normalisation_filter.h"
 #include "storage/storage_state_set.h"
+#include "verifier/core/and_or_expr.h"
+#include "verifier/core/clock_expr.h"
+#include "verifier/core/property_keys.h"
 
 namespace {
 
@@ -263,6 +275,165 @@ BENCHMARK(BM_stateSetBytes)
     ->ArgsProduct({{0, 1}, {100000, 1000000}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// ---- Normalisation filters ---------------------------------------------------------------
+
+// A ring of dim - 1 processes; process k owns clock c = k + 1 and alternates between A (invariant
+// c <= 10) and B: A -> B needs c >= 2 and resets c, B -> A needs c >= 5 and, with diagonals, also
+// c - d < 3 for the next process's clock d. Registries, program and system live as long as the
+// benchmark.
+struct NormalisationModel {
+  NormalisationModel(uint32_t dim, bool diagonals) {
+    model::clockRegistry().clear();
+    model::integerRegistry().clear();
+    model::metaRegistry().clear();
+    table = new model::VariableTable;
+    program = new compiler::Program(table);
+    const uint32_t n = dim - 1;
+    std::vector<int32_t> ids;
+    model::clockRegistry().addClock("t(0)");
+    for (uint32_t k = 1; k <= n; ++k) {
+      const int32_t clock = model::clockRegistry().addClock("x" + std::to_string(k));
+      ids.push_back(table->addClock(nullptr, "x" + std::to_string(k), clock)->id);
+    }
+    system = new model::System(n, 2 * n);
+    for (uint32_t k = 0; k < n; ++k) {
+      const int32_t c = static_cast<int32_t>(k + 1);
+      const int32_t d = static_cast<int32_t>((k + 1) % n + 1);
+      base::Ref<model::Process> process = new model::Process("P" + std::to_string(k), 2);
+      process->index = static_cast<int32_t>(k);
+      model::ControlState* a = system->addLocation(process->index, 0, "A", false, false);
+      model::ControlState* b = system->addLocation(process->index, 1, "B", false, false);
+      a->setInvariant(bound(c, 0, 10, false), "");
+      process->setLocation(0, a);
+      process->setLocation(1, b);
+      process->initial = a;
+      base::Ref<model::Edge> reset = new model::Edge(a, b, 0);
+      reset->process = process->index;
+      reset->setGuard({}, bound(0, c, -2, false), "");
+      const int32_t entry = program->label();
+      program->emit(1, compiler::OP_PUSH, ids[k]);
+      program->emit(1, compiler::OP_PUSH, 0);
+      program->emit(1, compiler::OP_ASSIGN);
+      program->emit(1, compiler::OP_HALT);
+      reset->setUpdate(new compiler::ProgramExpression(program, entry), "");
+      process->addEdge(reset);
+      base::Ref<model::Edge> back = new model::Edge(b, a, 1);
+      back->process = process->index;
+      verifier::TCTLExpressionRef guard = bound(0, c, -5, false);
+      if (diagonals && c != d) guard = new verifier::AndExpr(guard, bound(c, d, 3, true));
+      back->setGuard({}, guard, "");
+      process->addEdge(back);
+      system->setProcess(k, process);
+    }
+    system->prepareProcesses();
+  }
+  ~NormalisationModel() {
+    system = nullptr;
+    model::clockRegistry().clear();
+  }
+
+  static verifier::TCTLExpressionRef bound(int32_t i, int32_t j, int32_t c, bool strict) {
+    return new verifier::ClockExpr(new compiler::Constant(i), new compiler::Constant(j),
+                                   new compiler::Constant(c), strict);
+  }
+
+  base::Ref<model::VariableTable> table;
+  base::Ref<compiler::Program> program;
+  base::Ref<model::System> system;
+};
+
+// Counts the states a filter passes on and drops every one except the state the benchmark
+// reuses.
+class CountingSink : public pipeline::Sink<model::GlobalState> {
+public:
+  bool put(model::GlobalState* state) override {
+    ++count;
+    if (state != kept) state->release();
+    return true;
+  }
+  model::GlobalState* kept = nullptr;
+  int64_t count = 0;
+};
+
+// The zone reached by letting time pass from a point with integer clock values in [0, 20]: it
+// lies on one side of every difference constraint with an integer bound, as the zones of a
+// search mostly do.
+Words delayedPoint(std::mt19937& rng, uint32_t dim) {
+  Words d(size_t{dim} * dim);
+  dbmMakeUnconstrained(d.data(), dim);
+  for (uint32_t k = 1; k < dim; ++k)
+    dbmAssignClock(d.data(), dim, k, static_cast<int32_t>(rng() % 21));
+  dbmDelay(d.data(), dim);
+  return d;
+}
+
+enum ZoneKind { RANDOM_ZONES, DELAYED_POINTS };
+
+// One put of a state with random locations and a zone (64 of each, from a fixed seed) through
+// filter F on the ring model; every iteration first restores the zone by a copy, O(dim^2),
+// small next to the filters' work. "out/put" counts the states passed on per put: more than
+// one when zones were split.
+template <class F> void normalisationPut(benchmark::State& state, bool diagonals, ZoneKind kind) {
+  const auto dim = static_cast<uint32_t>(state.range(0));
+  NormalisationModel m(dim, diagonals);
+  F filter;
+  CountingSink sink;
+  filter.setProperty(verifier::KEY_SYSTEM, m.system.get());
+  filter.connect(&sink);
+  filter.initialise();
+  const uint32_t n = 64;
+  std::vector<Words> zones = randomZones(n, dim, /*rngSeed=*/31);
+  std::mt19937 rng(32);
+  if (kind == DELAYED_POINTS) {
+    for (Words& z : zones) z = delayedPoint(rng, dim);
+  }
+  std::vector<std::vector<uint32_t>> locations(n);
+  for (auto& l : locations)
+    for (uint32_t p = 0; p < dim - 1; ++p) l.push_back(2 * p + rng() % 2);
+  model::GlobalState* s = m.system->createState();
+  sink.kept = s;
+  uint32_t k = 0;
+  for (auto _ : state) {
+    const uint32_t pick = k++ & (n - 1);
+    for (uint32_t p = 0; p < dim - 1; ++p) s->setLocationIndex(p, locations[pick][p]);
+    std::copy(zones[pick].begin(), zones[pick].end(), s->getZone());
+    benchmark::DoNotOptimize(filter.put(s));
+  }
+  s->release();
+  state.SetItemsProcessed(state.iterations());
+  state.counters["out/put"] =
+      static_cast<double>(sink.count) / static_cast<double>(state.iterations());
+}
+
+// Arguments: dim, and the case: 0 no diagonal guards, random zones; 1 a diagonal guard per
+// process, delayed points (nothing to split); 2 the same guards with random zones, which
+// straddle many constraints and split into exponentially many states (dims up to 16 only).
+void BM_normalisationFilter(benchmark::State& state) {
+  const auto variant = state.range(1);
+  normalisationPut<storage::NormalisationFilter>(state, variant != 0,
+                                                 variant == 1 ? DELAYED_POINTS : RANDOM_ZONES);
+}
+BENCHMARK(BM_normalisationFilter)
+    ->ArgsProduct({{4, 8, 16, 32}, {0, 1}})
+    ->Args({4, 2})
+    ->Args({8, 2})
+    ->Args({16, 2});
+
+void BM_localNormalisationFilter(benchmark::State& state) {
+  normalisationPut<storage::LocalNormalisationFilter>(state, false, RANDOM_ZONES);
+}
+BENCHMARK(BM_localNormalisationFilter)->Arg(4)->Arg(8)->Arg(16)->Arg(32);
+
+void BM_luLocalNormalisationFilter(benchmark::State& state) {
+  normalisationPut<storage::LULocalNormalisationFilter>(state, false, RANDOM_ZONES);
+}
+BENCHMARK(BM_luLocalNormalisationFilter)->Arg(4)->Arg(8)->Arg(16)->Arg(32);
+
+void BM_activeClockReductionFilter(benchmark::State& state) {
+  normalisationPut<storage::ActiveClockReductionFilter>(state, false, RANDOM_ZONES);
+}
+BENCHMARK(BM_activeClockReductionFilter)->Arg(4)->Arg(8)->Arg(16)->Arg(32);
 
 }  // namespace
 
