@@ -4,6 +4,7 @@
 #include "model/state/diagnostics.h"
 #include "model/state/variable_registry.h"
 #include "storage/list_factories.h"
+#include "storage/normalisation_registration.h"
 #include "verifier/checker_errors.h"
 
 namespace verifier {
@@ -34,13 +35,19 @@ const CheckerOptions& validated(const CheckerOptions& options) {
   return options;
 }
 
+// A configuration that starts with the default filters of the layers below the checker.
+FilterConfiguration* newConfiguration() {
+  storage::installNormalisationFilters();
+  return new FilterConfiguration();
+}
+
 }  // namespace
 
 ModelChecker::ModelChecker(Quill::TimedAutomataSystem& model, const CheckerOptions& given,
                            Quill::ErrorHandler* handler)
     : ZelkovaSystem(model, validated(given).trace == TRACE_FASTEST, given.trace == TRACE_SHORTEST,
                     (given.representation & REPRESENTATION_PASSED_MODE) != 0, handler),
-      options(given), configuration(new FilterConfiguration()) {
+      options(given), configuration(newConfiguration()) {
   if (options.trace == TRACE_FASTEST) options.extrapolation = EXTRAPOLATION_LU;
   if (options.trace == TRACE_SHORTEST) {
     costFunction = &depthCost;
