@@ -9,13 +9,6 @@ namespace Quill {
 
 namespace {
 
-bool hasRange(const type_t& type) { return !type.getRange().first.empty(); }
-
-type_t elementType(type_t type) {
-  while (type.is(type_t::ARRAY)) type = type.getSub();
-  return type;
-}
-
 // -32767..32767, given to non-constant integers declared without a range as variables,
 // value parameters and record fields.
 type_t withDefaultRange(const type_t& type) {

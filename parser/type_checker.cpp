@@ -11,12 +11,6 @@ namespace Quill {
 
 namespace {
 
-bool hasRange(const type_t& type) { return !type.getRange().first.empty(); }
-
-bool isAssignmentKind(int32_t kind) { return kind >= ASSIGN && kind <= ASSRSHIFT; }
-
-bool isIncrementKind(int32_t kind) { return kind >= POSTINCREMENT && kind <= PREDECREMENT; }
-
 // Urgent channels rank lowest and plain ones highest: an argument may not rank below its
 // parameter.
 int32_t channelRank(const type_t& type) {

@@ -6,13 +6,6 @@ namespace Quill {
 
 namespace {
 
-bool isAssignmentKind(int32_t kind) { return kind >= ASSIGN && kind <= ASSRSHIFT; }
-
-type_t elementType(type_t type) {
-  while (type.is(type_t::ARRAY)) type = type.getSub();
-  return type;
-}
-
 // The two branches of an inline-if l-value must not be integers of different declared
 // ranges, or an assignment through it could not be range checked.
 bool haveSameRange(const expression_t& a, const expression_t& b) {

@@ -8,10 +8,6 @@ namespace Quill {
 
 namespace {
 
-bool isAssignment(int32_t kind) { return kind >= ASSIGN && kind <= ASSRSHIFT; }
-
-bool isIncrement(int32_t kind) { return kind >= POSTINCREMENT && kind <= PREDECREMENT; }
-
 // The called function of a FUNCALL node, or null when the callee is not a function.
 const function_t* calledFunction(const expression_t& call) {
   if (call.getSize() == 0) return nullptr;
@@ -29,7 +25,8 @@ bool refersTo(const expression_t& target, const symbol_set_t& symbols) {
   if (target.empty()) return false;
   const int32_t kind = target.getKind();
   if (kind == IDENTIFIER) return symbols.count(target.getIdentifierSymbol()) > 0;
-  if (isAssignment(kind) || kind == ARRAY_ACCESS || kind == PREINCREMENT || kind == PREDECREMENT) {
+  if (isAssignmentKind(kind) || kind == ARRAY_ACCESS || kind == PREINCREMENT ||
+      kind == PREDECREMENT) {
     return refersTo(target[0], symbols);
   }
   if (kind == DOT) {
@@ -69,7 +66,7 @@ bool dependsOn(const expression_t& root, const symbol_set_t& symbols) {
 bool changesVariable(const expression_t& root, const symbol_set_t& symbols) {
   return anyNode(root, [&symbols](const expression_t& e) {
     const int32_t kind = e.getKind();
-    if ((isAssignment(kind) || isIncrement(kind)) && refersTo(e[0], symbols)) return true;
+    if ((isAssignmentKind(kind) || isIncrementKind(kind)) && refersTo(e[0], symbols)) return true;
     if (kind != FUNCALL) return false;
     const function_t* function = calledFunction(e);
     if (function == nullptr) return false;
@@ -90,7 +87,7 @@ bool changesVariable(const expression_t& root, const symbol_set_t& symbols) {
 void collectPossibleWrites(const expression_t& root, symbol_set_t& writes) {
   anyNode(root, [&writes](const expression_t& e) {
     const int32_t kind = e.getKind();
-    if (isAssignment(kind) || isIncrement(kind)) {
+    if (isAssignmentKind(kind) || isIncrementKind(kind)) {
       const symbol_t target = e[0].getSymbol();
       if (!target.empty()) writes.insert(target);
     } else if (kind == FUNCALL) {

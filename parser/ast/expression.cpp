@@ -199,7 +199,7 @@ int32_t getPrecedence(int32_t kind) {
   case SYNC: return 0;
   case DEADLOCK:
   case FUNCALL: return 110;
-  default: return kind >= ASSIGN && kind <= ASSRSHIFT ? 10 : 0;
+  default: return isAssignmentKind(kind) ? 10 : 0;
   }
 }
 
@@ -295,7 +295,7 @@ symbol_t expression_t::getSymbol() const {
     const int32_t kind = e.getKind();
     if (kind == IDENTIFIER) return e.data->symbol;
     if (kind == ARRAY_ACCESS || kind == PREINCREMENT || kind == PREDECREMENT ||
-        (kind >= ASSIGN && kind <= ASSRSHIFT) || kind == SYNC) {
+        isAssignmentKind(kind) || kind == SYNC) {
       e = e.data->operands[0];
     } else if (kind == INLINEIF || kind == COMMA) {
       e = e.data->operands[1];

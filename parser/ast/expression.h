@@ -35,6 +35,11 @@ enum kind_t : int32_t {
 };
 // clang-format on
 
+// `=` and the compound assignments `+=` to `>>=`.
+inline bool isAssignmentKind(int32_t kind) { return kind >= ASSIGN && kind <= ASSRSHIFT; }
+// The four increment and decrement operators, prefix or postfix.
+inline bool isIncrementKind(int32_t kind) { return kind >= POSTINCREMENT && kind <= PREDECREMENT; }
+
 struct ExpressionData;
 
 class expression_t {

@@ -31,7 +31,7 @@ int32_t bitLength(int64_t v) {
   return bits;
 }
 
-bool isCompoundAssignment(int32_t kind) { return kind >= ASSPLUS && kind <= ASSRSHIFT; }
+bool isCompoundAssignment(int32_t kind) { return isAssignmentKind(kind) && kind != ASSIGN; }
 
 int32_t operatorOfAssignment(int32_t kind) {
   switch (kind) {
@@ -243,8 +243,7 @@ range_t RangeChecker::symbolRange(const symbol_t& symbol) {
 }
 
 range_t RangeChecker::typeRange(const type_t& declared) {
-  type_t type = declared;
-  while (type.is(type_t::ARRAY)) type = type.getSub();
+  const type_t type = elementType(declared);
   if (type.is(type_t::LOCATION) || type.is(type_t::BOOL)) return range_t(0, 1);
   if (type.is(type_t::INT)) {
     const auto bounds = type.getRange();

@@ -114,6 +114,13 @@ std::pair<expression_t, expression_t> type_t::getRange() const {
 }
 uint32_t type_t::getDepth() const { return data ? data->depth : 0; }
 
+bool hasRange(const type_t& type) { return !type.getRange().first.empty(); }
+
+type_t elementType(type_t type) {
+  while (type.is(type_t::ARRAY)) type = type.getSub();
+  return type;
+}
+
 type_t type_t::createBase() { return type_t(std::make_shared<TypeData>()); }
 
 type_t type_t::createPrimitive(const type_t& kind) { return type_t(derived(kind)); }

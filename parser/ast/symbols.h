@@ -92,6 +92,12 @@ private:
 
 std::ostream& operator<<(std::ostream& out, const type_t& type);
 
+// True when the type carries a declared range, as only integer types can (its bounds may
+// still be unevaluated expressions).
+bool hasRange(const type_t& type);
+// The type itself, or for an array (of arrays...) the type of its elements.
+type_t elementType(type_t type);
+
 // A named entry of a frame. `data` points to the declaring record of the builders
 // (variable_t, function_t, state_t, template_t, instance_t or process_t); it is not owned.
 class symbol_t {
