@@ -2,7 +2,10 @@
 // reports every ill-typed or misplaced expression with the path of its XML element and the
 // position of the offending sub-expression. It also replaces initialisers by their checked
 // form, records the values of constants in the system's constant valuation and fills each
-// function's set of changed variables. Checking never stops at the first problem.
+// function's set of changed variables. Checking never stops at the first problem. The class is
+// implemented by construct: the model and statement walk (type_checker.cpp), expressions
+// (type_check_expressions.cpp), arguments (type_check_arguments.cpp) and declared types with
+// their initialisers (type_check_initialisers.cpp).
 #pragma once
 
 #include <exception>
