@@ -1,6 +1,7 @@
 #include "parser/system_builder.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "parser/ast/error_handler.h"
 #include "parser/ast/exceptions.h"
@@ -22,12 +23,12 @@ type_t withDefaultRange(const type_t& type) {
 }  // namespace
 
 SystemBuilder::SystemBuilder(TimedAutomataSystem& model)
-    : ExpressionBuilder(model), pendingParameters(frame_t::createFrame()) {}
+    : StatementBuilder(model), pendingParameters(frame_t::createFrame()) {}
 
 SystemBuilder::~SystemBuilder() = default;
 
 void SystemBuilder::setErrorHandler(ErrorHandler* handler) {
-  ExpressionBuilder::setErrorHandler(handler);
+  StatementBuilder::setErrorHandler(handler);
   if (currentFunction) declFuncEnd();
 }
 
@@ -88,36 +89,6 @@ type_t SystemBuilder::wrapInDimensions(type_t type, uint32_t dimensions) {
 declarations_t* SystemBuilder::currentDeclarations() {
   if (currentTemplate) return currentTemplate;
   return &system.getGlobals();
-}
-
-void SystemBuilder::openFrame(const frame_t& child) {
-  frameStack.push_back(frame);
-  frame = child;
-}
-
-void SystemBuilder::closeFrame() {
-  if (frameStack.empty()) return;
-  frame = frameStack.back();
-  frameStack.pop_back();
-}
-
-void SystemBuilder::closeFramesTo(size_t depth) {
-  while (frameStack.size() > depth) closeFrame();
-}
-
-BlockStatement* SystemBuilder::currentBlock() const {
-  return blockStack.empty() ? nullptr : blockStack.back().block;
-}
-
-void SystemBuilder::appendStatement(std::unique_ptr<Statement> statement) {
-  if (BlockStatement* block = currentBlock()) block->push(std::move(statement));
-}
-
-std::unique_ptr<Statement> SystemBuilder::popStatement() {
-  std::unique_ptr<Statement> last;
-  if (BlockStatement* block = currentBlock()) last = block->pop();
-  if (!last) last = std::make_unique<EmptyStatement>();
-  return last;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -300,23 +271,17 @@ void SystemBuilder::declFuncBegin(const char* name, uint32_t) {
                           type_t::createFunction(pendingParameters, returnType), name, function)) {
     report("Duplicate definition");
   }
-  functionFrameDepth = frameStack.size();
   frame_t scope = frame_t::createFrame(frame);
   scope.add(pendingParameters);
-  openFrame(scope);
   pendingParameters = frame_t::createFrame();
   function->body = std::make_shared<BlockStatement>(scope);
-  blockStack.clear();
-  blockStack.push_back(OpenBlock{function->body.get(), nullptr});
-  iterationFrameDepths.clear();
+  openBody(scope, function->body.get());
   currentFunction = function;
 }
 
 void SystemBuilder::declFuncEnd() {
   if (!currentFunction) return;
-  blockStack.clear();  // blocks left open by syntax errors are dropped
-  iterationFrameDepths.clear();
-  closeFramesTo(functionFrameDepth);
+  closeBody();
   currentFunction = nullptr;
 }
 
@@ -334,7 +299,7 @@ void SystemBuilder::procBegin(const char* name, uint32_t) {
     currentEdge = nullptr;
   }
   if (frame.getIndexOf(name) != -1) report("Identifier defined multiple times");
-  templateFrameDepth = frameStack.size();
+  templateFrameDepth = frameDepth();
   currentTemplate = system.addTemplate(name, pendingParameters);
   openFrame(currentTemplate->frame);
   pendingParameters = frame_t::createFrame();
@@ -401,7 +366,7 @@ void SystemBuilder::procEdgeBegin(const char* source, const char* target) {
   currentEdge = system.addEdge(currentTemplate, from, to);
   currentEdge->guard = makeConstant(1);
   currentEdge->assign = makeConstant(1);
-  edgeFrameDepth = frameStack.size();
+  edgeFrameDepth = frameDepth();
   currentEdge->select = frame_t::createFrame(frame);
   openFrame(currentEdge->select);
 }
@@ -435,121 +400,14 @@ void SystemBuilder::procUpdate() {
   if (currentEdge) currentEdge->assign = update;
 }
 
-// ---------------------------------------------------------------------------------------
-// Statements
-
-void SystemBuilder::blockBegin() {
-  openFrame(frame_t::createFrame(frame));
-  auto block = std::make_unique<BlockStatement>(frame);
-  BlockStatement* raw = block.get();
-  blockStack.push_back(OpenBlock{raw, std::move(block)});
-}
-
-void SystemBuilder::blockEnd() {
-  if (blockStack.size() <= 1) return;  // the function body is closed by declFuncEnd
-  std::unique_ptr<BlockStatement> block = std::move(blockStack.back().owned);
-  blockStack.pop_back();
-  closeFrame();
-  appendStatement(std::move(block));
-}
-
-void SystemBuilder::emptyStatement() { appendStatement(std::make_unique<EmptyStatement>()); }
-void SystemBuilder::breakStatement() { appendStatement(std::make_unique<BreakStatement>()); }
-void SystemBuilder::continueStatement() { appendStatement(std::make_unique<ContinueStatement>()); }
-
-void SystemBuilder::exprStatement() { appendStatement(std::make_unique<ExprStatement>(pop())); }
-
-void SystemBuilder::returnStatement(bool hasValue) {
-  appendStatement(std::make_unique<ReturnStatement>(hasValue ? pop() : expression_t()));
-}
-
-void SystemBuilder::forBegin() {}
-
-void SystemBuilder::forEnd() {
-  std::unique_ptr<Statement> body = popStatement();
-  const expression_t step = pop();
-  const expression_t condition = pop();
-  const expression_t initialiser = pop();
-  appendStatement(std::make_unique<ForStatement>(initialiser, condition, step, std::move(body)));
-}
-
-void SystemBuilder::iterationBegin(const char* name) {
-  iterationFrameDepths.push_back(frameStack.size());
-  frame_t scope = frame_t::createFrame(frame);
-  openFrame(scope);
+symbol_t SystemBuilder::declareIterator(const char* name) {
   const type_t type = popType();
   symbol_t variable;
-  if (!declareVariable(name, type, expression_t()) || !scope.resolve(name, variable)) {
-    // Declared anyway, so that the body does not report the name as unknown.
-    variable = scope.addSymbol(name, type);
+  if (!declareVariable(name, type, expression_t()) || !frame.resolve(name, variable)) {
+    variable = frame.addSymbol(name, type);
   }
-  appendStatement(std::make_unique<IterationStatement>(scope, variable));
-  if (!type.is(type_t::INT) || !hasRange(type)) {
-    throw TypeException("Iterator is limited to integer types with a specified range.");
-  }
+  return variable;
 }
-
-void SystemBuilder::iterationEnd(const char*) {
-  std::unique_ptr<Statement> body = popStatement();
-  BlockStatement* block = currentBlock();
-  auto* iteration = block ? dynamic_cast<IterationStatement*>(block->back()) : nullptr;
-  if (iteration) iteration->stat = std::move(body);
-  if (!iterationFrameDepths.empty()) {
-    closeFramesTo(iterationFrameDepths.back());
-    iterationFrameDepths.pop_back();
-  }
-}
-
-void SystemBuilder::whileBegin() {}
-
-void SystemBuilder::whileEnd() {
-  std::unique_ptr<Statement> body = popStatement();
-  appendStatement(std::make_unique<WhileStatement>(pop(), std::move(body)));
-}
-
-void SystemBuilder::doWhileBegin() {}
-
-void SystemBuilder::doWhileEnd() {
-  std::unique_ptr<Statement> body = popStatement();
-  appendStatement(std::make_unique<DoWhileStatement>(std::move(body), pop()));
-}
-
-void SystemBuilder::ifBegin() {}
-void SystemBuilder::ifElse() {}
-
-void SystemBuilder::ifEnd(bool hasElse) {
-  std::unique_ptr<Statement> otherwise = hasElse ? popStatement() : nullptr;
-  std::unique_ptr<Statement> then = popStatement();
-  appendStatement(std::make_unique<IfStatement>(pop(), std::move(then), std::move(otherwise)));
-}
-
-void SystemBuilder::switchStatement() {
-  auto statement = std::make_unique<SwitchStatement>(frame, pop());
-  BlockStatement* raw = statement.get();
-  blockStack.push_back(OpenBlock{raw, std::move(statement)});
-}
-
-void SystemBuilder::caseBegin() {
-  auto statement = std::make_unique<CaseStatement>(frame, pop());
-  BlockStatement* raw = statement.get();
-  blockStack.push_back(OpenBlock{raw, std::move(statement)});
-}
-
-void SystemBuilder::defaultBegin() {
-  auto statement = std::make_unique<DefaultStatement>(frame);
-  BlockStatement* raw = statement.get();
-  blockStack.push_back(OpenBlock{raw, std::move(statement)});
-}
-
-void SystemBuilder::switchEnd() {
-  if (blockStack.size() <= 1) return;
-  std::unique_ptr<BlockStatement> statement = std::move(blockStack.back().owned);
-  blockStack.pop_back();
-  appendStatement(std::move(statement));
-}
-
-void SystemBuilder::caseEnd() { switchEnd(); }
-void SystemBuilder::defaultEnd() { switchEnd(); }
 
 void SystemBuilder::exprCallBegin(const char* name) {
   ExpressionBuilder::exprCallBegin(name);

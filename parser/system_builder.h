@@ -1,6 +1,7 @@
 // The builder that turns the callbacks of the declaration-language parser and of the XML
 // reader into a TimedAutomataSystem: types, declarations, templates with their locations
-// and edges, function bodies, instantiations and the system line. Problems are reported to
+// and edges, functions, instantiations and the system line; the statements of function bodies
+// are built by the StatementBuilder below it. Problems are reported to
 // the error handler (directly, or by throwing TypeException for the caller to report), and
 // the model stays consistent after each of them so that building can go on. Callback
 // sequences cut short by syntax errors leave the builder usable: every pop tolerates an
@@ -8,17 +9,15 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "parser/ast/statement.h"
 #include "parser/ast/system.h"
-#include "parser/expression_builder.h"
+#include "parser/statement_builder.h"
 
 namespace Quill {
 
-class SystemBuilder : public ExpressionBuilder {
+class SystemBuilder : public StatementBuilder {
 public:
   // Types nested deeper than this (array dimensions, records of records, built up through
   // typedefs) are cut off with an error: the checker and the compiler walk types
@@ -67,30 +66,6 @@ public:
   void procSync(int32_t direction) override;
   void procUpdate() override;
 
-  void blockBegin() override;
-  void blockEnd() override;
-  void emptyStatement() override;
-  void forBegin() override;
-  void forEnd() override;
-  void iterationBegin(const char* name) override;
-  void iterationEnd(const char* name) override;
-  void whileBegin() override;
-  void whileEnd() override;
-  void doWhileBegin() override;
-  void doWhileEnd() override;
-  void ifBegin() override;
-  void ifElse() override;
-  void ifEnd(bool hasElse) override;
-  void breakStatement() override;
-  void continueStatement() override;
-  void switchStatement() override;
-  void switchEnd() override;
-  void caseBegin() override;
-  void caseEnd() override;
-  void defaultBegin() override;
-  void defaultEnd() override;
-  void exprStatement() override;
-  void returnStatement(bool hasValue) override;
   // Also refuses a call of the function being defined.
   void exprCallBegin(const char* name) override;
 
@@ -110,12 +85,6 @@ private:
     std::string field;  // the name of a record field; empty for a plain type
     bool isField = false;
   };
-  // One open block of a function body. The body itself is owned by its function; nested
-  // blocks, switches and cases are owned here until they are appended below.
-  struct OpenBlock {
-    BlockStatement* block;
-    std::unique_ptr<BlockStatement> owned;
-  };
   // What a template interrupted by a nested one must get back.
   struct OpenTemplate {
     template_t* templ;
@@ -129,13 +98,9 @@ private:
   type_t wrapInDimensions(type_t type, uint32_t dimensions);
   declarations_t* currentDeclarations();
 
-  void openFrame(const frame_t& child);
-  void closeFrame();
-  void closeFramesTo(size_t depth);
-
-  BlockStatement* currentBlock() const;
-  void appendStatement(std::unique_ptr<Statement> statement);
-  std::unique_ptr<Statement> popStatement();
+  // Declared in the iteration's frame by the rules of declVar, from the type on top of the
+  // type stack, which it pops.
+  symbol_t declareIterator(const char* name) override;
   // True when the declaration happened; reports through the handler otherwise.
   bool declareVariable(const char* name, type_t type, const expression_t& initialiser);
   void report(const char* message);
@@ -145,13 +110,9 @@ private:
   template_t* currentTemplate = nullptr;
   edge_t* currentEdge = nullptr;
   function_t* currentFunction = nullptr;
-  size_t functionFrameDepth = 0;
-  std::vector<OpenBlock> blockStack;
   std::vector<OpenTemplate> interruptedTemplates;
   size_t templateFrameDepth = 0;
   size_t edgeFrameDepth = 0;
-  std::vector<size_t> iterationFrameDepths;
-  std::vector<frame_t> frameStack;  // the frames to return to, innermost last
 };
 
 }  // namespace Quill
