@@ -24,16 +24,22 @@ void clearRegistries() {
   model::channelRegistry().clear();
 }
 
-// `processes` processes with one location each and invariant x_p <= 10 on their own clock, and
-// five integers v0..v4 in [0, 100] with values 0..4.
+// `processes` processes with one location each and invariant x_p <= 10 on their own clock, five
+// integers v0..v4 in [0, 100] with values 0..4, and an array a of `arrayLength` integers in
+// [0, 100] (none when 0).
 struct Network {
-  explicit Network(uint32_t processes) {
+  explicit Network(uint32_t processes, uint32_t arrayLength = 0) {
     clearRegistries();
     model::clockRegistry().addClock("t(0)");
     table = new model::VariableTable;
     for (uint32_t v = 0; v < 5; ++v) {
       const std::string name = std::string("v").append(std::to_string(v));
       table->addRegular(nullptr, name, model::integerRegistry().add(name, 0, 100, 0));
+    }
+    array = table->addAggregate(nullptr, "a");
+    for (uint32_t k = 0; k < arrayLength; ++k) {
+      const std::string name = "a[" + std::to_string(k) + "]";
+      table->addRegular(array, name, model::integerRegistry().add(name, 0, 100, 0));
     }
     system = new model::System(processes, processes);
     for (uint32_t p = 0; p < processes; ++p) {
@@ -64,6 +70,7 @@ struct Network {
   }
 
   base::Ref<model::VariableTable> table;
+  model::Variable* array;
   base::Ref<model::System> system;
   model::GlobalState* state;
 };
@@ -103,6 +110,24 @@ void BM_runUpdate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_runUpdate);
+
+// v := a[n - 1] over an integer array a of n elements: the indexed read that guards and updates
+// over arrays make, at the last element.
+void BM_runArrayAccess(benchmark::State& state) {
+  const auto n = static_cast<int32_t>(state.range(0));
+  Network net(1, static_cast<uint32_t>(n));
+  base::Ref<compiler::Program> program = new compiler::Program(net.table);
+  program->emit(1, compiler::OP_PUSH, 0);  // v0
+  program->emit(1, compiler::OP_PUSH, net.array->id);
+  program->emit(1, compiler::OP_PUSH, n - 1);
+  program->emit(1, compiler::OP_ARRAY);
+  program->emit(1, compiler::OP_LOADVAR);
+  program->emit(1, compiler::OP_ASSIGN);
+  program->emit(1, compiler::OP_HALT);
+  for (auto _ : state) benchmark::DoNotOptimize(program->run(*net.state, 0));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_runArrayAccess)->Arg(4)->Arg(16)->Arg(64);
 
 void BM_checkInvariants(benchmark::State& state) {
   Network net(static_cast<uint32_t>(state.range(0)));
