@@ -660,13 +660,13 @@ void CommonBuilder::channelsOf(const expression_t& e, const Scope& scope,
   while (!candidates.empty()) {
     model::Variable* v = candidates.back();
     candidates.pop_back();
-    if (v->firstChild == nullptr) {
+    if (v->children.empty()) {
       if (v->kind == model::VARIABLE_CONSTANT) {
         channels.push_back(static_cast<model::ConstantVariable*>(v)->value);
       }
       continue;
     }
-    for (model::Variable* c = v->firstChild; c != nullptr; c = c->nextSibling) {
+    for (model::Variable* c : v->children) {
       candidates.push_back(c);
     }
   }
@@ -696,8 +696,7 @@ void CommonBuilder::addDependencies(const expression_t& update, const Scope& sco
     while (!pending.empty()) {
       model::Variable* v = pending.back();
       pending.pop_back();
-      for (model::Variable* c = v->firstChild; c != nullptr; c = c->nextSibling)
-        pending.push_back(c);
+      for (model::Variable* c : v->children) pending.push_back(c);
       if (v->kind == model::VARIABLE_CLOCK) {
         clocks.insert(static_cast<model::ClockVariable*>(v)->clock);
       } else if (v->kind == model::VARIABLE_REGULAR) {

@@ -492,7 +492,7 @@ void Compiler::compileInitialisation(model::Variable* target, const expression_t
     return;
   }
   emit(OP_PUSH, target->id);
-  if (target->firstChild != nullptr) {
+  if (!target->children.empty()) {
     compileExpression(initialiser, scope, MODE_ID);
     emit(OP_ASSIGNN);
   } else {

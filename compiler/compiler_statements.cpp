@@ -42,8 +42,8 @@ int32_t Compiler::compileFunction(Quill::function_t& function, Scope& functionSc
         builder.declareVariable(node, type, name, true, functionScope, nowhere);
     functionScope.symbols[parameter] = Binding{Binding::VARIABLE, variable->id, {}};
     info.parameters.push_back(variable->id);
-    info.passing.push_back(variable->firstChild != nullptr ? FunctionInfo::AGGREGATE_BY_VALUE
-                                                           : FunctionInfo::BY_VALUE);
+    info.passing.push_back(!variable->children.empty() ? FunctionInfo::AGGREGATE_BY_VALUE
+                                                       : FunctionInfo::BY_VALUE);
     info.isBool.push_back(type.is(type_t::BOOL) ? 1 : 0);
   }
   info.entry = program.label();
@@ -79,8 +79,7 @@ void Compiler::declareLocals(Quill::BlockStatement* block) {
     while (!pending.empty()) {
       model::Variable* v = pending.back();
       pending.pop_back();
-      for (model::Variable* c = v->firstChild; c != nullptr; c = c->nextSibling)
-        pending.push_back(c);
+      for (model::Variable* c : v->children) pending.push_back(c);
       if (v->kind != model::VARIABLE_STATIC) continue;
       const auto* s = static_cast<const model::StaticVariable*>(v);
       emit(OP_PUSH, s->id);

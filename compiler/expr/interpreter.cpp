@@ -2,7 +2,9 @@
 // with one spare slot below the first value; `sp` indexes the top. Every push is checked
 // against the array's end, so a runaway program raises an error instead of overwriting memory.
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "base/errors.h"
 #include "compiler/expr/program.h"
@@ -32,10 +34,10 @@ int32_t wrapMul(int32_t a, int32_t b) {
 
 // Copies aggregate y into aggregate x element by element; false at the first rejection.
 bool assignRecursive(model::PublicState& state, Variable* x, Variable* y) {
-  if (x->firstChild == nullptr) return x->setValue(state, y->getValue(state));
-  for (Variable *cx = x->firstChild, *cy = y->firstChild; cx != nullptr && cy != nullptr;
-       cx = cx->nextSibling, cy = cy->nextSibling) {
-    if (!assignRecursive(state, cx, cy)) return false;
+  if (x->children.empty()) return x->setValue(state, y->getValue(state));
+  const size_t n = std::min(x->children.size(), y->children.size());
+  for (size_t k = 0; k < n; ++k) {
+    if (!assignRecursive(state, x->children[k], y->children[k])) return false;
   }
   return true;
 }
@@ -220,14 +222,11 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
     case OP_ARRAY: {
       const int32_t k = stack[sp--];
       if (k < 0) throw CannotEvaluateExpression("Negative array index at line %d", lineOf(at));
-      const Variable* element = variableAt(stack[sp])->firstChild;
-      for (int32_t step = 0; element != nullptr && step < k; ++step) {
-        element = element->nextSibling;
-      }
-      if (element == nullptr) {
+      const std::vector<Variable*>& elements = variableAt(stack[sp])->children;
+      if (static_cast<uint32_t>(k) >= elements.size()) {
         throw CannotEvaluateExpression("Array index out of range at line %d", lineOf(at));
       }
-      stack[sp] = element->id;
+      stack[sp] = elements[static_cast<uint32_t>(k)]->id;
       break;
     }
     case OP_JMP: pc = codeWords[pc]; break;

@@ -36,20 +36,8 @@ bool Variable::increment(PublicState& state, int32_t delta) {
 
 void Variable::print(std::ostream& out) const { out << getName(); }
 
-uint32_t Variable::childCount() const {
-  uint32_t count = 0;
-  for (const Variable* c = firstChild; c != nullptr; c = c->nextSibling) ++count;
-  return count;
-}
-
-Variable* Variable::child(uint32_t position) const {
-  Variable* c = firstChild;
-  while (c != nullptr && position-- > 0) c = c->nextSibling;
-  return c;
-}
-
 Variable* Variable::findChild(const std::string& childName) const {
-  for (Variable* c = firstChild; c != nullptr; c = c->nextSibling) {
+  for (Variable* c : children) {
     if (c->getName() == childName) return c;
   }
   return nullptr;

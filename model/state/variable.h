@@ -2,12 +2,14 @@
 // clocks, integer and meta variables, locations, and scalars held outside the state). The
 // byte-code interpreter reads and writes a state only through them, and setValue applies the
 // inclusive domain check. Variables are owned by their VariableTable and linked into a tree
-// (record fields and array elements are children of their aggregate).
+// (record fields and array elements are children of their aggregate, in declaration order, so
+// that element k of an array is child k and is found in constant time).
 #pragma once
 
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace model {
 
@@ -45,9 +47,11 @@ public:
   // Writes getName().
   virtual void print(std::ostream& out) const;
 
-  uint32_t childCount() const;
+  uint32_t childCount() const { return static_cast<uint32_t>(children.size()); }
   // The child at `position` (from 0), or null past the last.
-  Variable* child(uint32_t position) const;
+  Variable* child(uint32_t position) const {
+    return position < children.size() ? children[position] : nullptr;
+  }
   // The first child named `childName`, or null.
   Variable* findChild(const std::string& childName) const;
   // findChild here, then in the parent, and so on up the tree.
@@ -55,8 +59,7 @@ public:
 
   int32_t id = -1;
   std::string name;
-  Variable* firstChild = nullptr;
-  Variable* nextSibling = nullptr;
+  std::vector<Variable*> children;  // owned by the table, like this variable
   Variable* parent = nullptr;
   VariableKind kind;
 };

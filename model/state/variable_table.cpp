@@ -8,9 +8,7 @@ template <class V> V* VariableTable::append(Variable* parent, std::unique_ptr<V>
   variables.push_back(std::move(variable));
   if (parent != nullptr) {
     v->parent = parent;
-    Variable** slot = &parent->firstChild;
-    while (*slot != nullptr) slot = &(*slot)->nextSibling;
-    *slot = v;
+    parent->children.push_back(v);
   }
   return v;
 }
