@@ -76,6 +76,7 @@ void ModelChecker::onActivation() {
   settings.representation = options.representation;
   settings.order = options.order;
   settings.sweepLine = options.sweepLine != 0;
+  settings.system = getSystem().get();
 }
 
 model::GlobalState* ModelChecker::createState() {
