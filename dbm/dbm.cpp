@@ -10,8 +10,6 @@ namespace {
 // Clock sets of up to 256 clocks stay on the stack.
 using ScratchClockSet = ScratchWords<8>;
 
-inline void markClock(uint32_t* clockSet, uint32_t k) { clockSet[k >> 5] |= 1u << (k & 31); }
-
 inline void markEmpty(int32_t* d) { d[0] = -1; }
 
 // rowI[j] := min(rowI[j], dik + rowK[j]) over the finite rowK[j], for a finite dik. The loop
@@ -61,8 +59,8 @@ struct BatchTightener {
       markEmpty(d);
       return false;
     }
-    markClock(clockSet, i);
-    markClock(clockSet, j);
+    base::setBit(clockSet, i);
+    base::setBit(clockSet, j);
     ++changed;
     lastI = i;
     lastJ = j;
@@ -187,8 +185,8 @@ bool dbmTightenUnclosed(int32_t* d, uint32_t dim, uint32_t i, uint32_t j, RawBou
     markEmpty(d);
     return false;
   }
-  markClock(clockSet, i);
-  markClock(clockSet, j);
+  base::setBit(clockSet, i);
+  base::setBit(clockSet, j);
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "base/bit_set.h"
 #include "dbm/raw_bound.h"
 
 // The relation of a first zone to a second. The values are bit sets: SUPERSET | SUBSET is EQUAL.
@@ -30,7 +31,7 @@ struct ClockConstraint {
 
 // A clock set is a bit vector of dbmClockSetWords(dim) words: bit (k mod 32) of word k / 32
 // stands for clock k.
-inline constexpr uint32_t dbmClockSetWords(uint32_t dim) { return (dim + 31) / 32; }
+inline constexpr uint32_t dbmClockSetWords(uint32_t dim) { return base::bitSetWords(dim); }
 
 // ---- Creation ----------------------------------------------------------------------------
 

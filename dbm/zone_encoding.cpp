@@ -9,6 +9,10 @@
 
 namespace {
 
+using base::clearBit;
+using base::setBit;
+using base::testBit;
+
 // Header bits (see the header of this library's encoding).
 constexpr uint32_t DIM_MASK = 0xffff;
 constexpr uint32_t SIXTEEN_BIT = 1u << 16;
@@ -39,10 +43,6 @@ uint32_t formatOf(uint32_t header) { return (header >> 16) & 7; }
   std::fflush(stderr);
   std::exit(2);
 }
-
-inline bool testBit(const uint32_t* bits, uint32_t k) { return (bits[k >> 5] >> (k & 31)) & 1; }
-inline void setBit(uint32_t* bits, uint32_t k) { bits[k >> 5] |= 1u << (k & 31); }
-inline void clearBit(uint32_t* bits, uint32_t k) { bits[k >> 5] &= ~(1u << (k & 31)); }
 
 // The 16-bit test: every finite raw bound e has |e| small enough, computed as the bitwise or of
 // e ^ (e >> 31) (e, or -e - 1 when negative) staying below 32766.

@@ -20,7 +20,9 @@
 using WordAllocator = uint32_t* (*)(uint32_t words, void* context);
 
 // Number of words of the bit matrix over the dim x dim entries: bit (i * dim + j).
-inline constexpr uint32_t dbmBitMatrixWords(uint32_t dim) { return (dim * dim + 31) / 32; }
+inline constexpr uint32_t dbmBitMatrixWords(uint32_t dim) {
+  return base::bitSetWords(uint64_t{dim} * dim);
+}
 
 // The minimal constraint graph of a canonical non-empty matrix: the constraints between the
 // representatives of the zero-cycle classes that no third representative implies, plus a

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "base/bit_set.h"
 #include "model/edge.h"
 
 namespace model {
 
 void ChannelSet::resize(uint32_t channels) {
-  const uint32_t words = (channels + 31) / 32;
+  const uint32_t words = base::bitSetWords(channels);
   receiving.assign(words, 0);
   sending.assign(words, 0);
 }
@@ -15,7 +16,7 @@ void ChannelSet::resize(uint32_t channels) {
 void ChannelSet::add(int32_t channel, bool send) {
   const auto bit = static_cast<uint32_t>(channel - 1);
   std::vector<uint32_t>& bits = send ? sending : receiving;
-  bits[bit / 32] |= 1u << (bit % 32);
+  base::setBit(bits.data(), bit);
 }
 
 bool ChannelSet::isEmpty() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "base/bit_set.h"
 #include "dbm/dbm.h"
 #include "storage/backward_clock_analysis.h"
 
@@ -50,7 +51,7 @@ bool ActiveClockReductionFilter::put(model::GlobalState* state) {
   std::fill(marks.begin(), marks.end(), 0u);
   marks[0] = 1;  // the reference clock
   const auto hidden = static_cast<uint32_t>(model::hiddenClock);
-  if (model::hiddenClock >= 0 && hidden < dim) marks[hidden / 32] |= 1u << (hidden % 32);
+  if (model::hiddenClock >= 0 && hidden < dim) base::setBit(marks.data(), hidden);
   const uint32_t processes = state->getProcessCount();
   for (uint32_t p = 0; p < processes; ++p) {
     const uint32_t* active = activeClocks.data() + size_t{state->getLocationIndex(p)} * words;
@@ -59,7 +60,7 @@ bool ActiveClockReductionFilter::put(model::GlobalState* state) {
   int32_t* d = state->getZone();
   const uint32_t zoneDim = state->getDim();
   for (uint32_t k = 1; k < std::min(dim, zoneDim); ++k) {
-    if ((marks[k / 32] & (1u << (k % 32))) == 0) dbmReleaseClock(d, zoneDim, k);
+    if (!base::testBit(marks.data(), k)) dbmReleaseClock(d, zoneDim, k);
   }
   return next->put(state);
 }

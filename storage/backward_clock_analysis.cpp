@@ -1,5 +1,6 @@
 #include "storage/backward_clock_analysis.h"
 
+#include "base/bit_set.h"
 #include "compiler/expr/code_analysis.h"
 #include "dbm/dbm.h"
 
@@ -26,7 +27,7 @@ std::vector<uint32_t> assignedClockSets(const model::Process& process, uint32_t 
   for (size_t e = 0; e < process.edges.size(); ++e) {
     for (int32_t clock : compiler::mustAssignedClocks(process.edges[e]->update.get())) {
       const auto k = static_cast<uint32_t>(clock);
-      if (clock > 0 && k < dim) sets[e * words + k / 32] |= 1u << (k % 32);
+      if (clock > 0 && k < dim) base::setBit(sets.data() + e * words, k);
     }
   }
   return sets;

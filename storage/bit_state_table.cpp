@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/bit_set.h"
 #include "base/hash.h"
 #include "model/state/global_state.h"
 
@@ -16,18 +17,14 @@ uint32_t BitStateTable::stateHash(model::GlobalState& state) {
 }
 
 void BitStateTable::allocateAndZero() {
-  const uint32_t words = static_cast<uint32_t>((uint64_t{effectiveBits()} + 31) / 32);
+  const uint32_t words = base::bitSetWords(effectiveBits());
   if (table.size() != words) table.assign(words, 0);
   std::fill(table.begin(), table.end(), 0);
 }
 
 bool BitStateTable::testAndSet(uint32_t bit) {
   if (table.empty()) allocateAndZero();
-  uint32_t& word = table[bit / 32];
-  const uint32_t mask = 1u << (bit % 32);
-  const bool wasClear = (word & mask) == 0;
-  word |= mask;
-  return wasClear;
+  return base::testAndSetBit(table.data(), bit);
 }
 
 void BitStateTable::resize(uint32_t bits) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/bit_set.h"
+
 namespace model {
 class GlobalState;
 }
@@ -28,9 +30,7 @@ public:
 
   // Sets the bit; true when it was clear.
   bool testAndSet(uint32_t bit);
-  bool test(uint32_t bit) const {
-    return !table.empty() && (table[bit / 32] >> (bit % 32) & 1) != 0;
-  }
+  bool test(uint32_t bit) const { return !table.empty() && base::testBit(table.data(), bit); }
 
   // Allocates the table if it is absent and clears every bit.
   void allocateAndZero();

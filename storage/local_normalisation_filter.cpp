@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "base/bit_set.h"
 #include "dbm/extrapolation.h"
 #include "storage/backward_clock_analysis.h"
 
@@ -35,7 +36,7 @@ void LocalConstantFilter::initialise() {
     const size_t target = size_t(edge.target->globalIndex) * dim;
     bool raised = false;
     for (uint32_t k = 1; k < dim; ++k) {
-      if ((assigned[k / 32] & (1u << (k % 32))) != 0) continue;
+      if (base::testBit(assigned, k)) continue;
       for (std::vector<int32_t>* table : {&lower, &upper}) {
         int32_t& s = (*table)[source + k];
         const int32_t t = (*table)[target + k];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/bit_set.h"
 #include "base/errors.h"
 #include "compiler/expr/code_analysis.h"
 #include "dbm/dbm.h"
@@ -139,7 +140,7 @@ void NormalisationInfo::mergeInto(int32_t* lower, int32_t* upper, uint32_t dim) 
 
 void NormalisationInfo::addClocksTo(uint32_t* clockSet, uint32_t dim) const {
   auto mark = [clockSet, dim](uint32_t k) {
-    if (k < dim) clockSet[k / 32] |= 1u << (k % 32);
+    if (k < dim) base::setBit(clockSet, k);
   };
   for (uint32_t k = 0; k < getDim(); ++k) {
     if (std::max(lowerBounds[k], upperBounds[k]) != DBM_NO_CONSTANT) mark(k);

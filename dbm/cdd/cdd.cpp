@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/bit_set.h"
 #include "dbm/cdd/constraint_system.h"
 #include "dbm/cdd/node_store.h"
 #include "dbm/cdd/operation_cache.h"
@@ -167,8 +168,7 @@ cddRef fromDbm(Package& p, const int32_t* d, uint32_t dim) {
   p.bitMatrix.assign(dbmBitMatrixWords(dim), 0);
   minimalConstraints(d, dim, p.bitMatrix.data());
   const auto inGraph = [&p, dim](uint32_t i, uint32_t j) {
-    const uint32_t k = i * dim + j;
-    return ((p.bitMatrix[k >> 5] >> (k & 31)) & 1) != 0;
+    return base::testBit(p.bitMatrix.data(), i * dim + j);
   };
   // Bottom-up, from the deepest level: each constraint pair becomes a node above the diagram of
   // the constraints below it. Every node built here has two or three intervals.

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/bit_set.h"
 #include "base/data_allocator.h"
 #include "base/version.h"
 #include "dbm/tests/test_zone.h"
@@ -166,7 +167,7 @@ TEST(ZoneEncoding, MinimalGraphOfClassesAndOfSmallDimensions) {
     std::vector<std::pair<uint32_t, uint32_t>> graph;
     const uint32_t count = minimalConstraints(z.data(), dim, bits.data());
     for (uint32_t e = 0; e < dim * dim; ++e)
-      if ((bits[e / 32] >> (e % 32)) & 1) graph.emplace_back(e / dim, e % dim);
+      if (base::testBit(bits.data(), e)) graph.emplace_back(e / dim, e % dim);
     EXPECT_EQ(graph, c.graph);
     EXPECT_EQ(count, graph.size());
   }

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <vector>
 
+#include "base/bit_set.h"
 #include "base/errors.h"
 #include "dbm/dbm.h"
 #include "dbm/zone_encoding.h"
@@ -141,13 +142,13 @@ void GlobalState::print(std::ostream& out, bool minimal) const {
   } else {
     std::vector<int32_t> copy(d, d + dim * dim);
     if (hiddenClock >= 0 && hidden < dim) dbmReleaseClock(copy.data(), dim, hidden);
-    std::vector<uint32_t> bits((dim * dim + 31) / 32);
+    std::vector<uint32_t> bits(dbmBitMatrixWords(dim));
     minimalConstraints(copy.data(), dim, bits.data());
     for (uint32_t i = 0; i < dim; ++i) {
       if (i == hidden) continue;
       for (uint32_t j = 0; j < dim; ++j) {
         const uint32_t k = i * dim + j;
-        if (j == hidden || (bits[k / 32] & (1u << (k % 32))) == 0) continue;
+        if (j == hidden || !base::testBit(bits.data(), k)) continue;
         printConstraint(out, i, j, d[k]);
       }
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bit_set.h"
 #include "model/tests/test_system.h"
 #include "storage/tests/normalisation_fixture.h"
 #include "verifier/core/property_keys.h"
@@ -27,7 +28,7 @@ using test::zoneOf;
 const std::vector<std::string> XY = {"x", "y"};
 
 bool isActive(const ActiveClockReductionFilter& f, uint32_t location, uint32_t clock) {
-  return (f.getActiveClocks(location)[clock / 32] & (1u << (clock % 32))) != 0;
+  return base::testBit(f.getActiveClocks(location), clock);
 }
 
 // x is read by the guard of C -> A. The update of A -> B decides whether x is active in A.
