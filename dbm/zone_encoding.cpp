@@ -9,7 +9,6 @@
 
 namespace {
 
-using base::clearBit;
 using base::setBit;
 using base::testBit;
 
@@ -28,10 +27,8 @@ constexpr uint32_t UNCONSTRAINED = COUPLE_INDEX | MINIMAL_GRAPH;
 // A 16-bit bound holds finite raw bounds from -32766 to 32765; 32766 stands for infinity.
 constexpr int32_t SHORT_INFINITY = 0x7ffe;
 
-// Scratch bit matrices of up to 64 clocks and the three per-clock lists of minimalConstraints
-// for up to 256 clocks stay on the stack.
+// Scratch bit matrices of up to 64 clocks and clock sets of up to 256 clocks stay on the stack.
 using ScratchBitMatrix = ScratchWords<128>;
-using ScratchClockList = ScratchWords<768>;
 using ScratchClockSet = ScratchWords<8>;
 
 uint32_t formatOf(uint32_t header) { return (header >> 16) & 7; }
@@ -258,99 +255,6 @@ Relation compareWithMatrixForm(const int32_t* d, uint32_t dim, const uint32_t* e
 }
 
 }  // namespace
-
-uint32_t minimalConstraints(const int32_t* d, uint32_t dim, uint32_t* bitMatrix) {
-  const uint32_t words = dbmBitMatrixWords(dim);
-  for (uint32_t w = 0; w < words; ++w) bitMatrix[w] = 0;
-  if (dim < 2) return 0;
-  if (dim == 2) {
-    setBit(bitMatrix, 1);
-    if (d[2] == DBM_INFINITY) return 1;
-    setBit(bitMatrix, 2);
-    return 2;
-  }
-
-  // Zero-cycle classes: next[k] chains the members of a class in increasing order, and
-  // representatives[] lists the first member of each class. Both, and implied[] below, live in
-  // one scratch block of 3 * dim words.
-  constexpr uint32_t NONE = UINT32_MAX;
-  ScratchClockList scratch(3 * dim);
-  uint32_t* next = scratch.get();
-  uint32_t* representatives = next + dim;
-  uint32_t classCount = 0;
-  for (uint32_t k = 0; k < dim; ++k) next[k] = NONE;
-  ScratchClockSet placed(dbmClockSetWords(dim));
-  for (uint32_t i = 0; i < dim; ++i) {
-    if (testBit(placed.get(), i)) continue;
-    setBit(placed.get(), i);
-    representatives[classCount++] = i;
-    uint32_t last = i;
-    for (uint32_t j = i + 1; j < dim; ++j) {
-      if (testBit(placed.get(), j)) continue;
-      if (dbmBoundValue(d[i * dim + j]) + dbmBoundValue(d[j * dim + i]) == 0) {
-        setBit(placed.get(), j);
-        next[last] = j;
-        last = j;
-      }
-    }
-  }
-
-  // A constraint (a, b) between representatives stays unless some third representative c
-  // implies it: D[a][c] + D[c][b] <= D[a][b]. implied[] collects this for one row a and all b
-  // at once, a pass per c over contiguous rows that the compiler vectorises.
-  int32_t* implied = reinterpret_cast<int32_t*>(representatives + dim);
-  uint32_t count = 0;
-  for (uint32_t ra = 0; ra < classCount; ++ra) {
-    const uint32_t a = representatives[ra];
-    const int32_t* rowA = d + a * dim;
-    for (uint32_t b = 0; b < dim; ++b) implied[b] = 0;
-    for (uint32_t rc = 0; rc < classCount; ++rc) {
-      const uint32_t c = representatives[rc];
-      const int32_t dac = rowA[c];
-      if (c == a || dac == DBM_INFINITY) continue;
-      const int32_t* rowC = d + c * dim;
-      const int32_t keep = implied[c];  // c does not imply (a, c) through D[c][c]
-      const uint32_t x = static_cast<uint32_t>(dac);
-      for (uint32_t b = 0; b < dim; ++b) {
-        const int32_t dcb = rowC[b];
-        const uint32_t y = static_cast<uint32_t>(dcb);
-        const int32_t sum = static_cast<int32_t>(x + y - ((x | y) & 1));  // discarded if infinite
-        implied[b] |=
-            static_cast<int32_t>(dcb < DBM_INFINITY) & static_cast<int32_t>(sum <= rowA[b]);
-      }
-      implied[c] = keep;
-    }
-    for (uint32_t rb = 0; rb < classCount; ++rb) {
-      const uint32_t b = representatives[rb];
-      if (b == a || rowA[b] == DBM_INFINITY || implied[b] != 0) continue;
-      setBit(bitMatrix, a * dim + b);
-      ++count;
-    }
-  }
-
-  for (uint32_t ra = 0; ra < classCount; ++ra) {
-    const uint32_t r = representatives[ra];
-    if (next[r] == NONE) continue;
-    uint32_t k = r;
-    for (; next[k] != NONE; k = next[k]) {
-      setBit(bitMatrix, k * dim + next[k]);
-      ++count;
-    }
-    setBit(bitMatrix, k * dim + r);
-    ++count;
-  }
-  return count;
-}
-
-uint32_t minimalStoredConstraints(const int32_t* d, uint32_t dim, uint32_t* bitMatrix) {
-  uint32_t count = minimalConstraints(d, dim, bitMatrix);
-  for (uint32_t i = 1; i < dim; ++i)
-    if (d[i] == DBM_LE_ZERO && testBit(bitMatrix, i)) {
-      clearBit(bitMatrix, i);
-      --count;
-    }
-  return count;
-}
 
 uint32_t* encodeZone(const int32_t* d, uint32_t dim, bool minimalGraph, bool sixteenBit,
                      WordAllocator allocate, void* context, uint32_t reserved) {

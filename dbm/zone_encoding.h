@@ -14,26 +14,11 @@
 #include <cstdint>
 
 #include "dbm/dbm.h"
+#include "dbm/minimal_graph.h"
 
 // Obtains a block of the given number of words for an encoding; the state storages pass
 // base::allocateWords with their DataAllocator as context.
 using WordAllocator = uint32_t* (*)(uint32_t words, void* context);
-
-// Number of words of the bit matrix over the dim x dim entries: bit (i * dim + j).
-inline constexpr uint32_t dbmBitMatrixWords(uint32_t dim) {
-  return base::bitSetWords(uint64_t{dim} * dim);
-}
-
-// The minimal constraint graph of a canonical non-empty matrix: the constraints between the
-// representatives of the zero-cycle classes that no third representative implies, plus a
-// cycle through each class. Fills bitMatrix (dbmBitMatrixWords(dim) words) and returns the
-// number of set bits. The trivial lower bounds x >= 0 are kept when they belong to the graph.
-// O(dim^3).
-uint32_t minimalConstraints(const int32_t* d, uint32_t dim, uint32_t* bitMatrix);
-
-// The constraints that the minimal-graph encoding stores: minimalConstraints without the
-// trivial lower bounds x >= 0, which every decoded zone satisfies anyway. Returns the count.
-uint32_t minimalStoredConstraints(const int32_t* d, uint32_t dim, uint32_t* bitMatrix);
 
 // Encodes the canonical non-empty matrix d into a block obtained from allocate(reserved + size,
 // context); the encoding starts reserved words into the block, and the block is returned.

@@ -12,7 +12,7 @@
 #include "dbm/cdd/node_store.h"
 #include "dbm/cdd/operation_cache.h"
 #include "dbm/dbm.h"
-#include "dbm/zone_encoding.h"
+#include "dbm/minimal_graph.h"
 
 namespace {
 

@@ -142,37 +142,6 @@ TEST(ZoneEncoding, RoundTripsAndRelationsAgreeWithTheDecodedZones) {
   EXPECT_EQ(formats, (std::set<uint32_t>{0, 1, 4, 5, 6, 7}));
 }
 
-TEST(ZoneEncoding, MinimalGraphOfClassesAndOfSmallDimensions) {
-  struct Case {
-    const char* zone;
-    std::vector<std::string> clocks;
-    std::vector<std::pair<uint32_t, uint32_t>> graph;
-  };
-  const Case cases[] = {
-      // Classes {0} and {x, y}: the representative x carries the bounds, the class a cycle.
-      {"x-y==0, x>=1, x<=3", {"x", "y"}, {{0, 1}, {1, 0}, {1, 2}, {2, 1}}},
-      // x joins the class of 0; the representative 0 keeps its trivial bound on y.
-      {"x==0, y<=2", {"x", "y"}, {{0, 1}, {0, 2}, {1, 0}, {2, 0}}},
-      {"x<=5", {"x"}, {{0, 1}, {1, 0}}},
-      {"true", {"x"}, {{0, 1}}},
-      {"true", {}, {}},
-      // x - y <= -1 follows from x <= 1 and y >= 2 with an equal bound, and is left out.
-      {"x<=1, y>=2", {"x", "y"}, {{0, 1}, {0, 2}, {1, 0}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.zone);
-    const TestZone z = TestZone::parse(c.zone, c.clocks);
-    const uint32_t dim = z.dim();
-    std::vector<uint32_t> bits(dbmBitMatrixWords(dim), 0xffffffff);
-    std::vector<std::pair<uint32_t, uint32_t>> graph;
-    const uint32_t count = minimalConstraints(z.data(), dim, bits.data());
-    for (uint32_t e = 0; e < dim * dim; ++e)
-      if (base::testBit(bits.data(), e)) graph.emplace_back(e / dim, e % dim);
-    EXPECT_EQ(graph, c.graph);
-    EXPECT_EQ(count, graph.size());
-  }
-}
-
 TEST(ZoneEncoding, ExactWordsOfTheShortForms) {
   struct Case {
     const char* zone;

@@ -6,7 +6,7 @@
 #include "base/bit_set.h"
 #include "base/errors.h"
 #include "dbm/dbm.h"
-#include "dbm/zone_encoding.h"
+#include "dbm/minimal_graph.h"
 #include "model/state/state_pool.h"
 #include "model/state/variable_registry.h"
 

@@ -1,0 +1,110 @@
+#include "dbm/minimal_graph.h"
+
+#include "dbm/dbm.h"
+#include "dbm/scratch_words.h"
+
+namespace {
+
+using base::clearBit;
+using base::setBit;
+using base::testBit;
+
+// The three per-clock lists of minimalConstraints for up to 256 clocks, and its clock set,
+// stay on the stack.
+using ScratchClockList = ScratchWords<768>;
+using ScratchClockSet = ScratchWords<8>;
+
+}  // namespace
+
+uint32_t minimalConstraints(const int32_t* d, uint32_t dim, uint32_t* bitMatrix) {
+  const uint32_t words = dbmBitMatrixWords(dim);
+  for (uint32_t w = 0; w < words; ++w) bitMatrix[w] = 0;
+  if (dim < 2) return 0;
+  if (dim == 2) {
+    setBit(bitMatrix, 1);
+    if (d[2] == DBM_INFINITY) return 1;
+    setBit(bitMatrix, 2);
+    return 2;
+  }
+
+  // Zero-cycle classes: next[k] chains the members of a class in increasing order, and
+  // representatives[] lists the first member of each class. Both, and implied[] below, live in
+  // one scratch block of 3 * dim words.
+  constexpr uint32_t NONE = UINT32_MAX;
+  ScratchClockList scratch(3 * dim);
+  uint32_t* next = scratch.get();
+  uint32_t* representatives = next + dim;
+  uint32_t classCount = 0;
+  for (uint32_t k = 0; k < dim; ++k) next[k] = NONE;
+  ScratchClockSet placed(dbmClockSetWords(dim));
+  for (uint32_t i = 0; i < dim; ++i) {
+    if (testBit(placed.get(), i)) continue;
+    setBit(placed.get(), i);
+    representatives[classCount++] = i;
+    uint32_t last = i;
+    for (uint32_t j = i + 1; j < dim; ++j) {
+      if (testBit(placed.get(), j)) continue;
+      if (dbmBoundValue(d[i * dim + j]) + dbmBoundValue(d[j * dim + i]) == 0) {
+        setBit(placed.get(), j);
+        next[last] = j;
+        last = j;
+      }
+    }
+  }
+
+  // A constraint (a, b) between representatives stays unless some third representative c
+  // implies it: D[a][c] + D[c][b] <= D[a][b]. implied[] collects this for one row a and all b
+  // at once, a pass per c over contiguous rows that the compiler vectorises.
+  int32_t* implied = reinterpret_cast<int32_t*>(representatives + dim);
+  uint32_t count = 0;
+  for (uint32_t ra = 0; ra < classCount; ++ra) {
+    const uint32_t a = representatives[ra];
+    const int32_t* rowA = d + a * dim;
+    for (uint32_t b = 0; b < dim; ++b) implied[b] = 0;
+    for (uint32_t rc = 0; rc < classCount; ++rc) {
+      const uint32_t c = representatives[rc];
+      const int32_t dac = rowA[c];
+      if (c == a || dac == DBM_INFINITY) continue;
+      const int32_t* rowC = d + c * dim;
+      const int32_t keep = implied[c];  // c does not imply (a, c) through D[c][c]
+      const uint32_t x = static_cast<uint32_t>(dac);
+      for (uint32_t b = 0; b < dim; ++b) {
+        const int32_t dcb = rowC[b];
+        const uint32_t y = static_cast<uint32_t>(dcb);
+        const int32_t sum = static_cast<int32_t>(x + y - ((x | y) & 1));  // discarded if infinite
+        implied[b] |=
+            static_cast<int32_t>(dcb < DBM_INFINITY) & static_cast<int32_t>(sum <= rowA[b]);
+      }
+      implied[c] = keep;
+    }
+    for (uint32_t rb = 0; rb < classCount; ++rb) {
+      const uint32_t b = representatives[rb];
+      if (b == a || rowA[b] == DBM_INFINITY || implied[b] != 0) continue;
+      setBit(bitMatrix, a * dim + b);
+      ++count;
+    }
+  }
+
+  for (uint32_t ra = 0; ra < classCount; ++ra) {
+    const uint32_t r = representatives[ra];
+    if (next[r] == NONE) continue;
+    uint32_t k = r;
+    for (; next[k] != NONE; k = next[k]) {
+      setBit(bitMatrix, k * dim + next[k]);
+      ++count;
+    }
+    setBit(bitMatrix, k * dim + r);
+    ++count;
+  }
+  return count;
+}
+
+uint32_t minimalStoredConstraints(const int32_t* d, uint32_t dim, uint32_t* bitMatrix) {
+  uint32_t count = minimalConstraints(d, dim, bitMatrix);
+  for (uint32_t i = 1; i < dim; ++i)
+    if (d[i] == DBM_LE_ZERO && testBit(bitMatrix, i)) {
+      clearBit(bitMatrix, i);
+      --count;
+    }
+  return count;
+}
