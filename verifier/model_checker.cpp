@@ -6,6 +6,8 @@
 #include "storage/list_factories.h"
 #include "storage/normalisation_registration.h"
 #include "verifier/checker_errors.h"
+#include "verifier/successor_filters.h"
+#include "verifier/successor_to_global_state_filter.h"
 
 namespace verifier {
 
@@ -41,11 +43,18 @@ FilterConfiguration* newConfiguration() {
   return new FilterConfiguration();
 }
 
+// Successor generation must be in place before a model is compiled: the compiler takes the
+// deadlock predicate from it, and the filter configuration its default filters.
+const CheckerOptions& prepared(const CheckerOptions& options) {
+  installSuccessorGeneration();
+  return validated(options);
+}
+
 }  // namespace
 
 ModelChecker::ModelChecker(Quill::TimedAutomataSystem& model, const CheckerOptions& given,
                            Quill::ErrorHandler* handler)
-    : ZelkovaSystem(model, validated(given).trace == TRACE_FASTEST, given.trace == TRACE_SHORTEST,
+    : ZelkovaSystem(model, prepared(given).trace == TRACE_FASTEST, given.trace == TRACE_SHORTEST,
                     (given.representation & REPRESENTATION_PASSED_MODE) != 0, handler),
       options(given), configuration(newConfiguration()) {
   if (options.trace == TRACE_FASTEST) options.extrapolation = EXTRAPOLATION_LU;
@@ -65,6 +74,7 @@ ModelChecker::~ModelChecker() {
 
 void ModelChecker::onActivation() {
   model::diagnostics = options.diagnostics != 0;
+  reduction = options.reduction;
   if (options.trace == TRACE_SHORTEST) {
     const model::VariableRegistry& metas = model::metaRegistry();
     for (uint32_t k = 0; k < metas.size(); ++k) {
