@@ -63,8 +63,13 @@ private:
   void syntaxCheck();
   void newXMLSystem2();
   void getInitialState();
+  void startState();
+  void getTransitions();
 
-  // Writes a state as the zone format option asks (Bug "Invalid zone format" otherwise).
+  // Whether states are written with the minimal constraint set (zone format 1) or with every
+  // finite bound (zone format 0); Bug "Invalid zone format" for any other format.
+  bool minimalZones() const;
+  // Writes a state as the zone format option asks.
   void printState(const model::GlobalState& state);
   // The registered variables (visible metas last) and clocks (without the hidden one).
   void writeVariablesAndClocks();

@@ -46,6 +46,10 @@ void DeadlockPredicate::restrict(StateList& states) const {
   }
 }
 
+TCTLExpressionRef deadlockPredicate(model::System* system) {
+  return new CDDDeadlockExpr(new DeadlockHelper(*system));
+}
+
 void NotDeadlockExpr::print(std::ostream& out) const { out << "not deadlock"; }
 
 TCTLExpressionRef NotDeadlockExpr::negate() const { return new CDDDeadlockExpr(helper); }

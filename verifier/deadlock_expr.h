@@ -61,4 +61,8 @@ public:
   TCTLExpressionRef self() const { return const_cast<CDDDeadlockExpr*>(this); }
 };
 
+// The deadlock predicate of a system: the factory through which the compiler obtains the
+// expression for `deadlock`.
+TCTLExpressionRef deadlockPredicate(model::System* system);
+
 }  // namespace verifier

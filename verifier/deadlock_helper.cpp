@@ -27,7 +27,6 @@ DeadlockHelper::DeadlockHelper() {
 
 DeadlockHelper::DeadlockHelper(model::System& system) : DeadlockHelper() {
   setProperty(KEY_SYSTEM, &system);
-  initialise();
 }
 
 DeadlockHelper::~DeadlockHelper() = default;
@@ -37,12 +36,16 @@ void DeadlockHelper::setProperty(const char* key, void* value) {
   members.setPropertyAll(key, value);
 }
 
-void DeadlockHelper::initialise() { members.initialiseAll(); }
+void DeadlockHelper::initialise() {
+  members.initialiseAll();
+  initialised = true;
+}
 
 CDDHandle DeadlockHelper::deadlocked(model::GlobalState& state) {
   assert(cddIsSetUp() && state.getDim() <= cddGetClockCount() &&
          "the diagram package knows the state's clocks");
   assert(!dbmIsMarkedEmpty(state.getZone()) && "a state with a non-empty zone");
+  if (!initialised) initialise();
   current = &state;
   currentMayDelay = mayDelay(state);
   accumulator = cddFromDbm(state.getZone(), state.getDim());

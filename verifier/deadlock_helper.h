@@ -22,14 +22,16 @@ namespace verifier {
 
 class DeadlockHelper final : public base::Object {
 public:
-  // Builds the pipeline; it still needs "old-marlin:SYSTEM" and initialise.
+  // Builds the pipeline; it still needs "old-marlin:SYSTEM".
   DeadlockHelper();
-  // Builds the pipeline for `system` and initialises it.
+  // Builds the pipeline for `system`, which may still be under construction: the pipeline is
+  // initialised when it is first used.
   explicit DeadlockHelper(model::System& system);
   ~DeadlockHelper() override;
 
   // Forwards to the pipeline; keeps the system of "old-marlin:SYSTEM".
   void setProperty(const char* key, void* value);
+  // Forwards to the pipeline, which then sizes itself for the system's processes and edges.
   void initialise();
 
   // The deadlocked part of the state's zone, reduced (cddFalse when there is none). The state
@@ -46,6 +48,7 @@ private:
   base::Ref<model::System> system;
   model::GlobalState* current = nullptr;  // the state being analysed, during deadlocked()
   bool currentMayDelay = false;
+  bool initialised = false;
   CDDHandle accumulator;  // what is still deadlocked of current's zone
 };
 

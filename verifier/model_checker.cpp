@@ -5,6 +5,8 @@
 #include "model/state/variable_registry.h"
 #include "storage/list_factories.h"
 #include "verifier/checker_errors.h"
+#include "verifier/successor_filters.h"
+#include "verifier/successor_to_global_state_filter.h"
 
 namespace verifier {
 
@@ -34,11 +36,18 @@ const CheckerOptions& validated(const CheckerOptions& options) {
   return options;
 }
 
+// Successor generation must be in place before a model is compiled: the compiler takes the
+// deadlock predicate from it, and the filter configuration its default filters.
+const CheckerOptions& prepared(const CheckerOptions& options) {
+  installSuccessorGeneration();
+  return validated(options);
+}
+
 }  // namespace
 
 ModelChecker::ModelChecker(Quill::TimedAutomataSystem& model, const CheckerOptions& given,
                            Quill::ErrorHandler* handler)
-    : ZelkovaSystem(model, validated(given).trace == TRACE_FASTEST, given.trace == TRACE_SHORTEST,
+    : ZelkovaSystem(model, prepared(given).trace == TRACE_FASTEST, given.trace == TRACE_SHORTEST,
                     (given.representation & REPRESENTATION_PASSED_MODE) != 0, handler),
       options(given), configuration(new FilterConfiguration()) {
   if (options.trace == TRACE_FASTEST) options.extrapolation = EXTRAPOLATION_LU;
@@ -58,6 +67,7 @@ ModelChecker::~ModelChecker() {
 
 void ModelChecker::onActivation() {
   model::diagnostics = options.diagnostics != 0;
+  reduction = options.reduction;
   if (options.trace == TRACE_SHORTEST) {
     const model::VariableRegistry& metas = model::metaRegistry();
     for (uint32_t k = 0; k < metas.size(); ++k) {

@@ -288,7 +288,7 @@ TEST(SuccessorToGlobalStateFilter, ReductionMarks) {
 }
 
 TEST(SuccessorFilters, RegisteredByName) {
-  registerSuccessorFilters();
+  installSuccessorGeneration();
   base::Ref<FilterConfiguration> configuration = new FilterConfiguration;
   struct Case {
     const char* name;
