@@ -1,12 +1,14 @@
 #include "storage/list_factories.h"
 
 #include "base/errors.h"
+#include "model/system.h"
 #include "storage/bit_state_hashing_passed_waiting_list.h"
 #include "storage/bit_state_passed_list.h"
 #include "storage/convex_hull_state_set.h"
 #include "storage/shared_state_set.h"
 #include "storage/simple_passed_waiting_list.h"
 #include "storage/storage_state_set.h"
+#include "storage/sweep_line_passed_waiting_list.h"
 #include "verifier/core/property_keys.h"
 
 namespace storage {
@@ -44,7 +46,17 @@ PassedWaitingList* createPassedWaitingList() {
     return new List(new SharedStateSet(), createOrder<List::Item>(depthFirst));
   }
   if (representation < 0) throw base::Bug("Representation not supported");
-  if (settings.sweepLine) throw base::Bug("Sweep-line list not available");
+  if (settings.sweepLine) {
+    // Layers come and go, so their sets intern their parts rather than keep shared storages.
+    StateSet<void const*>* set = representation == 3
+                                     ? static_cast<StateSet<void const*>*>(new ConvexHullStateSet())
+                                     : new SharedStateSet();
+    using List = SweepLinePassedWaitingList<void const*>;
+    const List::MeasureList none;
+    auto* list = new List(createOrder<void const*>(depthFirst), set,
+                          settings.system != nullptr ? settings.system->progressMeasures : none);
+    return withReduce(list, representation);
+  }
   StateSet<void const*>* set = representation == 3
                                    ? static_cast<StateSet<void const*>*>(new ConvexHullStateSet())
                                    : new StorageStateSet();

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace model {
+class System;
+}
+
 namespace storage {
 
 class PassedList;
@@ -14,6 +18,10 @@ struct StorageSettings {
   int32_t representation = 1;  // 0 DBM, 1 compact, 2 under- (bit-state), 3 over-approximation
   int32_t order = 0;           // 0 breadth first, 1 depth first, 2 random depth first
   bool sweepLine = false;      // the sweep-line list, never chosen by the server
+  // The active compiled system, whose progress measures the sweep-line list follows; set by
+  // whoever activates a system, and cleared when it goes. Without one, the list has no
+  // measures and keeps all states in one layer.
+  const model::System* system = nullptr;
 };
 
 // The settings the factories read.
@@ -21,7 +29,8 @@ StorageSettings& storageSettings();
 
 // A new passed and waiting list for the settings, owned by the caller: bit-state hashing over a
 // shared set for representation 2, otherwise a list over a storage set (0, 1) or a convex-hull
-// set (3), breadth first for order 0 and depth first for 1 and 2. Throws base::Bug
+// set (3), breadth first for order 0 and depth first for 1 and 2. With sweepLine, a sweep-line
+// list over layers of shared sets (0, 1) or convex-hull sets (3) instead. Throws base::Bug
 // "Representation not supported" or "Order not supported" for values outside these.
 PassedWaitingList* createPassedWaitingList();
 

@@ -86,6 +86,7 @@ void ModelChecker::onActivation() {
   settings.representation = options.representation;
   settings.order = options.order;
   settings.sweepLine = options.sweepLine != 0;
+  settings.system = getSystem().get();
 }
 
 model::GlobalState* ModelChecker::createState() {

@@ -4,6 +4,7 @@
 #include "dbm/cdd/cdd.h"
 #include "model/state/clock_registry.h"
 #include "parser/ast/error_handler.h"
+#include "storage/list_factories.h"
 
 namespace verifier {
 
@@ -21,6 +22,7 @@ void clearProcessWideSettings() {
   model::channelRegistry().clear();
   model::hiddenClock = -1;
   model::stateCostFunction = nullptr;
+  storage::storageSettings().system = nullptr;
   cddDone();
 }
 

@@ -264,7 +264,7 @@ expression_t expression_t::createNary(position_t position, int32_t kind,
 }
 
 expression_t expression_t::createDeadlock(position_t position) {
-  return make(position, DEADLOCK, 0, {}, type_t::UNKNOWN);
+  return make(position, DEADLOCK, 0, {}, type_t::CONSTRAINT);
 }
 
 int32_t expression_t::getKind() const { return data ? data->kind : 0; }

@@ -70,6 +70,8 @@ public:
   // Kinds LIST and FUNCALL; the value is the number of operands.
   static expression_t createNary(position_t position, int32_t kind,
                                  const std::vector<expression_t>& operands, const type_t& type);
+  // Kind DEADLOCK. The predicate depends on the zone, so it is typed as a clock constraint:
+  // properties negate it and combine it with other constraints ("A[] not deadlock").
   static expression_t createDeadlock(position_t position);
 
   int32_t getKind() const;

@@ -94,7 +94,7 @@ TEST_F(ExpressionBuilderTest, BuildsTypedTrees) {
          b.exprCallBegin("f"), b.exprId("i"), b.exprArg(0), b.exprNat(2), b.exprArg(1),
              b.exprCallEnd(2);
        }},
-      {"deadlock", "unknown", [](TestBuilder& b) { b.exprDeadlock(); }},
+      {"deadlock", "constraint", [](TestBuilder& b) { b.exprDeadlock(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

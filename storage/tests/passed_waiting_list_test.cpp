@@ -43,19 +43,6 @@ protected:
     list->initialise();
     return list;
   }
-
-  // Takes every waiting state, releasing each without discarding; returns their integer values.
-  std::vector<int32_t> drain(PassedWaitingList& list) {
-    std::vector<int32_t> values;
-    GlobalStateReference* reference = nullptr;
-    GlobalState* target = blank();
-    while (list.get(reference)) {
-      reference->getState(*target);
-      reference->release(false);
-      values.push_back(target->getIntegers()[0]);
-    }
-    return values;
-  }
 };
 
 TEST_F(PassedWaitingListTest, BreadthAndDepthFirstOrders) {

@@ -10,6 +10,7 @@
 #include "dbm/dbm.h"
 #include "model/state/state_pool.h"
 #include "model/state/tests/registry_scope.h"
+#include "storage/passed_waiting_list.h"
 
 namespace storage::test {
 
@@ -47,6 +48,20 @@ protected:
       EXPECT_TRUE(dbmTighten(d, dim, 1, 0, dbmWeakBound(hi)));
     }
     return s;
+  }
+
+  // Takes every waiting state of a list, releasing each without discarding; returns their
+  // integer values.
+  std::vector<int32_t> drain(PassedWaitingList& list) {
+    std::vector<int32_t> values;
+    GlobalStateReference* reference = nullptr;
+    model::GlobalState* target = blank();
+    while (list.get(reference)) {
+      reference->getState(*target);
+      reference->release(false);
+      values.push_back(target->getIntegers()[0]);
+    }
+    return values;
   }
 
   // A blank state to read into.

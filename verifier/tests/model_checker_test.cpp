@@ -13,6 +13,7 @@
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "parser/model_reader.h"
+#include "storage/list_factories.h"
 #include "verifier/checker_errors.h"
 
 namespace verifier {
@@ -115,6 +116,23 @@ TEST(ModelChecker, ReactivationRefillsTheRegistries) {
   EXPECT_TRUE(again->equal(*kept));
   a->releaseState(again);
   a->releaseState(kept);
+}
+
+// The list factories build sweep-line lists over the progress measures of the system the
+// storage settings name: always the active one, and none once no system is active.
+TEST(ModelChecker, StorageSettingsNameTheActiveSystem) {
+  model::test::RegistryScope registries;
+  Parsed first(COUNTER);
+  Parsed second(OTHER);
+  {
+    base::Ref<ModelChecker> a = new ModelChecker(first.system, CheckerOptions());
+    EXPECT_EQ(storage::storageSettings().system, a->getSystem().get());
+    base::Ref<ModelChecker> b = new ModelChecker(second.system, CheckerOptions());
+    EXPECT_EQ(storage::storageSettings().system, b->getSystem().get());
+    a->releaseState(a->initialState());
+    EXPECT_EQ(storage::storageSettings().system, a->getSystem().get());
+  }
+  EXPECT_EQ(storage::storageSettings().system, nullptr);
 }
 
 TEST(ModelChecker, ModelsThatCannotBeCompiledLeaveNothingActive) {
