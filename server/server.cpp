@@ -13,6 +13,7 @@
 #include "server/model_transfer.h"
 #include "server/state_reader.h"
 #include "server/transition_printer.h"
+#include "verifier/checker_errors.h"
 #include "verifier/delay_filter.h"
 #include "verifier/model_checker.h"
 
@@ -28,6 +29,7 @@ const Server::Command Server::COMMANDS[] = {
     {"getInitialState", &Server::getInitialState},
     {"startState", &Server::startState},
     {"getTransitions", &Server::getTransitions},
+    {"modelCheck", &Server::modelCheck},
 };
 
 Server::Server(Channel& channel) : channel(channel) {}
@@ -100,7 +102,10 @@ void Server::ensureChecker() {
     throw base::ProtocolError("%s", e.what());
   } catch (const model::CannotEvaluateExpression& e) {
     throw base::ProtocolError("%s", e.what());
+  } catch (const verifier::InvalidOptionsException& e) {
+    throw base::ProtocolError("%s", e.what());
   }
+  if (options.seeded) currentChecker->setRandomSeed(static_cast<uint32_t>(options.seed));
   currentState = currentChecker->initialState();
 }
 
@@ -176,6 +181,7 @@ void Server::newXMLSystem2() {
   channel.write("1\n");
   currentSystem = std::move(system);
   currentChecker = checker;
+  if (options.seeded) currentChecker->setRandomSeed(static_cast<uint32_t>(options.seed));
   currentState = currentChecker->initialState();
   writeVariablesAndClocks();
   writeProcesses(channel, *currentSystem);

@@ -23,6 +23,8 @@ class ModelChecker;
 
 namespace server {
 
+class Job;
+
 class Server {
 public:
   explicit Server(Channel& channel);
@@ -65,6 +67,10 @@ private:
   void getInitialState();
   void startState();
   void getTransitions();
+  void modelCheck();
+  // The trace section of a modelCheck reply for the job's traces, replayed from currentState.
+  // Throws ProtocolError when the trace cannot be replayed from there.
+  std::string traceText(const Job& job);
 
   // Whether states are written with the minimal constraint set (zone format 1) or with every
   // finite bound (zone format 0); Bug "Invalid zone format" for any other format.
