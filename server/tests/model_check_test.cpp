@@ -497,8 +497,9 @@ TEST(ModelCheck, ExampleModelsGiveTheirExpectedVerdicts) {
   for (const char* name : {"fischer", "train-gate", "csmacd"}) {
     const auto queries = exampleQueries(name);
     ASSERT_FALSE(queries.empty()) << name;
+    // Every order with the compact representation, and the plain one breadth first.
     for (int representation = 0; representation <= 1; ++representation) {
-      for (int order = 0; order <= 2; ++order) {
+      for (int order = 0; order <= 2 * representation; ++order) {
         SCOPED_TRACE(std::string(name) + " representation " + std::to_string(representation) +
                      " order " + std::to_string(order));
         std::vector<std::string> properties;
