@@ -278,7 +278,11 @@ void ModelChecker::prepareExploration(model::GlobalState* start,
   if (searchStart != nullptr) searchStart->release();
   searchStart = holder.take();
   traceStore = nullptr;
-  if (options.trace != TRACE_NONE) traceStore = new MemoryTraceStore;
+  // An over-approximation never shows a trace, so it records none: the convex-hull set merges
+  // states whose trace entries a recording search would then have to keep consistent.
+  if (options.trace != TRACE_NONE && options.representation != REPRESENTATION_OVER) {
+    traceStore = new MemoryTraceStore;
+  }
   searchStart->traceId = traceStore ? traceStore->add(model::ConstEdgeArray(), NO_TRACE) : NO_TRACE;
   normalisationInfo = info;
   luAllowed = lu;
