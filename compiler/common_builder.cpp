@@ -457,8 +457,8 @@ void CommonBuilder::compileDeclaration(const symbol_t& symbol, Scope& scope,
     }
     model::Variable* variable = declareVariable(parent, type, prefix + symbol.getName(),
                                                 type.hasPrefix(type_t::CONSTANT), scope, position);
-    if (declaration == nullptr && type.is(type_t::CLOCK) && referenceClock < 0) {
-      referenceClock = variable->id;  // the predeclared reference clock
+    if (type.is(type_t::CLOCK) && referenceClock < 0) {
+      referenceClock = variable->id;  // the first clock is the predeclared reference clock
     }
     scope.symbols[symbol] = Binding{Binding::VARIABLE, variable->id, {}};
     if (!initialiser.empty()) initialisations.push_back({variable, initialiser, type, &scope});

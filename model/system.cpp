@@ -18,6 +18,18 @@ uint32_t checkedLocationCount(uint32_t locationCount) {
   return locationCount;
 }
 
+// The channel an edge synchronises on, in `value`; false, reported under diagnostics, when the
+// synchronisation cannot be evaluated (a computed channel index out of range).
+bool evaluateSync(const Edge& edge, GlobalState& state, int32_t& value) {
+  try {
+    value = edge.sync->evaluate(state);
+    return true;
+  } catch (const CannotEvaluateExpression& e) {
+    reportEvaluationFailure("Cannot evaluate synchronisation: ", e);
+    return false;
+  }
+}
+
 compiler::ExpressionRef chain(const compiler::ExpressionRef& first, compiler::ExpressionRef next) {
   if (!first) return next;
   return new compiler::CommaExpression(first, std::move(next));
@@ -126,10 +138,14 @@ bool System::urgentSynchronisationEnabled(GlobalState& state) const {
       const ControlState* k = candidates[b];
       if (!ChannelSet::canSynchronise(j->urgentChannels, k->urgentChannels)) continue;
       for (const base::Ref<Edge>& e : j->urgentHandshakeEdges) {
-        if (!e->guardHolds(state)) continue;
-        const int32_t channel = e->sync->evaluate(state);
+        int32_t channel = 0;
+        if (!e->guardHolds(state) || !evaluateSync(*e, state, channel)) continue;
         for (const base::Ref<Edge>& f : k->urgentHandshakeEdges) {
-          if (f->sync->evaluate(state) == -channel && f->guardHolds(state)) return true;
+          int32_t partner = 0;
+          if (evaluateSync(*f, state, partner) && int64_t{partner} == -int64_t{channel} &&
+              f->guardHolds(state)) {
+            return true;
+          }
         }
       }
     }
@@ -159,17 +175,16 @@ bool System::enablingZone(GlobalState& state, ConstEdgeArray edges, ZoneBlock& z
   int32_t* d = zone.getMatrix();
   const uint32_t dim = zone.getDim();
   for (auto it = recorder.resets.rbegin(); it != recorder.resets.rend(); ++it) {
-    dbmPinClock(d, dim, it->clock, it->value);
+    if (!dbmPinClock(d, dim, it->clock, it->value)) return false;
     dbmReleaseClock(d, dim, it->clock);
   }
   const std::vector<ClockConstraint>& constraints = recorder.constraints;
   if (constraints.size() == 1) {
-    dbmTighten(d, dim, static_cast<uint32_t>(constraints[0].i),
-               static_cast<uint32_t>(constraints[0].j), constraints[0].b);
-  } else if (!constraints.empty()) {
-    dbmTightenList(d, dim, constraints.data(), static_cast<uint32_t>(constraints.size()));
+    return dbmTighten(d, dim, static_cast<uint32_t>(constraints[0].i),
+                      static_cast<uint32_t>(constraints[0].j), constraints[0].b);
   }
-  return true;
+  if (constraints.empty()) return true;
+  return dbmTightenList(d, dim, constraints.data(), static_cast<uint32_t>(constraints.size()));
 }
 
 void System::prepareProcesses() {

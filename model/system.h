@@ -65,13 +65,16 @@ public:
   int32_t countCommitted(GlobalState& state) const;
   bool anyUrgent(GlobalState& state) const;
   // Some urgent synchronisation is enabled by the integer guards alone: a sender on an urgent
-  // broadcast channel, or a pair of processes with matching urgent handshake edges.
+  // broadcast channel, or a pair of processes with matching urgent handshake edges. An edge
+  // whose synchronisation cannot be evaluated takes no part ("Cannot evaluate synchronisation: "
+  // under diagnostics).
   bool urgentSynchronisationEnabled(GlobalState& state) const;
   // False for a null or empty array; otherwise no participating process is in a loop entry.
   bool noLoopEntry(ConstEdgeArray edges, GlobalState& state) const;
   // Restricts `zone` to the valuations from which the transition can be taken: the invariants
   // of the current locations and the clock guards, with the clocks the updates assign freed
-  // again after being pinned to their values. Returns true.
+  // again after being pinned to their values. False, with the zone marked empty, when no
+  // valuation of the zone can take the transition.
   bool enablingZone(GlobalState& state, ConstEdgeArray edges, ZoneBlock& zone) const;
   // Process::prepare on every process in order.
   void prepareProcesses();

@@ -46,6 +46,12 @@ bool OptionSettings::setOption(const std::string& name, const std::string& value
     if (v != 0 && v != 1) throw base::ProtocolError("Invalid zone format");
     return store(zoneFormat, v);
   }
+  if (name == "seed") {
+    const int v = parseInt(value);
+    if (seeded && v == seed) return false;
+    seeded = true;
+    return store(seed, v);
+  }
   if (name == "reuse") return storeTruth(checker.reuse, value);
   if (name == "normalise") return storeTruth(normalise, value);
   if (name == "storeFlag") return storeTruth(storeFlag, value);

@@ -18,6 +18,10 @@ struct OptionSettings {
   int32_t zoneFormat = 1;
   bool normalise = false;
   bool storeFlag = false;
+  // The seed of the random depth-first order, set by the unannounced option `seed` so that a
+  // random search can be repeated; without it every checker draws its own from the C library.
+  bool seeded = false;
+  int32_t seed = 0;
 
   // Converts and stores one option value. Returns true when a stored value changed (the caller
   // then discards the prepared checker); unknown names change nothing. Throws ProtocolError

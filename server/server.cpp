@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <new>
-#include <sstream>
 
 #include "base/errors.h"
 #include "base/version.h"
@@ -12,6 +11,10 @@
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "server/model_transfer.h"
+#include "server/state_reader.h"
+#include "server/transition_printer.h"
+#include "verifier/checker_errors.h"
+#include "verifier/delay_filter.h"
 #include "verifier/model_checker.h"
 
 namespace server {
@@ -24,6 +27,9 @@ const Server::Command Server::COMMANDS[] = {
     {"syntaxCheck", &Server::syntaxCheck},
     {"newXMLSystem2", &Server::newXMLSystem2},
     {"getInitialState", &Server::getInitialState},
+    {"startState", &Server::startState},
+    {"getTransitions", &Server::getTransitions},
+    {"modelCheck", &Server::modelCheck},
 };
 
 Server::Server(Channel& channel) : channel(channel) {}
@@ -96,7 +102,10 @@ void Server::ensureChecker() {
     throw base::ProtocolError("%s", e.what());
   } catch (const model::CannotEvaluateExpression& e) {
     throw base::ProtocolError("%s", e.what());
+  } catch (const verifier::InvalidOptionsException& e) {
+    throw base::ProtocolError("%s", e.what());
   }
+  if (options.seeded) currentChecker->setRandomSeed(static_cast<uint32_t>(options.seed));
   currentState = currentChecker->initialState();
 }
 
@@ -172,6 +181,7 @@ void Server::newXMLSystem2() {
   channel.write("1\n");
   currentSystem = std::move(system);
   currentChecker = checker;
+  if (options.seeded) currentChecker->setRandomSeed(static_cast<uint32_t>(options.seed));
   currentState = currentChecker->initialState();
   writeVariablesAndClocks();
   writeProcesses(channel, *currentSystem);
@@ -194,11 +204,13 @@ void Server::writeVariablesAndClocks() {
   channel.write(line + ".\n");
 }
 
-void Server::printState(const model::GlobalState& state) {
+bool Server::minimalZones() const {
   if (options.zoneFormat != 0 && options.zoneFormat != 1) throw base::Bug("Invalid zone format");
-  std::ostringstream text;
-  state.print(text, options.zoneFormat == 1);
-  channel.write(text.str());
+  return options.zoneFormat == 1;
+}
+
+void Server::printState(const model::GlobalState& state) {
+  writeState(channel, state, minimalZones());
 }
 
 // The initial state, delayed unless time cannot pass in it, or "." alone when the invariants
@@ -208,16 +220,39 @@ void Server::getInitialState() {
   channel.writeOk();
   model::GlobalState* state = currentChecker->initialState();
   model::System& system = *currentChecker->getSystem();
-  if (!system.anyUrgent(*state) && system.countCommitted(*state) == 0 &&
-      !system.urgentSynchronisationEnabled(*state)) {
-    state->delay();
-  }
+  if (verifier::mayDelay(*state)) state->delay();
   if (system.checkInvariants(*state)) {
     printState(*state);
   } else {
     channel.write(".\n");
   }
   currentChecker->releaseState(state);
+}
+
+// Installs a state sent by the client as the start of later traces. The checker is rebuilt
+// first; when the state is refused, the current state is that checker's initial state.
+void Server::startState() {
+  dropChecker();
+  ensureChecker();
+  const int32_t traceId = currentState->traceId;
+  model::GlobalState* state = parseState(channel, *currentChecker->getSystem());
+  state->traceId = traceId;
+  currentChecker->releaseState(currentState);
+  currentState = state;
+  channel.write("ok\n.\n");
+}
+
+// Every enabled transition of a state sent by the client, then its deadlocked zones. The state
+// is not installed.
+void Server::getTransitions() {
+  ensureChecker();
+  currentChecker->activate();
+  const bool minimal = minimalZones();
+  model::System& system = *currentChecker->getSystem();
+  model::GlobalState* state = parseState(channel, system);
+  channel.writeOk();
+  writeTransitions(channel, system, state, minimal);
+  channel.write(".\n");
 }
 
 }  // namespace server

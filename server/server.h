@@ -23,6 +23,8 @@ class ModelChecker;
 
 namespace server {
 
+class Job;
+
 class Server {
 public:
   explicit Server(Channel& channel);
@@ -63,8 +65,17 @@ private:
   void syntaxCheck();
   void newXMLSystem2();
   void getInitialState();
+  void startState();
+  void getTransitions();
+  void modelCheck();
+  // The trace section of a modelCheck reply for the job's traces, replayed from currentState.
+  // Throws ProtocolError when the trace cannot be replayed from there.
+  std::string traceText(const Job& job);
 
-  // Writes a state as the zone format option asks (Bug "Invalid zone format" otherwise).
+  // Whether states are written with the minimal constraint set (zone format 1) or with every
+  // finite bound (zone format 0); Bug "Invalid zone format" for any other format.
+  bool minimalZones() const;
+  // Writes a state as the zone format option asks.
   void printState(const model::GlobalState& state);
   // The registered variables (visible metas last) and clocks (without the hidden one).
   void writeVariablesAndClocks();

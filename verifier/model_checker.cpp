@@ -1,20 +1,44 @@
 #include "verifier/model_checker.h"
 
+#include <cstdlib>
+#include <vector>
+
+#include "compiler/compile_error.h"
 #include "dbm/raw_bound.h"
 #include "model/state/diagnostics.h"
 #include "model/state/variable_registry.h"
+#include "parser/ast/expression.h"
 #include "storage/list_factories.h"
 #include "storage/normalisation_registration.h"
 #include "verifier/checker_errors.h"
+#include "verifier/core/and_or_expr.h"
+#include "verifier/core/property_keys.h"
+#include "verifier/job_progress_filter.h"
+#include "verifier/reachability_filter.h"
+#include "verifier/sorting_filter.h"
+#include "verifier/stop_sink.h"
+#include "verifier/successor_filters.h"
+#include "verifier/successor_to_global_state_filter.h"
+#include "verifier/trace_store_filter.h"
 
 namespace verifier {
 
 namespace {
 
+constexpr int32_t TRACE_NONE = 0;
+constexpr int32_t TRACE_SOME = 1;
 constexpr int32_t TRACE_SHORTEST = 2;
 constexpr int32_t TRACE_FASTEST = 3;
 constexpr int32_t EXTRAPOLATION_AUTOMATIC = 0;
+constexpr int32_t EXTRAPOLATION_DIFFERENCE = 1;
+constexpr int32_t EXTRAPOLATION_LOCAL = 2;
 constexpr int32_t EXTRAPOLATION_LU = 3;
+constexpr int32_t REPRESENTATION_UNDER = 2;
+constexpr int32_t REPRESENTATION_OVER = 3;
+constexpr int32_t ORDER_RANDOM_DEPTH_FIRST = 2;
+
+const char FILTER_PROGRESS[] = "progress-filter";
+const char FILTER_SORTING[] = "sorting-filter";
 
 // Index of "#depth" in the meta registry of the active system.
 int32_t depthIndex = -1;
@@ -41,11 +65,50 @@ FilterConfiguration* newConfiguration() {
   return new FilterConfiguration();
 }
 
+// Successor generation must be in place before a model is compiled: the compiler takes the
+// deadlock predicate from it, and the filter configuration its default filters, as it takes
+// the trace store's.
+const CheckerOptions& prepared(const CheckerOptions& options) {
+  installSuccessorGeneration();
+  registerTraceStoreFilter();
+  return validated(options);
+}
+
+// Whether the formula mentions the deadlock predicate anywhere. Walks with an explicit stack:
+// a property text may nest deeply.
+bool mentionsDeadlock(const Quill::expression_t& formula) {
+  std::vector<Quill::expression_t> pending{formula};
+  while (!pending.empty()) {
+    const Quill::expression_t e = pending.back();
+    pending.pop_back();
+    if (e.empty()) continue;
+    if (e.getKind() == Quill::DEADLOCK) return true;
+    for (uint32_t k = 0; k < e.getSize(); ++k) pending.push_back(e[k]);
+  }
+  return false;
+}
+
+// Hands a state back to its pool unless it was taken over.
+struct StateHolder {
+  explicit StateHolder(model::GlobalState* state) : state(state) {}
+  ~StateHolder() {
+    if (state != nullptr) state->release();
+  }
+  StateHolder(const StateHolder&) = delete;
+  StateHolder& operator=(const StateHolder&) = delete;
+  model::GlobalState* take() {
+    model::GlobalState* taken = state;
+    state = nullptr;
+    return taken;
+  }
+  model::GlobalState* state;
+};
+
 }  // namespace
 
 ModelChecker::ModelChecker(Quill::TimedAutomataSystem& model, const CheckerOptions& given,
                            Quill::ErrorHandler* handler)
-    : ZelkovaSystem(model, validated(given).trace == TRACE_FASTEST, given.trace == TRACE_SHORTEST,
+    : ZelkovaSystem(model, prepared(given).trace == TRACE_FASTEST, given.trace == TRACE_SHORTEST,
                     (given.representation & REPRESENTATION_PASSED_MODE) != 0, handler),
       options(given), configuration(newConfiguration()) {
   if (options.trace == TRACE_FASTEST) options.extrapolation = EXTRAPOLATION_LU;
@@ -55,16 +118,35 @@ ModelChecker::ModelChecker(Quill::TimedAutomataSystem& model, const CheckerOptio
     costFunction = &elapsedCost;
   }
   pruningFunction = costFunction;
+  // Without a seed of its own the random order differs from process to process, as the
+  // process-wide generator is seeded with the time at start-up.
+  randomSeed = static_cast<uint32_t>(std::rand());
+  registerSearchFilters();
   onActivation();
   initial = getSystem()->createInitialState();
 }
 
 ModelChecker::~ModelChecker() {
+  reachabilityFilter.reset();
+  if (searchStart != nullptr) searchStart->release();
   if (initial != nullptr) initial->release();
 }
 
+void ModelChecker::registerSearchFilters() {
+  configuration->registerFilter(FILTER_PROGRESS,
+                                []() -> pipeline::Connectable* { return new JobProgressFilter; });
+  if (options.order == ORDER_RANDOM_DEPTH_FIRST) {
+    configuration->registerFilter(FILTER_SORTING, [this]() -> pipeline::Connectable* {
+      return new RandomSortingFilter(randomSeed);
+    });
+  }
+}
+
+void ModelChecker::setRandomSeed(uint32_t seed) { randomSeed = seed; }
+
 void ModelChecker::onActivation() {
   model::diagnostics = options.diagnostics != 0;
+  reduction = options.reduction;
   if (options.trace == TRACE_SHORTEST) {
     const model::VariableRegistry& metas = model::metaRegistry();
     for (uint32_t k = 0; k < metas.size(); ++k) {
@@ -87,6 +169,205 @@ model::GlobalState* ModelChecker::createState() {
 model::GlobalState* ModelChecker::initialState() {
   activate();
   return initial->clone();
+}
+
+void ModelChecker::dropExploration() { reachabilityFilter.reset(); }
+
+void ModelChecker::check(AbstractJob& job) {
+  activate();
+  // Any way out of a job other than its end leaves the exploration in an unknown state.
+  struct DropOnUnwind {
+    ModelChecker& checker;
+    bool done = false;
+    ~DropOnUnwind() {
+      if (!done) checker.dropExploration();
+    }
+  } guard{*this};
+
+  job.setStatus(JOB_RUNNING);
+  if (options.representation < 0 || options.representation > REPRESENTATION_OVER) {
+    throw SystemException("Representation not supported");
+  }
+
+  // The search looks for a counterexample of A[] and A<> properties.
+  const int32_t kind = job.getType();
+  const Quill::expression_t formula = job.getFormula();
+  TCTLExpressionRef property;
+  try {
+    switch (kind) {
+    case PROPERTY_INVARIANTLY:
+    case PROPERTY_POSSIBLY:
+    case PROPERTY_POTENTIALLY_ALWAYS:
+    case PROPERTY_EVENTUALLY: property = getCompiler().compileProperty(formula); break;
+    case PROPERTY_LEADS_TO:
+      property = new OrExpr(getCompiler().compileProperty(formula[0]),
+                            getCompiler().compileProperty(formula[1]));
+      break;
+    default: throw base::Bug("Invalid property type");
+    }
+  } catch (const compiler::CompileError& e) {
+    job.error(e.what());
+  }
+  if (kind == PROPERTY_INVARIANTLY || kind == PROPERTY_EVENTUALLY) property = property->negate();
+
+  StateHolder start(createState());
+  job.initialState(start.state);
+
+  const bool lu =
+      (kind == PROPERTY_INVARIANTLY || kind == PROPERTY_POSSIBLY) && !mentionsDeadlock(formula);
+  storage::NormalisationInfo info;
+  property->accept(info);
+  prepareExploration(start.take(), info, lu);
+
+  const bool under = options.representation == REPRESENTATION_UNDER;
+  const bool diffAndResets = hasDifferenceConstraints && hasClockResets();
+  const bool over = options.representation == REPRESENTATION_OVER || diffAndResets;
+  if (under && diffAndResets) {
+    job.error("Cannot use under-approximation for system with expressions over clock differences "
+              "and non-zero assignments to clocks.");
+  }
+
+  SearchResult result;
+  switch (kind) {
+  case PROPERTY_INVARIANTLY:
+  case PROPERTY_POSSIBLY: result = searchReachable(job, property); break;
+  case PROPERTY_POTENTIALLY_ALWAYS:
+  case PROPERTY_EVENTUALLY:
+  case PROPERTY_LEADS_TO:
+    job.error("E[], A<> and leads-to properties cannot be checked yet");
+    break;
+  default: throw base::Bug("Unsupported property type.");
+  }
+
+  // 0: satisfied, 1: maybe, 2: not satisfied, for the searched expression; the kinds that
+  // search for a counterexample turn it round.
+  int32_t value = result.found ? (over ? 1 : 0) : (under ? 1 : 2);
+  if (kind == PROPERTY_INVARIANTLY || kind == PROPERTY_EVENTUALLY || kind == PROPERTY_LEADS_TO) {
+    value = 2 - value;
+  }
+  static const int32_t STATUS[] = {JOB_SATISFIED, JOB_MAYBE_SATISFIED, JOB_NOT_SATISFIED};
+  // An over-approximation may have found a state that no run reaches: no trace to show.
+  if (result.found && !over && traceStore) {
+    job.setTraces(traceStore->createTraceFromRoot(result.first),
+                  traceStore->createTrace(result.first, result.second));
+  }
+  guard.done = true;
+  job.setStatus(STATUS[value]);
+}
+
+void ModelChecker::prepareExploration(model::GlobalState* start,
+                                      const storage::NormalisationInfo& given, bool lu) {
+  StateHolder holder(start);
+  storage::NormalisationInfo info = given;
+  if (options.trace == TRACE_FASTEST) {
+    info.keepUnextrapolated(static_cast<uint32_t>(model::hiddenClock));
+  }
+  storage::NormalisationInfo withModel = info;
+  getSystem()->accept(withModel);
+  hasDifferenceConstraints = !withModel.differences.empty();
+
+  const bool reusable =
+      reachabilityFilter && !hasDifferenceConstraints && info == normalisationInfo &&
+      searchStart != nullptr && start->equal(*searchStart) && costFunction == nullptr &&
+      pruningFunction == nullptr && options.representation != REPRESENTATION_UNDER &&
+      options.reuse != 0 && lu == luAllowed;
+  reused = reusable;
+  if (reusable) return;
+
+  dropExploration();
+  if (searchStart != nullptr) searchStart->release();
+  searchStart = holder.take();
+  traceStore = nullptr;
+  // An over-approximation never shows a trace, so it records none: the convex-hull set merges
+  // states whose trace entries a recording search would then have to keep consistent.
+  if (options.trace != TRACE_NONE && options.representation != REPRESENTATION_OVER) {
+    traceStore = new MemoryTraceStore;
+  }
+  searchStart->traceId = traceStore ? traceStore->add(model::ConstEdgeArray(), NO_TRACE) : NO_TRACE;
+  normalisationInfo = info;
+  luAllowed = lu;
+
+  const char* filter = nullptr;
+  const char* const needDifference =
+      "Need difference extrapolation for system with difference constraints";
+  switch (options.extrapolation) {
+  case EXTRAPOLATION_AUTOMATIC:
+    filter = hasDifferenceConstraints ? FILTER_DIFFERENCE_NORMALISATION
+             : luAllowed              ? FILTER_LU_LOCAL_NORMALISATION
+                                      : FILTER_LOCAL_NORMALISATION;
+    break;
+  case EXTRAPOLATION_DIFFERENCE: filter = FILTER_DIFFERENCE_NORMALISATION; break;
+  case EXTRAPOLATION_LOCAL:
+    if (hasDifferenceConstraints) throw SystemException(needDifference);
+    filter = FILTER_LOCAL_NORMALISATION;
+    break;
+  case EXTRAPOLATION_LU:
+    if (hasDifferenceConstraints) throw SystemException(needDifference);
+    if (!luAllowed) throw SystemException("Cannot use LU extrapolation for this property");
+    filter = FILTER_LU_LOCAL_NORMALISATION;
+    break;
+  default:
+    if (hasDifferenceConstraints) throw SystemException(needDifference);
+    break;
+  }
+  if (filter != nullptr) configuration->alias(FILTER_NORMALISATION, filter);
+}
+
+ModelChecker::SearchResult ModelChecker::searchReachable(AbstractJob& job,
+                                                         const TCTLExpressionRef& property) {
+  if (!reachabilityFilter) {
+    reachabilityFilter = std::make_unique<ReachabilityFilter>(*configuration);
+    bool reuse = options.reuse != 0;
+    reachabilityFilter->setProperty(KEY_REUSE, &reuse);
+    reachabilityFilter->setProperty(KEY_PWLISTFACTORY,
+                                    reinterpret_cast<void*>(&storage::createPassedWaitingList));
+    reachabilityFilter->setProperty(KEY_SYSTEM, getSystem().get());
+  }
+  ReachabilityFilter& search = *reachabilityFilter;
+  // The per-job connections are made again for every job and cut by finish.
+  search.setProperty(KEY_TRACESTORE, traceStore.get());
+  search.setProperty(KEY_EXPRESSION_INFO, &normalisationInfo);
+  bool silent = options.progress == 0;
+  search.setProperty(KEY_SILENT, &silent);
+  search.setProperty(KEY_JOB, &job);
+  if (StatisticsCollector* statistics = job.getStatistics()) {
+    search.setProperty(KEY_STATISTICS, statistics);
+  }
+
+  std::unique_ptr<StopSink> sink;
+  switch (options.trace) {
+  case TRACE_NONE:
+  case TRACE_SOME: sink = std::make_unique<StopSink>(search, costFunction); break;
+  case TRACE_SHORTEST:
+  case TRACE_FASTEST: sink = std::make_unique<MinCostSink>(search, costFunction); break;
+  default: throw base::Bug("Cannot handle the requested trace type.");
+  }
+
+  struct FinishOnUnwind {
+    ReachabilityFilter& search;
+    bool done = false;
+    ~FinishOnUnwind() {
+      if (!done) search.finish();
+    }
+  } finisher{search};
+  search.connect(sink.get());
+  search.setProperty(KEY_EXPRESSION, property.get());
+  search.setProperty(KEY_PRUNING, reinterpret_cast<void*>(pruningFunction));
+  search.setProperty(KEY_PASSEDSIZE, &options.passedSize);
+  search.initialise();
+  search.put(reused ? nullptr : searchStart);
+  finisher.done = true;
+  search.finish();
+
+  counts.explored = search.getExploredCount();
+  counts.stored = search.getStoredCount();
+  counts.reused = reused;
+  SearchResult result;
+  if (model::GlobalState* found = sink->getFound()) {
+    result.found = true;
+    result.first = found->traceId;
+  }
+  return result;
 }
 
 }  // namespace verifier

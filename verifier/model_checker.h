@@ -3,19 +3,35 @@
 // initial state. Built by the server when a command first needs it and released when the
 // model or an option changes; the server holds it through a counted reference.
 //
-// Serving a job (`check`: compile the property, choose the extrapolation, run the search that
-// fits the property kind, derive the verdict) is added with the searches; it activates this
-// checker first, as every entry point here does.
+// Serving a job (`check`) compiles the property, chooses the extrapolation, runs the search
+// that fits the property kind and derives the verdict. Between jobs the checker keeps the last
+// reachability search with its passed and waiting list, so that the next property can continue
+// that exploration when nothing it depends on changed. Every entry point activates this checker
+// first.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "model/state/global_state.h"
+#include "storage/normalisation_info.h"
+#include "verifier/core/abstract_job.h"
 #include "verifier/core/checker_options.h"
 #include "verifier/core/filter_configuration.h"
+#include "verifier/core/tctl_expression.h"
+#include "verifier/trace_store.h"
 #include "verifier/zelkova_system.h"
 
 namespace verifier {
+
+class ReachabilityFilter;
+
+// What the last search of a checker did, for benchmarks and tests.
+struct SearchCounts {
+  uint64_t explored = 0;  // states taken from the waiting list
+  uint32_t stored = 0;    // states the passed list held at the end
+  bool reused = false;    // the search continued the previous exploration
+};
 
 class ModelChecker : public ZelkovaSystem {
 public:
@@ -35,7 +51,23 @@ public:
   model::GlobalState* initialState();
   void releaseState(model::GlobalState* state) { state->release(); }
 
+  // Decides the job's property and reports the verdict (and, when the options ask for one and
+  // the answer is exact, the trace) to the job. Kinds 0 (A[]) and 1 (E<>) are decided by the
+  // reachability search; the other kinds are refused through the job's error. Throws
+  // SystemException "Representation not supported" for a representation outside 0 to 3,
+  // "Need difference extrapolation for system with difference constraints" and "Cannot use LU
+  // extrapolation for this property" when the extrapolation the options force cannot serve
+  // the model or property, and base::Bug for a kind outside 0 to 4. Whatever ends a job early
+  // (these, the job's error, an allocation failure) leaves the checker ready for the next job;
+  // only the stored exploration is dropped.
+  void check(AbstractJob& job);
+
+  // The seed of the random depth-first order; each search starts its generator from it, so a
+  // search can be repeated. Takes effect from the next search that does not reuse.
+  void setRandomSeed(uint32_t seed);
+
   const CheckerOptions& getOptions() const { return options; }
+  const SearchCounts& getLastSearchCounts() const { return counts; }
   FilterConfiguration& getConfiguration() { return *configuration; }
   // The cost of a state for shortest (the depth) and fastest (the least value of the hidden
   // clock) traces; null otherwise.
@@ -45,11 +77,40 @@ protected:
   void onActivation() override;
 
 private:
+  struct SearchResult {
+    bool found = false;
+    int32_t first = -1;   // trace identifier of the state found
+    int32_t second = -1;  // trace identifier that ends the continuation (-1: none)
+  };
+
+  // Chooses the normalisation filter and decides whether the stored exploration can go on for
+  // a search from `start` (taken) with the property's information `info`. Afterwards
+  // searchStart is the search's start state, unless the exploration is reused.
+  void prepareExploration(model::GlobalState* start, const storage::NormalisationInfo& info,
+                          bool luAllowed);
+  // Runs the reachability search for `property` on behalf of `job`.
+  SearchResult searchReachable(AbstractJob& job, const TCTLExpressionRef& property);
+  void dropExploration();
+  // The filters only this checker makes: "progress-filter" and, for the random depth-first
+  // order, "sorting-filter".
+  void registerSearchFilters();
+
   CheckerOptions options;
   model::StateCostFunction costFunction = nullptr;
   model::StateCostFunction pruningFunction = nullptr;
   base::Ref<FilterConfiguration> configuration;
-  model::GlobalState* initial = nullptr;  // owned
+  model::GlobalState* initial = nullptr;  // owned: the model's initial state
+
+  // What the stored exploration was made with, and the exploration itself.
+  std::unique_ptr<ReachabilityFilter> reachabilityFilter;
+  model::GlobalState* searchStart = nullptr;  // owned
+  storage::NormalisationInfo normalisationInfo;
+  bool hasDifferenceConstraints = false;
+  bool luAllowed = false;
+  bool reused = false;
+  TraceStoreRef traceStore;  // null when no trace is wanted
+  uint32_t randomSeed = 0;
+  SearchCounts counts;
 };
 
 }  // namespace verifier

@@ -65,7 +65,7 @@ ZelkovaSystem::ZelkovaSystem(Quill::TimedAutomataSystem& model, bool addHiddenCl
   system->prepareProcesses();
   recordRegistries();
   cddInit(CDD_WIDTH, CDD_CACHE, CDD_STACK);
-  cddAddClocks(model::clockRegistry().size() - 1);
+  cddAddClocks(model::clockRegistry().size());  // the reference clock included
 }
 
 ZelkovaSystem::~ZelkovaSystem() {
@@ -88,7 +88,7 @@ void ZelkovaSystem::activate() {
   active = this;
   model::hiddenClock = hiddenClockIndex;
   cddInit(CDD_WIDTH, CDD_CACHE, CDD_STACK);
-  cddAddClocks(model::clockRegistry().size() - 1);
+  cddAddClocks(model::clockRegistry().size());  // the reference clock included
   onActivation();
 }
 

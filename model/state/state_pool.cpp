@@ -66,6 +66,13 @@ GlobalState* StatePool::createState() {
   return new (block) GlobalState(this, processCount, nInt, nMeta, dim);
 }
 
+uint32_t StatePool::outstandingStates() const {
+  if (!isLayoutFixed()) return 0;
+  const size_t carved =
+      chunks.size() * STATES_PER_CHUNK - size_t(chunkEnd - chunkNext) / blockBytes;
+  return static_cast<uint32_t>(carved - statePool.size());
+}
+
 void StatePool::registerLocation(uint32_t globalIndex, const ControlState* location,
                                  int32_t number) {
   if (globalIndex >= locations.size()) {

@@ -30,6 +30,9 @@ public:
   uint32_t stateWords() const;
   uint32_t stateBytes() const { return 4 * stateWords(); }
   bool isLayoutFixed() const { return blockBytes != 0; }
+  // States handed out and not yet released: zero once every user has let go, which is how
+  // tests show that a pipeline leaks no state, also when it stops early.
+  uint32_t outstandingStates() const;
   uint32_t getProcessCount() const { return processCount; }
   System* getOwner() const { return owner; }
 

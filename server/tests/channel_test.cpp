@@ -8,35 +8,11 @@
 #include <string>
 
 #include "base/errors.h"
+#include "server/tests/memory_channel.h"
 
 namespace {
 
-// A channel over an input text, collecting what it writes.
-class MemoryChannel {
-public:
-  explicit MemoryChannel(const std::string& input)
-      : inputText(input),
-        in(fmemopen(inputText.data(), inputText.size() == 0 ? 1 : inputText.size(), "r")),
-        out(open_memstream(&outBuffer, &outSize)), channel(in, out) {
-    if (inputText.empty()) std::fgetc(in);  // an empty input: be at its end
-  }
-  ~MemoryChannel() {
-    std::fclose(in);
-    std::fclose(out);
-    std::free(outBuffer);
-  }
-  std::string written() {
-    std::fflush(out);
-    return std::string(outBuffer, outSize);
-  }
-
-  std::string inputText;
-  FILE* in;
-  char* outBuffer = nullptr;
-  size_t outSize = 0;
-  FILE* out;
-  server::Channel channel;
-};
+using server::test::MemoryChannel;
 
 TEST(ReadBlock, EndsAtTheFirstNewlineFullStopNewline) {
   struct Case {

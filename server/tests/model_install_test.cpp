@@ -5,19 +5,15 @@
 
 #include <string>
 
+#include "server/tests/model_documents.h"
 #include "server/tests/server_session.h"
 
 namespace {
 
+using server::test::document;
 using server::test::runSession;
 
 const std::string GREETING = "ok\n.\n";
-
-std::string document(const std::string& declarations, const std::string& templates,
-                     const std::string& instantiation, const std::string& system) {
-  return "<nta><declaration>" + declarations + "</declaration>" + templates + "<instantiation>" +
-         instantiation + "</instantiation><system>" + system + "</system></nta>";
-}
 
 // A template with the given parameters, local declarations and locations (each a complete
 // <location> element, the first initial) and no edges.

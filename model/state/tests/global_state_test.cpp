@@ -97,6 +97,19 @@ TEST_F(GlobalStateTest, ReleasedBlockIsReusedWithItsCounts) {
   again->release();
 }
 
+TEST_F(GlobalStateTest, OutstandingStatesCountsAcrossChunksAndReuse) {
+  EXPECT_EQ(pool.outstandingStates(), 0u);
+  std::vector<GlobalState*> states;
+  for (int k = 0; k < 150; ++k) states.push_back(pool.createState());  // more than two chunks
+  EXPECT_EQ(pool.outstandingStates(), 150u);
+  for (int k = 0; k < 100; ++k) states[k]->release();
+  EXPECT_EQ(pool.outstandingStates(), 50u);
+  for (int k = 0; k < 100; ++k) states[k] = pool.createState();  // all from the free list
+  EXPECT_EQ(pool.outstandingStates(), 150u);
+  for (GlobalState* s : states) s->release();
+  EXPECT_EQ(pool.outstandingStates(), 0u);
+}
+
 TEST_F(GlobalStateTest, CloneCopiesEverythingIncludingMarks) {
   GlobalState* s = make(1, 2, 4, 5);
   s->getMetaVariables()[0] = 7;

@@ -1,0 +1,80 @@
+#include "verifier/deadlock_helper.h"
+
+#include <cassert>
+
+#include "dbm/dbm.h"
+#include "model/state/diagnostics.h"
+#include "model/state/runtime_error.h"
+#include "pipeline/function_to_sink_adapter.h"
+#include "verifier/core/property_keys.h"
+#include "verifier/delay_filter.h"
+#include "verifier/new_successor_filter.h"
+#include "verifier/new_transition_filter.h"
+
+namespace verifier {
+
+DeadlockHelper::DeadlockHelper() {
+  auto* transitions = new NewTransitionFilter;
+  members.add(transitions);
+  auto* successors = new NewSuccessorFilter;
+  members.add(successors);
+  auto* subtract = pipeline::makeMemberSink(this, &DeadlockHelper::subtractEnabled);
+  members.add(subtract);
+  transitions->connect(successors);
+  successors->connect(subtract);
+  head = transitions;
+}
+
+DeadlockHelper::DeadlockHelper(model::System& system) : DeadlockHelper() {
+  setProperty(KEY_SYSTEM, &system);
+}
+
+DeadlockHelper::~DeadlockHelper() = default;
+
+void DeadlockHelper::setProperty(const char* key, void* value) {
+  if (key == KEY_SYSTEM) system = static_cast<model::System*>(value);
+  members.setPropertyAll(key, value);
+}
+
+void DeadlockHelper::initialise() {
+  members.initialiseAll();
+  initialised = true;
+}
+
+CDDHandle DeadlockHelper::deadlocked(model::GlobalState& state) {
+  assert(cddIsSetUp() && state.getDim() <= cddGetClockCount() &&
+         "the diagram package knows the state's clocks");
+  assert(!dbmIsMarkedEmpty(state.getZone()) && "a state with a non-empty zone");
+  if (!initialised) initialise();
+  current = &state;
+  currentMayDelay = mayDelay(state);
+  accumulator = cddFromDbm(state.getZone(), state.getDim());
+  head->put(state.clone());
+  current = nullptr;
+  CDDHandle result(cddReduce(accumulator));
+  accumulator = cddFalse;
+  return result;
+}
+
+bool DeadlockHelper::subtractEnabled(model::Transition* transition) {
+  model::GlobalState* successor = transition->state;
+  if (system->checkInvariants(*successor)) {
+    ZoneBlock& zone = *successor->getZoneBlock();
+    bool enabled = false;
+    try {
+      enabled = system->enablingZone(*current, transition->edges, zone);
+    } catch (const model::CannotEvaluateExpression& failure) {
+      // The update succeeded on the state itself but not when replayed for its clocks; the
+      // transition cannot be shown to be enabled anywhere.
+      model::reportEvaluationFailure("State discarded: ", failure);
+    }
+    if (enabled) {
+      if (currentMayDelay) dbmPast(zone.getMatrix(), zone.getDim());
+      accumulator = cddAnd(accumulator, cddNot(cddFromDbm(zone.getMatrix(), zone.getDim())));
+    }
+  }
+  successor->release();
+  return true;
+}
+
+}  // namespace verifier

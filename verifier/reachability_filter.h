@@ -1,0 +1,98 @@
+// The symbolic forward search for a state that satisfies a property: from the start state it
+// takes waiting states one at a time, computes their successors (transition, successor, delay,
+// normalisation), stores the new ones in the passed and waiting list and tests each against the
+// property. States that satisfy it go to the next element (a stop sink), which may stop the
+// search. The filter and its passed and waiting list outlive one search: the checker keeps
+// them so that the next property can continue the same exploration.
+//
+// Chain of a search, absent elements skipped:
+//   head (observer of the sorting element) -> transition -> [progress] -> successor ->
+//   [sorting] -> [trace store] -> delay -> searchMark -> normalisation -> fork
+//   fork -> passed and waiting list, and for accepted states -> query -> next
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "model/state/global_state.h"
+#include "model/system.h"
+#include "model/transition.h"
+#include "pipeline/compound_filter.h"
+#include "pipeline/observable_filter.h"
+#include "storage/passed_waiting_list.h"
+#include "verifier/core/filter_configuration.h"
+
+namespace verifier {
+
+class ExpansionFilter;
+class QueryFilter;
+class ReachabilityFork;
+class SortingFilter;
+
+class ReachabilityFilter final
+    : public pipeline::CompoundFilter<model::GlobalState, model::GlobalState> {
+public:
+  // Creates the elements from the configuration ("normalisation-filter", "delay-filter",
+  // "new-successor-filter", "new-transition-filter", "progress-filter", "tracestore-filter",
+  // "sorting-filter"); a name without factory leaves its element out. Throws base::Bug when an
+  // element does not have the item types of its place.
+  explicit ReachabilityFilter(const FilterConfiguration& configuration);
+  ~ReachabilityFilter() override;
+
+  // Reacts to "old-marlin:STOP" (ends the search loop), "old-marlin:SILENT" and
+  // "old-marlin:REUSE" (bool values), "old-marlin:SYSTEM", "old-marlin:TRACESTORE" (whether a
+  // store is given) and "old-marlin:PWLISTFACTORY" (creates the list once and announces it to
+  // the members as "old-marlin:PWLIST"), then forwards every key to the members.
+  void setProperty(const char* key, void* value) override;
+  // Wires the chain for the current settings, then initialises the members. Call again after
+  // a setting changed. Throws base::Bug without a list, a system or a transition element.
+  void initialise() override;
+  // Finishes the members and forgets the per-job connections: the next element, the job, its
+  // statistics collector and the trace store. Also to be called when a search ended by an
+  // exception.
+  void finish() override;
+  void connect(pipeline::Sink<model::GlobalState>* sink) override;
+
+  // Searches from `start` (not taken: a copy is searched), forgetting whatever the list held;
+  // with a null start, continues the stored exploration: with reuse on, every stored state (and
+  // what reduction left out of storage) is tested against the property first, then the waiting
+  // states are explored. Ends when the list has no waiting state or "old-marlin:STOP" arrived.
+  // True.
+  bool put(model::GlobalState* start) override;
+
+  // States taken from the waiting list in the last put.
+  uint64_t getExploredCount() const { return explored; }
+  // States the list holds.
+  uint32_t getStoredCount() const { return pwList == nullptr ? 0 : pwList->storedCount(); }
+
+private:
+  using TransitionFilter = pipeline::Filter<model::Transition, model::Transition>;
+
+  base::Ref<model::System> system;
+  storage::PassedWaitingList* pwList = nullptr;
+  bool silent = true;
+  bool reuse = false;
+  bool stop = false;
+  bool traceWanted = false;
+  uint64_t explored = 0;
+
+  pipeline::Sink<model::GlobalState>* head = nullptr;
+  ExpansionFilter* expansion = nullptr;  // the member, when reuse is on
+
+  pipeline::Filter<model::GlobalState, model::GlobalState>* normalisation = nullptr;
+  ExpansionFilter* expansionElement = nullptr;
+  TransitionFilter* delay = nullptr;
+  QueryFilter* query = nullptr;
+  TransitionFilter* successor = nullptr;
+  pipeline::Filter<model::GlobalState, model::Transition>* transition = nullptr;
+  TransitionFilter* progress = nullptr;
+  TransitionFilter* traceStore = nullptr;
+  ReachabilityFork* fork = nullptr;
+  pipeline::Filter<model::Transition, model::GlobalState>* toState = nullptr;
+  SortingFilter* sorting = nullptr;
+  pipeline::ObservableFilter<model::GlobalState>* observerHead = nullptr;
+  // Where the start state enters: the first of delay and the state conversion.
+  pipeline::Sink<model::Transition>* startEntry = nullptr;
+};
+
+}  // namespace verifier

@@ -1,0 +1,26 @@
+#include "verifier/successor_to_global_state_filter.h"
+
+#include "verifier/core/property_keys.h"
+
+namespace verifier {
+
+int32_t reduction = REDUCTION_CONSERVATIVE;
+
+int32_t searchMarkFor(int32_t mode, model::GlobalState& state, model::ConstEdgeArray edges) {
+  if (mode == REDUCTION_NONE) return 1;
+  const model::System* owner = state.getSystem();
+  if (mode == REDUCTION_CONSERVATIVE && owner->countCommitted(state) == 0) return 1;
+  return owner->noLoopEntry(edges, state) ? 0 : 1;
+}
+
+void SuccessorToGlobalStateFilter::setProperty(const char* key, void* value) {
+  if (key == KEY_SYSTEM) system = static_cast<model::System*>(value);
+}
+
+bool SuccessorToGlobalStateFilter::put(model::Transition* transition) {
+  model::GlobalState* state = transition->state;
+  state->searchMark = searchMarkFor(reduction, *state, transition->edges);
+  return next->put(state);
+}
+
+}  // namespace verifier

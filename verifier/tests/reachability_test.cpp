@@ -1,0 +1,208 @@
+// The checker's reachability search seen from a job: continuing a stored exploration, the
+// random depth-first order repeated from its seed, and the checker left ready for the next
+// job after one that failed.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/state/tests/registry_scope.h"
+#include "parser/ast/error_handler.h"
+#include "parser/ast/system.h"
+#include "parser/expression_builder.h"
+#include "parser/model_reader.h"
+#include "parser/parser.h"
+#include "parser/type_checker.h"
+#include "verifier/model_checker.h"
+#include "verifier/trace.h"
+
+namespace verifier {
+namespace {
+
+// A parsed model that outlives the checkers made from it.
+struct Parsed {
+  explicit Parsed(const char* text) {
+    EXPECT_TRUE(Quill::parseXTABuffer(text, &handler, &system, true));
+  }
+  Quill::TimedAutomataSystem system;
+  Quill::ErrorHandler handler;
+};
+
+// Reads and type checks the one property of a text.
+class PropertyReader : public Quill::ExpressionBuilder {
+public:
+  explicit PropertyReader(Quill::TimedAutomataSystem& system)
+      : ExpressionBuilder(system), checker(&system, &errors) {}
+
+  void property(int32_t quantifier, int32_t) override {
+    formula = pop();
+    if (quantifier == Quill::LEADSTO) {
+      Quill::expression_t left = pop();
+      formula = Quill::expression_t::createBinary(Quill::position_t(), Quill::LEADSTO, left,
+                                                  formula, Quill::type_t());
+    }
+    checker.checkProperty(formula);
+    static const int32_t KINDS[] = {PROPERTY_POSSIBLY, PROPERTY_POTENTIALLY_ALWAYS,
+                                    PROPERTY_EVENTUALLY, PROPERTY_INVARIANTLY, PROPERTY_LEADS_TO};
+    kind = KINDS[quantifier - Quill::EF];
+  }
+
+  Quill::ErrorHandler errors;
+  Quill::TypeChecker checker;
+  Quill::expression_t formula;
+  int32_t kind = -1;
+};
+
+class TestJob final : public AbstractJob {
+public:
+  TestJob(Quill::TimedAutomataSystem& model, const char* text) {
+    PropertyReader reader(model);
+    Quill::parsePropertyText(text, &reader, &reader.errors);
+    EXPECT_FALSE(reader.errors.hasErrors()) << text;
+    formula = reader.formula;
+    kind = reader.kind;
+    system = &model;
+  }
+  void setTraces(const base::Ref<Trace>& first, const base::Ref<Trace>&) override { trace = first; }
+  void setStatus(int32_t value) override { status = value; }
+  int32_t getType() override { return kind; }
+  Quill::expression_t getFormula() override { return formula; }
+  StatisticsCollector* getStatistics() override { return nullptr; }
+  void progress() override {}
+  void initialState(model::GlobalState* state) override {
+    model::GlobalState* initial = ZelkovaSystem::getActive()->getSystem()->createInitialState();
+    state->copyFrom(*initial);
+    initial->release();
+  }
+  [[noreturn]] void error(const char* message) override { throw std::runtime_error(message); }
+
+  Quill::TimedAutomataSystem* system;
+  Quill::expression_t formula;
+  int32_t kind;
+  int32_t status = 0;
+  base::Ref<Trace> trace;
+};
+
+// The verdict letter the server would write.
+std::string verdict(ModelChecker& checker, Quill::TimedAutomataSystem& model, const char* text,
+                    base::Ref<Trace>* trace = nullptr) {
+  base::Ref<TestJob> job = new TestJob(model, text);
+  checker.check(*job);
+  if (trace != nullptr) *trace = job->trace;
+  switch (job->status) {
+  case JOB_SATISFIED: return "T";
+  case JOB_NOT_SATISFIED: return "F";
+  case JOB_MAYBE_SATISFIED: return "M";
+  default: return "?";
+  }
+}
+
+// g is one step away after ten time units, or three steps away at once; c is committed.
+const char* const ROUTES = "clock x; int n;\n"
+                           "process P() { state s, m1, m2, g; commit m1;\n"
+                           "  init s;\n"
+                           "  trans s -> g { guard x >= 10; }, s -> m1 { assign n = 1; },\n"
+                           "        m1 -> m2 { assign n = 2; }, m2 -> g { assign n = 3; }; }\n"
+                           "system P;";
+
+TEST(ReachabilitySearch, ReuseContinuesTheStoredExploration) {
+  model::test::RegistryScope registries;
+  Parsed model(ROUTES);
+  struct Case {
+    const char* property;
+    const char* verdict;
+    bool reused;
+  };
+  const Case cases[] = {
+      {"E<> P.m2", "T", false},            // stops before g is explored
+      {"E<> P.g and n == 3", "T", true},   // the waiting states are explored further
+      {"E<> P.m1 and n == 1", "T", true},  // only in a state the reduction may not keep
+      {"E<> P.g and n == 0", "T", true},   // a stored state
+      {"A[] n <= 3", "T", true},           // everything explored, nothing found
+      {"E<> deadlock", "T", false},        // no LU extrapolation: explored afresh
+      {"E<> P.g and n == 5", "F", false},  // and again, as the extrapolation changes back
+      {"E<> P.s", "T", true},
+      {"E<> P.s and x > 20", "T", false},  // a new clock constant
+  };
+  for (const int32_t reduction : {0, 1, 2}) {
+    CheckerOptions options;
+    options.reuse = 1;
+    options.reduction = reduction;
+    base::Ref<ModelChecker> checker = new ModelChecker(model.system, options);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.property) + " reduction " + std::to_string(reduction));
+      EXPECT_EQ(verdict(*checker, model.system, c.property), c.verdict);
+      EXPECT_EQ(checker->getLastSearchCounts().reused, c.reused);
+    }
+  }
+}
+
+TEST(ReachabilitySearch, WithoutReuseEverySearchStartsAfresh) {
+  model::test::RegistryScope registries;
+  Parsed model(ROUTES);
+  base::Ref<ModelChecker> checker = new ModelChecker(model.system, CheckerOptions());
+  EXPECT_EQ(verdict(*checker, model.system, "E<> P.m2"), "T");
+  EXPECT_EQ(verdict(*checker, model.system, "E<> P.g"), "T");
+  EXPECT_FALSE(checker->getLastSearchCounts().reused);
+}
+
+// Two processes that each count to three in any interleaving.
+const char* const INTERLEAVED = "int a, b;\n"
+                                "process A() { state s; init s; trans s -> s { guard a < 3; "
+                                "assign a = a + 1; }; }\n"
+                                "process B() { state s; init s; trans s -> s { guard b < 3; "
+                                "assign b = b + 1; }; }\n"
+                                "system A, B;";
+
+// The edges of a trace, as process and number pairs.
+std::string edgesOf(Trace& trace) {
+  std::string text;
+  for (trace.reset(); !trace.atEnd(); trace.advance()) {
+    for (uint32_t k = 0; trace.current()[k] != nullptr; ++k) {
+      text += std::to_string(trace.current()[k]->process) + ":" +
+              std::to_string(trace.current()[k]->number) + " ";
+    }
+  }
+  return text;
+}
+
+TEST(ReachabilitySearch, RandomOrderRepeatsFromItsSeed) {
+  model::test::RegistryScope registries;
+  Parsed model(INTERLEAVED);
+  CheckerOptions options;
+  options.order = 2;
+  options.trace = 1;
+  std::vector<std::string> traces;
+  for (const uint32_t seed : {7u, 7u, 8u, 9u, 10u, 11u}) {
+    base::Ref<ModelChecker> checker = new ModelChecker(model.system, options);
+    checker->setRandomSeed(seed);
+    base::Ref<Trace> trace;
+    EXPECT_EQ(verdict(*checker, model.system, "E<> a == 3 and b == 3", &trace), "T");
+    ASSERT_TRUE(trace);
+    EXPECT_EQ(trace->length(), 6);
+    traces.push_back(edgesOf(*trace));
+  }
+  EXPECT_EQ(traces[0], traces[1]);
+  // Some seed among the others leads elsewhere: the order is not fixed.
+  bool differs = false;
+  for (size_t k = 2; k < traces.size(); ++k) differs = differs || traces[k] != traces[0];
+  EXPECT_TRUE(differs);
+}
+
+TEST(ReachabilitySearch, AFailedJobLeavesTheCheckerReady) {
+  model::test::RegistryScope registries;
+  Parsed model(ROUTES);
+  CheckerOptions options;
+  options.reuse = 1;
+  base::Ref<ModelChecker> checker = new ModelChecker(model.system, options);
+  EXPECT_EQ(verdict(*checker, model.system, "E<> P.m1"), "T");
+  EXPECT_THROW(verdict(*checker, model.system, "E[] P.s"), std::runtime_error);
+  EXPECT_EQ(verdict(*checker, model.system, "E<> P.g"), "T");
+  EXPECT_FALSE(checker->getLastSearchCounts().reused);
+}
+
+}  // namespace
+}  // namespace verifier
