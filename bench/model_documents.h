@@ -1,6 +1,7 @@
 // Model documents for the benchmarks, generated for a given number of processes: the
-// train-gate controller (one Train instance per train and the Gate) and Fischer's mutual
-// exclusion protocol. Both are XML documents as the server receives them.
+// train-gate controller (one Train instance per train and the Gate), Fischer's mutual
+// exclusion protocol and the CSMA/CD bus protocol (one Station per process and the Bus). All
+// are XML documents as the server receives them.
 #pragma once
 
 #include <string>
@@ -26,6 +27,8 @@ inline std::string trainGate(int trains) {
       "</transition>"
       "<transition><source ref=\"t1\"/><target ref=\"t2\"/><label kind=\"guard\">x &lt;= 10</label>"
       "<label kind=\"synchronisation\">stop[id]?</label></transition>"
+      "<transition><source ref=\"t1\"/><target ref=\"t4\"/><label kind=\"guard\">x &gt;= 10</label>"
+      "<label kind=\"assignment\">x = 0</label></transition>"
       "<transition><source ref=\"t2\"/><target ref=\"t3\"/>"
       "<label kind=\"synchronisation\">go[id]?</label><label kind=\"assignment\">x = 0</label>"
       "</transition>"
@@ -90,6 +93,74 @@ inline std::string fischer(int processes) {
   for (int k = 1; k <= processes; ++k) {
     text += "P" + std::to_string(k) + " = P(" + std::to_string(k) + ");\n";
     system += (k > 1 ? ", P" : "P") + std::to_string(k);
+  }
+  return text + "</instantiation><system>" + system + ";</system></nta>";
+}
+
+// The bus protocol: stations start sending after a propagation delay, a second start within the
+// collision window makes the bus broadcast a collision to every station, which then retries.
+inline std::string csmaCd(int stations) {
+  std::string text =
+      "<nta><declaration>const int lambda = 808;\nconst int sigma = 26;\n"
+      "chan begin, end, busy;\nbroadcast chan cd;</declaration>"
+      "<template><name>Bus</name><declaration>clock y;</declaration>"
+      "<location id=\"b0\"><name>Idle</name></location>"
+      "<location id=\"b1\"><name>Active</name></location>"
+      "<location id=\"b2\"><name>Collision</name>"
+      "<label kind=\"invariant\">y &lt; sigma</label></location><init ref=\"b0\"/>"
+      "<transition><source ref=\"b0\"/><target ref=\"b1\"/>"
+      "<label kind=\"synchronisation\">begin?</label><label kind=\"assignment\">y = 0</label>"
+      "</transition>"
+      "<transition><source ref=\"b1\"/><target ref=\"b0\"/>"
+      "<label kind=\"synchronisation\">end?</label><label kind=\"assignment\">y = 0</label>"
+      "</transition>"
+      "<transition><source ref=\"b1\"/><target ref=\"b1\"/>"
+      "<label kind=\"guard\">y &gt;= sigma</label><label kind=\"synchronisation\">busy!</label>"
+      "</transition>"
+      "<transition><source ref=\"b1\"/><target ref=\"b2\"/><label kind=\"guard\">y &lt; "
+      "sigma</label>"
+      "<label kind=\"synchronisation\">begin?</label><label kind=\"assignment\">y = 0</label>"
+      "</transition>"
+      "<transition><source ref=\"b2\"/><target ref=\"b0\"/><label kind=\"guard\">y &lt; "
+      "sigma</label>"
+      "<label kind=\"synchronisation\">cd!</label><label kind=\"assignment\">y = 0</label>"
+      "</transition></template>"
+      "<template><name>Station</name><declaration>clock x;</declaration>"
+      "<location id=\"s0\"><name>Wait</name></location>"
+      "<location id=\"s1\"><name>Start</name><label kind=\"invariant\">x &lt;= lambda</label>"
+      "</location>"
+      "<location id=\"s2\"><name>Retry</name><label kind=\"invariant\">x &lt; 2 * sigma</label>"
+      "</location><init ref=\"s0\"/>"
+      "<transition><source ref=\"s0\"/><target ref=\"s1\"/>"
+      "<label kind=\"synchronisation\">begin!</label><label kind=\"assignment\">x = 0</label>"
+      "</transition>"
+      "<transition><source ref=\"s0\"/><target ref=\"s0\"/>"
+      "<label kind=\"synchronisation\">cd?</label><label kind=\"assignment\">x = 0</label>"
+      "</transition>"
+      "<transition><source ref=\"s0\"/><target ref=\"s2\"/>"
+      "<label kind=\"synchronisation\">busy?</label><label kind=\"assignment\">x = 0</label>"
+      "</transition>"
+      "<transition><source ref=\"s1\"/><target ref=\"s0\"/><label kind=\"guard\">x == "
+      "lambda</label>"
+      "<label kind=\"synchronisation\">end!</label><label kind=\"assignment\">x = 0</label>"
+      "</transition>"
+      "<transition><source ref=\"s1\"/><target ref=\"s2\"/><label kind=\"guard\">x &lt; "
+      "sigma</label>"
+      "<label kind=\"synchronisation\">cd?</label><label kind=\"assignment\">x = 0</label>"
+      "</transition>"
+      "<transition><source ref=\"s2\"/><target ref=\"s1\"/>"
+      "<label kind=\"guard\">x &lt; 2 * sigma</label><label kind=\"synchronisation\">begin!</label>"
+      "<label kind=\"assignment\">x = 0</label></transition>"
+      "<transition><source ref=\"s2\"/><target ref=\"s2\"/>"
+      "<label kind=\"synchronisation\">cd?</label><label kind=\"assignment\">x = 0</label>"
+      "</transition>"
+      "<transition><source ref=\"s2\"/><target ref=\"s2\"/>"
+      "<label kind=\"synchronisation\">busy?</label><label kind=\"assignment\">x = 0</label>"
+      "</transition></template><instantiation>";
+  std::string system = "system Bus";
+  for (int k = 1; k <= stations; ++k) {
+    text += "S" + std::to_string(k) + " = Station();\n";
+    system += ", S" + std::to_string(k);
   }
   return text + "</instantiation><system>" + system + ";</system></nta>";
 }

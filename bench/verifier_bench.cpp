@@ -1,18 +1,26 @@
-// Installing whole models as the server does: read the XML document, type check it and build
-// the checker (which compiles the model), for the train-gate controller and Fischer's protocol
-// with a growing number of processes. Recording transitions in the trace store, paid for every
-// state a search hands on when a trace is wanted, and reading a trace back, paid once per answer.
+// Installing whole models as the server does (read the XML document, type check it and build
+// the checker, which compiles the model), and successor generation on the installed models: the
+// train-gate controller, Fischer's protocol and the CSMA/CD bus with a growing number of
+// processes. Recording transitions in the trace store, paid for every state a search hands on
+// when a trace is wanted, and reading a trace back, paid once per answer.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "bench/model_documents.h"
 #include "model/state/tests/registry_scope.h"
+#include "model/transition.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "parser/model_reader.h"
+#include "verifier/core/property_keys.h"
+#include "verifier/delay_filter.h"
 #include "verifier/model_checker.h"
+#include "verifier/new_successor_filter.h"
+#include "verifier/new_transition_filter.h"
 #include "verifier/trace_store.h"
 
 namespace {
@@ -71,6 +79,103 @@ void BM_createTraceFromRoot(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * length);
 }
 BENCHMARK(BM_createTraceFromRoot)->Arg(100)->Arg(10000);
+// Successor generation alone: every state of a sample of reachable states is expanded through
+// the transition, successor and delay filters into a sink that counts and releases the
+// successors. Nothing is stored. The sample is collected once, breadth first from the delayed
+// initial state and without removing duplicates, so it mixes states as a search meets them.
+class Expansion {
+public:
+  Expansion(const std::string& document, size_t sampleSize) {
+    Quill::parseXMLBuffer(document.c_str(), &handler, &model, true);
+    checker = new verifier::ModelChecker(model, verifier::CheckerOptions(), &handler);
+    transitions.connect(&successors);
+    successors.connect(&delay);
+    delay.connect(&sink);
+    model::System* system = checker->getSystem().get();
+    transitions.setProperty(verifier::KEY_SYSTEM, system);
+    successors.setProperty(verifier::KEY_SYSTEM, system);
+    transitions.initialise();
+    collectSample(sampleSize);
+  }
+  ~Expansion() {
+    for (model::GlobalState* s : sample) s->release();
+  }
+
+  // Expands every sampled state once (from a copy); returns the number of successors.
+  uint64_t expandAll() {
+    sink.count = 0;
+    for (model::GlobalState* s : sample) transitions.put(s->clone());
+    return sink.count;
+  }
+  size_t sampleSize() const { return sample.size(); }
+
+private:
+  struct CountingSink : pipeline::Sink<model::Transition> {
+    bool put(model::Transition* transition) override {
+      ++count;
+      if (keep) {
+        kept.push_back(transition->state);
+      } else {
+        transition->state->release();
+      }
+      return true;
+    }
+    uint64_t count = 0;
+    bool keep = false;
+    std::vector<model::GlobalState*> kept;
+  };
+
+  void collectSample(size_t size) {
+    model::GlobalState* initial = checker->initialState();
+    if (verifier::mayDelay(*initial)) initial->delay();
+    checker->getSystem()->checkInvariants(*initial);
+    std::deque<model::GlobalState*> frontier{initial};
+    sink.keep = true;
+    while (!frontier.empty() && sample.size() < size) {
+      model::GlobalState* s = frontier.front();
+      frontier.pop_front();
+      sample.push_back(s);
+      sink.kept.clear();
+      transitions.put(s->clone());
+      frontier.insert(frontier.end(), sink.kept.begin(), sink.kept.end());
+    }
+    for (model::GlobalState* s : frontier) s->release();
+    sink.keep = false;
+  }
+
+  model::test::RegistryScope registries;
+  Quill::TimedAutomataSystem model;
+  Quill::ErrorHandler handler;
+  base::Ref<verifier::ModelChecker> checker;
+  verifier::NewTransitionFilter transitions;
+  verifier::NewSuccessorFilter successors;
+  verifier::DelayFilter delay;
+  CountingSink sink;
+  std::vector<model::GlobalState*> sample;
+};
+
+void expand(benchmark::State& state, const std::string& document) {
+  Expansion expansion(document, 2000);
+  uint64_t successors = 0;
+  for (auto _ : state) successors += expansion.expandAll();
+  state.SetItemsProcessed(static_cast<int64_t>(successors));
+  state.counters["states"] = static_cast<double>(expansion.sampleSize());
+}
+
+void BM_successorsFischer(benchmark::State& state) {
+  expand(state, bench::fischer(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_successorsFischer)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_successorsTrainGate(benchmark::State& state) {
+  expand(state, bench::trainGate(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_successorsTrainGate)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_successorsCsmaCd(benchmark::State& state) {
+  expand(state, bench::csmaCd(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_successorsCsmaCd)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
