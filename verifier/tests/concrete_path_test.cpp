@@ -37,7 +37,7 @@ using model::test::TestSystem;
 class ReplayTest : public ::testing::Test {
 protected:
   ReplayTest() {
-    registerSuccessorFilters();
+    installSuccessorGeneration();
     configuration = new FilterConfiguration;
     x = t.clock("x");
     v = t.integer("v", 0, 3, 0);
