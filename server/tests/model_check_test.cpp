@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "server/tests/server_session.h"
+#include "testing/oracle/brute_force.h"
+#include "testing/oracle/network_xml.h"
+#include "testing/oracle/random_network.h"
 
 namespace {
 
@@ -526,3 +529,46 @@ TEST(ModelCheck, SameInputSameReply) {
 }
 
 }  // namespace
+
+// Whether the network both compares clock differences and resets a clock to a value other
+// than 0, which makes the engine's search an over-approximation.
+bool overApproximated(const oracle::Network& network) {
+  bool differences = false, nonZeroResets = false;
+  for (const oracle::Process& process : network.processes) {
+    for (const oracle::Edge& edge : process.edges) {
+      for (const oracle::ClockAtom& atom : edge.clockGuard) {
+        differences |= atom.other != oracle::ClockAtom::NO_CLOCK;
+      }
+      for (const oracle::Reset& reset : edge.resets) nonZeroResets |= reset.value != 0;
+    }
+  }
+  return differences && nonZeroResets;
+}
+
+// The engine against the brute-force explorer of the test oracle on random small networks:
+// every location reachability property must get the oracle's answer, in every search order and
+// with the plain and the compact representation (the seed picks the option set, so each set
+// meets fifty different networks). A disagreement is a fault of one of the two; a seed
+// that showed one stays in the range below as its regression case.
+TEST(ModelCheck, RandomNetworksAgreeWithTheBruteForceExplorer) {
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    const oracle::Network network = oracle::randomNetwork(seed);
+    const std::vector<oracle::LocationQuery> queries = oracle::locationQueries(network);
+    const int representation = static_cast<int>(seed % 2);
+    const int order = static_cast<int>(seed / 2 % 3);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", representation " +
+                 std::to_string(representation) + ", order " + std::to_string(order));
+    std::vector<std::string> properties;
+    for (const oracle::LocationQuery& query : queries) properties.push_back(query.property);
+    const std::vector<Verdict> got = verdicts(
+        oracle::toXml(network), options(representation, order, 0, 1, seed % 5 == 0), properties);
+    ASSERT_EQ(got.size(), queries.size());
+    // With clock differences and non-zero clock resets the search over-approximates: a state
+    // it reaches may be unreachable ("M"), one it never reaches is certainly unreachable.
+    const char* reached = overApproximated(network) ? "M" : "T";
+    for (size_t k = 0; k < queries.size(); ++k) {
+      EXPECT_EQ(got[k].letter, queries[k].reachable ? reached : "F") << queries[k].property << "\n"
+                                                                     << oracle::toXml(network);
+    }
+  }
+}

@@ -1,8 +1,7 @@
 // The random networks of the differential verdict test: every one the seeds give compiles into
 // a checker, whose initial state has every process in its location 0 and v at its initial
-// value. The comparison of verdicts with the brute-force explorer joins this file once the
-// reachability search exists: install toXml(network), check each of
-// oracle::locationQueries(network), and compare.
+// value. The comparison of their verdicts with the brute-force explorer runs through the server
+// (server/tests/model_check_test.cpp).
 
 #include <gtest/gtest.h>
 
