@@ -51,6 +51,14 @@ public:
     return pools[handle >> OFFSET_BITS] + (handle & (POOL_WORDS - 1));
   }
 
+  // The bytes of pool memory handed out so far, blocks on the free lists included: the position
+  // of the next fresh block. For memory figures and budgets.
+  uint64_t bytesInUse() const {
+    if (pools.empty()) return 0;
+    const uint64_t words = (pools.size() - 1) * uint64_t{POOL_WORDS} + (next - pools.back());
+    return words * sizeof(uint32_t);
+  }
+
   uint32_t getPoolCount() const { return static_cast<uint32_t>(pools.size()); }
   uint32_t getFreeListCount() const { return static_cast<uint32_t>(freeLists.size()); }
 

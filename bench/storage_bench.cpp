@@ -36,7 +36,7 @@ namespace {
 using Words = std::vector<int32_t>;
 
 double usedBytes(base::DataAllocator& allocator) {
-  return static_cast<double>(storage::allocatorBytesInUse(allocator));
+  return static_cast<double>(allocator.bytesInUse());
 }
 
 uint32_t hashOf(const Words& w) {

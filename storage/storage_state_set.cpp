@@ -64,8 +64,8 @@ void StorageStateSet::setProperty(const char* key, void* value) {
 AbstractStateSet::StateSet* StorageStateSet::cloneEmpty() { return new StorageStateSet(compress); }
 
 uint64_t StorageStateSet::getMemoryBytes() {
-  uint64_t bytes = allocatorBytesInUse(allocator) + allocatorBytesInUse(discreteAllocator) +
-                   4 * uint64_t{getBucketCount()};
+  uint64_t bytes =
+      allocator.bytesInUse() + discreteAllocator.bytesInUse() + 4 * uint64_t{getBucketCount()};
   if (discrete) bytes += 4 * uint64_t{static_cast<CopyIntStorage&>(*discrete).getBucketCount()};
   if (zones) bytes += 4 * uint64_t{static_cast<AbstractZoneStorage&>(*zones).getBucketCount()};
   return bytes;

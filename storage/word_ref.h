@@ -27,15 +27,4 @@ inline uint32_t* wordsOf(const base::DataAllocator& allocator, WordRef ref) {
   return allocator.pointerOf(ref - 1);
 }
 
-// The bytes of pool memory an allocator has handed out so far (blocks on its free lists
-// included): the position of its next fresh block. For memory figures, not for hot code.
-inline uint64_t allocatorBytesInUse(base::DataAllocator& allocator) {
-  uint32_t* probe = allocator.allocate(1);
-  const uint32_t handle = allocator.handleOf(probe);
-  allocator.deallocate(probe, 1);
-  const uint64_t pool = handle >> base::DataAllocator::OFFSET_BITS;
-  const uint64_t offset = handle & (base::DataAllocator::POOL_WORDS - 1);
-  return 4 * (pool * base::DataAllocator::POOL_WORDS + offset);
-}
-
 }  // namespace storage

@@ -64,6 +64,22 @@ TEST(DataAllocator, PoolTailIsRecycledBySizeBeforeANewPool) {
   EXPECT_EQ(alloc.pointerOf(alloc.handleOf(first)), first);
 }
 
+TEST(DataAllocator, BytesInUseCountFreshWordsAcrossPools) {
+  DataAllocator alloc;
+  EXPECT_EQ(alloc.bytesInUse(), 0u);
+  uint32_t* block = alloc.allocate(5);
+  alloc.allocate(1);
+  EXPECT_EQ(alloc.bytesInUse(), 6u * 4);
+  alloc.deallocate(block, 5);  // on a free list: still counted
+  EXPECT_EQ(alloc.bytesInUse(), 6u * 4);
+  alloc.allocate(5);  // reused, not fresh
+  EXPECT_EQ(alloc.bytesInUse(), 6u * 4);
+  alloc.allocate(DataAllocator::POOL_WORDS);  // opens a second pool; the first one's tail stays
+  EXPECT_EQ(alloc.bytesInUse(), 2ull * DataAllocator::POOL_WORDS * 4);
+  alloc.reset();
+  EXPECT_EQ(alloc.bytesInUse(), 0u);
+}
+
 TEST(DataAllocator, ResetKeepsOnlyTheNewestPoolAndForgetsFreeBlocks) {
   DataAllocator alloc;
   alloc.allocate(DataAllocator::POOL_WORDS);
