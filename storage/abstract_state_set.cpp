@@ -23,8 +23,8 @@ uint32_t AbstractStateSet::discreteHash(const model::GlobalState& state) {
 }
 
 void AbstractStateSet::insert(uint32_t* entry, WordRef ref) {
-  WordRef& slot = buckets[bucketOf(entry[1])];
-  entry[0] = slot;
+  WordRef& slot = buckets[bucketOf(entry[HASH_WORD])];
+  entry[LINK_WORD] = slot;
   slot = ref;
   if (storedCount > 2 * buckets.size()) grow();
 }
@@ -35,9 +35,9 @@ void AbstractStateSet::grow() {
   for (WordRef chain : buckets) {
     while (chain != 0) {
       uint32_t* entry = wordsOfEntry(chain);
-      const WordRef following = entry[0];
-      WordRef& slot = grown[bucketOf(entry[1])];
-      entry[0] = slot;
+      const WordRef following = entry[LINK_WORD];
+      WordRef& slot = grown[bucketOf(entry[HASH_WORD])];
+      entry[LINK_WORD] = slot;
       slot = chain;
       chain = following;
     }
@@ -46,11 +46,11 @@ void AbstractStateSet::grow() {
 }
 
 void AbstractStateSet::unlinkFromTable(uint32_t* entry) {
-  WordRef* holder = &buckets[bucketOf(entry[1])];
-  while (*holder != 0 && wordsOfEntry(*holder) != entry) holder = &wordsOfEntry(*holder)[0];
+  WordRef* holder = &buckets[bucketOf(entry[HASH_WORD])];
+  while (*holder != 0 && wordsOfEntry(*holder) != entry) holder = &wordsOfEntry(*holder)[LINK_WORD];
   assert(*holder != 0 && "a stored entry is in the chain of its hash");
-  *holder = entry[0];
-  entry[0] = 0;
+  *holder = entry[LINK_WORD];
+  entry[LINK_WORD] = 0;
 }
 
 void AbstractStateSet::release(uint32_t* entry) {
@@ -70,17 +70,17 @@ int32_t AbstractStateSet::add(model::GlobalState& state, bool wait, void const*&
 
   for (WordRef ref = buckets[bucketOf(hash)]; ref != 0;) {
     uint32_t* entry = wordsOfEntry(ref);
-    ref = entry[0];  // read first: the entry may be removed and freed by compareEntry
-    if (entry[1] != hash) continue;
+    ref = entry[LINK_WORD];  // read first: the entry may be removed and freed by compareEntry
+    if (entry[HASH_WORD] != hash) continue;
     switch (compareEntry(entry, state)) {
     case ENTRY_ABSORBED:
-      if (markRequest) entry[2] |= ENTRY_MARKED;
-      if ((entry[2] & ENTRY_WAITING) || !wait) return STATE_ACCEPTED;
-      entry[2] |= ENTRY_WAITING;
+      if (markRequest) entry[FLAGS_WORD] |= ENTRY_MARKED;
+      if ((entry[FLAGS_WORD] & ENTRY_WAITING) || !wait) return STATE_ACCEPTED;
+      entry[FLAGS_WORD] |= ENTRY_WAITING;
       key = entry;
       return STATE_ACCEPTED | STATE_PUSH_KEY;
     case ENTRY_COVERS:
-      if (markRequest) entry[2] |= ENTRY_MARKED;
+      if (markRequest) entry[FLAGS_WORD] |= ENTRY_MARKED;
       return 0;
     default: break;
     }
@@ -89,19 +89,19 @@ int32_t AbstractStateSet::add(model::GlobalState& state, bool wait, void const*&
   const WordRef ref = createEntry(state);
   uint32_t* entry = wordsOfEntry(ref);
   ++liveEntries;
-  entry[1] = hash;
-  entry[2] = markRequest ? ENTRY_STORED | ENTRY_MARKED : ENTRY_STORED;
+  entry[HASH_WORD] = hash;
+  entry[FLAGS_WORD] = markRequest ? ENTRY_STORED | ENTRY_MARKED : ENTRY_STORED;
   ++storedCount;
   insert(entry, ref);
   if (pendingWaiting != nullptr) {
-    entry[2] |= ENTRY_WAITING;
-    pendingWaiting[0] = ref;
-    pendingWaiting[2] = (pendingWaiting[2] & ~ENTRY_WAITING) | ENTRY_FORWARDED;
+    entry[FLAGS_WORD] |= ENTRY_WAITING;
+    pendingWaiting[LINK_WORD] = ref;
+    pendingWaiting[FLAGS_WORD] = (pendingWaiting[FLAGS_WORD] & ~ENTRY_WAITING) | ENTRY_FORWARDED;
     pendingWaiting = nullptr;
     return STATE_ACCEPTED;
   }
   if (wait) {
-    entry[2] |= ENTRY_WAITING;
+    entry[FLAGS_WORD] |= ENTRY_WAITING;
     key = entry;
     return STATE_ACCEPTED | STATE_PUSH_KEY;
   }
@@ -109,11 +109,11 @@ int32_t AbstractStateSet::add(model::GlobalState& state, bool wait, void const*&
 }
 
 void AbstractStateSet::removeCovered(uint32_t* entry) {
-  entry[2] &= ~ENTRY_STORED;
+  entry[FLAGS_WORD] &= ~ENTRY_STORED;
   unlinkFromTable(entry);
   --storedCount;
-  if (entry[2] & ENTRY_MARKED) markRequest = true;
-  if (!(entry[2] & ENTRY_WAITING)) {
+  if (entry[FLAGS_WORD] & ENTRY_MARKED) markRequest = true;
+  if (!(entry[FLAGS_WORD] & ENTRY_WAITING)) {
     release(entry);
   } else if (pendingWaiting == nullptr) {
     pendingWaiting = entry;
@@ -139,21 +139,25 @@ bool AbstractStateSet::covers(model::GlobalState& state) {
   const uint32_t hash = hashState(state);
   for (WordRef ref = buckets[bucketOf(hash)]; ref != 0;) {
     uint32_t* entry = wordsOfEntry(ref);
-    ref = entry[0];
-    if (entry[1] == hash && entryCovers(entry, state)) return true;
+    ref = entry[LINK_WORD];
+    if (entry[HASH_WORD] == hash && entryCovers(entry, state)) return true;
   }
   return false;
 }
 
 uint32_t* AbstractStateSet::follow(void const* key) const {
   auto* entry = const_cast<uint32_t*>(static_cast<const uint32_t*>(key));
-  while (entry[2] & ENTRY_FORWARDED) entry = wordsOfEntry(entry[0]);
+  while (entry[FLAGS_WORD] & ENTRY_FORWARDED) entry = wordsOfEntry(entry[LINK_WORD]);
   return entry;
 }
 
-bool AbstractStateSet::isStored(void const* key) { return (follow(key)[2] & ENTRY_STORED) != 0; }
+bool AbstractStateSet::isStored(void const* key) {
+  return (follow(key)[FLAGS_WORD] & ENTRY_STORED) != 0;
+}
 
-bool AbstractStateSet::isMarked(void const* key) { return (follow(key)[2] & ENTRY_MARKED) != 0; }
+bool AbstractStateSet::isMarked(void const* key) {
+  return (follow(key)[FLAGS_WORD] & ENTRY_MARKED) != 0;
+}
 
 void AbstractStateSet::readState(void const* key, model::GlobalState& target) {
   readEntry(follow(key), target);
@@ -161,25 +165,25 @@ void AbstractStateSet::readState(void const* key, model::GlobalState& target) {
 
 void AbstractStateSet::unlock(void const* key) {
   auto* entry = const_cast<uint32_t*>(static_cast<const uint32_t*>(key));
-  while (entry[2] & ENTRY_FORWARDED) {
-    uint32_t* following = wordsOfEntry(entry[0]);
+  while (entry[FLAGS_WORD] & ENTRY_FORWARDED) {
+    uint32_t* following = wordsOfEntry(entry[LINK_WORD]);
     release(entry);
     entry = following;
   }
-  entry[2] &= ~ENTRY_WAITING;
-  if (!(entry[2] & ENTRY_STORED)) release(entry);
+  entry[FLAGS_WORD] &= ~ENTRY_WAITING;
+  if (!(entry[FLAGS_WORD] & ENTRY_STORED)) release(entry);
 }
 
 void AbstractStateSet::remove(void const* key) {
   uint32_t* entry = follow(key);
-  if (!(entry[2] & ENTRY_STORED)) return;
-  entry[2] &= ~ENTRY_STORED;
+  if (!(entry[FLAGS_WORD] & ENTRY_STORED)) return;
+  entry[FLAGS_WORD] &= ~ENTRY_STORED;
   unlinkFromTable(entry);
   --storedCount;
-  if (entry[2] & ENTRY_WAITING) return;
+  if (entry[FLAGS_WORD] & ENTRY_WAITING) return;
   auto* path = const_cast<uint32_t*>(static_cast<const uint32_t*>(key));
   while (path != entry) {
-    uint32_t* following = wordsOfEntry(path[0]);
+    uint32_t* following = wordsOfEntry(path[LINK_WORD]);
     release(path);
     path = following;
   }
@@ -192,9 +196,9 @@ void AbstractStateSet::clear() {
     slot = 0;
     while (chain != 0) {
       uint32_t* entry = wordsOfEntry(chain);
-      const WordRef following = entry[0];
-      if (entry[2] & (ENTRY_WAITING | ENTRY_MARKED)) {
-        entry[0] = slot;
+      const WordRef following = entry[LINK_WORD];
+      if (entry[FLAGS_WORD] & (ENTRY_WAITING | ENTRY_MARKED)) {
+        entry[LINK_WORD] = slot;
         slot = chain;
       } else {
         --storedCount;
@@ -211,7 +215,7 @@ void AbstractStateSet::destroyAll() {
     slot = 0;
     while (chain != 0) {
       uint32_t* entry = wordsOfEntry(chain);
-      chain = entry[0];
+      chain = entry[LINK_WORD];
       release(entry);
     }
   }
@@ -234,7 +238,7 @@ bool AbstractStateSet::SetEnumerator::next(void const*& key) {
   }
   uint32_t* words = set.wordsOfEntry(entry);
   key = words;
-  entry = words[0];
+  entry = words[LINK_WORD];
   return true;
 }
 

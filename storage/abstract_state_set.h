@@ -43,6 +43,9 @@ int32_t stateCost(model::GlobalState& state);
 
 class AbstractStateSet : public StateSet<void const*> {
 public:
+  static constexpr uint32_t LINK_WORD = 0;
+  static constexpr uint32_t HASH_WORD = 1;
+  static constexpr uint32_t FLAGS_WORD = 2;
   static constexpr uint32_t HEADER_WORDS = 3;
   static constexpr uint32_t INITIAL_BITS = 12;
 

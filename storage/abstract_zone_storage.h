@@ -25,9 +25,11 @@ public:
   uint32_t getEntryCount() const { return table.entryCount; }
   uint32_t getBucketCount() const { return table.mask + 1; }
   // The use count of a stored zone (0xffff once saturated).
-  uint32_t getUseCount(uint32_t handle) const { return entryOf(handle)[2] & 0xffff; }
+  uint32_t getUseCount(uint32_t handle) const { return entryOf(handle)[KEY_WORD] & 0xffff; }
 
 protected:
+  static constexpr uint32_t BACK_WORD = 1;
+  static constexpr uint32_t KEY_WORD = 2;
   static constexpr uint32_t HEADER_WORDS = 3;
   static constexpr uint32_t STICKY_COUNT = 0xffff;
 
@@ -43,11 +45,11 @@ protected:
     const uint32_t upper = hash & 0xffff0000;
     for (WordRef ref = table.slotOf(hash); ref != 0;) {
       uint32_t* entry = wordsOf(allocator, ref);
-      if ((entry[2] & 0xffff0000) == upper && matches(entry + HEADER_WORDS)) {
-        if ((entry[2] & 0xffff) != STICKY_COUNT) ++entry[2];
+      if ((entry[KEY_WORD] & 0xffff0000) == upper && matches(entry + HEADER_WORDS)) {
+        if ((entry[KEY_WORD] & 0xffff) != STICKY_COUNT) ++entry[KEY_WORD];
         return ref + HEADER_WORDS;
       }
-      ref = entry[0];
+      ref = entry[LINK_WORD];
     }
     return 0;
   }

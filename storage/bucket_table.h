@@ -17,6 +17,9 @@
 
 namespace storage {
 
+// Word 0 of every table entry: the WordRef of the next entry of its chain, 0 ending it.
+constexpr uint32_t LINK_WORD = 0;
+
 // The back-link callback of tables whose chains are singly linked.
 struct NoBackLinks {
   void operator()(WordRef, WordRef, uint32_t) const {}

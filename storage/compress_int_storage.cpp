@@ -97,11 +97,13 @@ uint32_t countInHandle(uint32_t handle) {
 }
 
 uint32_t entryCount(const uint32_t* entry) {
-  return (entry[1] & HEADER_LONG) ? entry[2] : (entry[1] >> HEADER_COUNT_SHIFT) & 0x7ff;
+  return (entry[CopyIntStorage::KEY_WORD] & HEADER_LONG)
+             ? entry[CopyIntStorage::LONG_COUNT_WORD]
+             : (entry[CopyIntStorage::KEY_WORD] >> HEADER_COUNT_SHIFT) & 0x7ff;
 }
 
 const uint32_t* entryData(const uint32_t* entry) {
-  return entry + ((entry[1] & HEADER_LONG) ? 3 : 2);
+  return entry + ((entry[CopyIntStorage::KEY_WORD] & HEADER_LONG) ? 3 : 2);
 }
 
 // Calls visit(i, value) for the n values packed at data with 2^w bits each; stops early and
@@ -150,11 +152,11 @@ uint32_t CompressIntStorage::store(const int32_t* values, uint32_t n, uint32_t h
       (hash & 0xffff0000) | (isLong ? 0 : n << HEADER_COUNT_SHIFT) | (isLong ? HEADER_LONG : 0) | w;
   for (WordRef ref = table.slotOf(hash); ref != 0;) {
     const uint32_t* entry = wordsOf(allocator, ref);
-    if (entry[1] == header && (!isLong || entry[2] == n) &&
+    if (entry[KEY_WORD] == header && (!isLong || entry[LONG_COUNT_WORD] == n) &&
         packedEquals(entryData(entry), w, values, n)) {
       return (ref + 1) << 2;
     }
-    ref = entry[0];
+    ref = entry[LINK_WORD];
   }
 
   const uint32_t headerWords = isLong ? 3 : 2;
@@ -165,8 +167,8 @@ uint32_t CompressIntStorage::store(const int32_t* values, uint32_t n, uint32_t h
     allocator.deallocate(entry, size);
     throw std::bad_alloc();
   }
-  entry[1] = header;
-  if (isLong) entry[2] = n;
+  entry[KEY_WORD] = header;
+  if (isLong) entry[LONG_COUNT_WORD] = n;
   uint32_t* data = entry + headerWords;
   if (w == 5) {
     for (uint32_t i = 0; i < n; ++i) data[i] = static_cast<uint32_t>(values[i]);
@@ -194,7 +196,7 @@ uint32_t CompressIntStorage::read(int32_t* out, uint32_t handle) const {
   }
   const uint32_t* entry = entryOf(handle);
   const uint32_t n = entryCount(entry);
-  const uint32_t w = entry[1] & 7;
+  const uint32_t w = entry[KEY_WORD] & 7;
   const uint32_t* data = entryData(entry);
   if (w == 5) {
     for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<int32_t>(data[i]);
@@ -216,7 +218,7 @@ bool CompressIntStorage::equal(const int32_t* values, uint32_t n, uint32_t handl
     return same;
   }
   const uint32_t* entry = entryOf(handle);
-  return entryCount(entry) == n && packedEquals(entryData(entry), entry[1] & 7, values, n);
+  return entryCount(entry) == n && packedEquals(entryData(entry), entry[KEY_WORD] & 7, values, n);
 }
 
 }  // namespace storage

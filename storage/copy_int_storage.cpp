@@ -9,10 +9,14 @@ namespace {
 constexpr uint32_t LONG_COUNT = 0x8000;
 constexpr uint32_t LONGEST_SHORT_COUNT = 0x7fff;
 
-const uint32_t* dataOf(const uint32_t* entry) { return entry + ((entry[1] & LONG_COUNT) ? 3 : 2); }
+const uint32_t* dataOf(const uint32_t* entry) {
+  return entry + ((entry[CopyIntStorage::KEY_WORD] & LONG_COUNT) ? 3 : 2);
+}
 
 uint32_t countOf(const uint32_t* entry) {
-  return (entry[1] & LONG_COUNT) ? entry[2] : (entry[1] & LONGEST_SHORT_COUNT);
+  return (entry[CopyIntStorage::KEY_WORD] & LONG_COUNT)
+             ? entry[CopyIntStorage::LONG_COUNT_WORD]
+             : (entry[CopyIntStorage::KEY_WORD] & LONGEST_SHORT_COUNT);
 }
 
 }  // namespace
@@ -21,7 +25,7 @@ CopyIntStorage::CopyIntStorage(base::DataAllocator& allocator, uint8_t loadShift
     : allocator(allocator), table(loadShift) {}
 
 void CopyIntStorage::countEntry() {
-  table.countAndGrow(allocator, [](const uint32_t* entry) { return entry[1]; });
+  table.countAndGrow(allocator, [](const uint32_t* entry) { return entry[KEY_WORD]; });
 }
 
 uint32_t CopyIntStorage::store(const int32_t* values, uint32_t n, uint32_t hash) {
@@ -31,17 +35,17 @@ uint32_t CopyIntStorage::store(const int32_t* values, uint32_t n, uint32_t hash)
   const uint32_t key = (hash & 0xffff0000) | (isLong ? LONG_COUNT : n);
   for (WordRef ref = table.slotOf(hash); ref != 0;) {
     const uint32_t* entry = wordsOf(allocator, ref);
-    if (entry[1] == key && (!isLong || entry[2] == n) &&
+    if (entry[KEY_WORD] == key && (!isLong || entry[LONG_COUNT_WORD] == n) &&
         base::equalWords(dataOf(entry), words, n)) {
       return ref + 1;
     }
-    ref = entry[0];
+    ref = entry[LINK_WORD];
   }
   const uint32_t header = isLong ? 3 : 2;
   uint32_t* entry = allocator.allocate(n + header);
   const WordRef ref = refOf(allocator, entry);
-  entry[1] = key;
-  if (isLong) entry[2] = n;
+  entry[KEY_WORD] = key;
+  if (isLong) entry[LONG_COUNT_WORD] = n;
   base::copyWords(entry + header, words, n);
   table.pushFront(hash, ref, entry);
   countEntry();

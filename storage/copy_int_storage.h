@@ -14,6 +14,9 @@ namespace storage {
 
 class CopyIntStorage : public DiscreteStorage {
 public:
+  static constexpr uint32_t KEY_WORD = 1;
+  static constexpr uint32_t LONG_COUNT_WORD = 2;
+
   CopyIntStorage(base::DataAllocator& allocator, uint8_t loadShift);
 
   uint32_t store(const int32_t* values, uint32_t n, uint32_t hash) override;

@@ -18,6 +18,9 @@ namespace storage {
 
 class InternTable {
 public:
+  static constexpr uint32_t HASH_WORD = 1;
+  static constexpr uint32_t COUNT_WORD = 2;
+  static constexpr uint32_t SIZE_WORD = 3;
   static constexpr uint32_t HEADER_WORDS = 4;
 
   explicit InternTable(base::DataAllocator& allocator) : allocator(allocator), table(0) {}
@@ -29,9 +32,9 @@ public:
   void release(uint32_t handle);
 
   bool equal(const uint32_t* words, uint32_t n, uint32_t handle) const;
-  uint32_t sizeOf(uint32_t handle) const { return handle == 0 ? 0 : entryOf(handle)[3]; }
+  uint32_t sizeOf(uint32_t handle) const { return handle == 0 ? 0 : entryOf(handle)[SIZE_WORD]; }
   const uint32_t* wordsOf(uint32_t handle) const { return entryOf(handle) + HEADER_WORDS; }
-  uint32_t useCount(uint32_t handle) const { return entryOf(handle)[2]; }
+  uint32_t getUseCount(uint32_t handle) const { return entryOf(handle)[COUNT_WORD]; }
 
   // Forgets every entry; their words come back when the owner resets its allocator.
   void clear() { table.clear(); }

@@ -47,7 +47,7 @@ TEST(InternTable, AgreesWithCountedOracle) {
       ASSERT_EQ(handle, it->second.first);
       ++it->second.second;
     }
-    ASSERT_EQ(table.useCount(handle), live[v].second);
+    ASSERT_EQ(table.getUseCount(handle), live[v].second);
   }
   EXPECT_EQ(table.getEntryCount(), live.size());
   for (const auto& [v, counted] : live) {

@@ -9,6 +9,7 @@
 #include "base/hash.h"
 #include "storage/abstract_zone_storage.h"
 #include "storage/tests/random_zone.h"
+#include "verifier/core/property_keys.h"
 
 namespace storage {
 namespace {
@@ -97,9 +98,9 @@ TEST(ZoneStorage, SettingsAndNames) {
   Fixture f(ZONE_MIN_DBM);
   EXPECT_TRUE(f.storage->isExact());
   uint8_t no = 0;
-  f.storage->setProperty("base:EXACT_RELATION", &no);
+  f.storage->setProperty(verifier::KEY_EXACT_RELATION, &no);
   EXPECT_FALSE(f.storage->isExact());
-  f.storage->setProperty("base:EXACT_RELATION", nullptr);
+  f.storage->setProperty(verifier::KEY_EXACT_RELATION, nullptr);
   f.storage->setProperty("base:OTHER", &no);
   EXPECT_FALSE(f.storage->isExact());
 }

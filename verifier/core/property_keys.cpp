@@ -19,5 +19,6 @@ const char KEY_TRACESTORE[] = "old-marlin:TRACESTORE";
 const char KEY_STOP[] = "old-marlin:STOP";
 const char KEY_PRUNING[] = "old-marlin:PRUNING";
 const char KEY_MINCOST[] = "old-marlin:MINCOST";
+const char KEY_EXACT_RELATION[] = "base:EXACT_RELATION";
 
 }  // namespace verifier

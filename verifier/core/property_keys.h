@@ -22,5 +22,6 @@ extern const char KEY_TRACESTORE[];         // the trace store, or null
 extern const char KEY_STOP[];               // bool (true): stop the search
 extern const char KEY_PRUNING[];            // the pruning cost function
 extern const char KEY_MINCOST[];            // int32_t: the smallest cost found so far
+extern const char KEY_EXACT_RELATION[];     // uint8_t: zone storages compare zones exactly
 
 }  // namespace verifier
