@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <random>
 #include <string>
@@ -329,21 +331,39 @@ TEST(SyntaxErrors, LongChainsEndInOneClearError) {
   EXPECT_EQ(builder.depths, (std::vector<uint32_t>{10000, 10000}));
 }
 
-TEST(SyntaxErrors, RandomTextNeverCrashes) {
+// A parse of any text ends normally, and what it reports can be shown to a user: a failed parse
+// says why, and every error has a message and a span inside the text.
+void expectSoundReport(const std::string& text, int32_t result, const ErrorHandler& errors) {
+  if (result == -1) {
+    EXPECT_TRUE(errors.hasErrors());
+  }
+  const auto lines = static_cast<int32_t>(1 + std::count(text.begin(), text.end(), '\n') +
+                                          std::count(text.begin(), text.end(), '\r'));
+  for (const error_t& error : errors.getErrors()) {
+    EXPECT_FALSE(error.msg.empty());
+    EXPECT_GE(error.first_line, 1) << error.msg;
+    EXPECT_LE(error.first_line, error.last_line) << error.msg;
+    EXPECT_LE(error.last_line, lines) << error.msg;
+  }
+}
+
+TEST(SyntaxErrors, RandomTextGetsASoundReport) {
   std::mt19937 random(20261213);
   const char alphabet[] = "abc01 ;,.:{}[]()?'&!=<>+-*/%|^\n\r\t\\/#$AE_";
   for (int round = 0; round < 200; ++round) {
     std::string text;
     const size_t length = random() % 200;
     for (size_t i = 0; i < length; ++i) text += alphabet[random() % (sizeof(alphabet) - 1)];
+    SCOPED_TRACE(text);
     for (int32_t part = S_XTA; part <= S_EXPRESSION; ++part) {
       RecordingBuilder builder;
       ErrorHandler errors;
-      parseModelText(text.c_str(), &builder, &errors, (round & 1) != 0, part);
+      expectSoundReport(
+          text, parseModelText(text.c_str(), &builder, &errors, (round & 1) != 0, part), errors);
     }
     RecordingBuilder builder;
     ErrorHandler errors;
-    parsePropertyText(text.c_str(), &builder, &errors);
+    expectSoundReport(text, parsePropertyText(text.c_str(), &builder, &errors), errors);
   }
 }
 

@@ -78,14 +78,21 @@ TEST(ConnectableCollection, IgnoresNullAndRepeatedElements) {
   EXPECT_EQ(journal, (std::vector<std::string>{"x:initialise", "x:destroyed"}));
 }
 
-TEST(CompoundFilter, WithoutMembersForwardsNothing) {
+TEST(CompoundFilter, WithoutMembersForwardsNothingToItsOutput) {
+  // The lifecycle calls reach the members only: the element a compound is connected to belongs
+  // to the enclosing pipeline, which sends them itself.
+  std::vector<std::string> journal;
+  Recorder output("out", &journal);
   class Empty : public CompoundFilter<int, int> {
   public:
     bool put(int*) override { return true; }
   } empty;
-  empty.setProperty(Recorder::KNOWN_KEY, nullptr);
+  empty.connect(&output);
+  char value[] = "v";
+  empty.setProperty(Recorder::KNOWN_KEY, value);
   empty.initialise();
   empty.finish();
+  EXPECT_TRUE(journal.empty());
 }
 
 TEST(Forks, CombineTheAnswersOfTheirSinks) {
