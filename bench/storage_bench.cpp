@@ -15,6 +15,7 @@
 #include "base/hash.h"
 #include "compiler/expr/program.h"
 #include "dbm/dbm.h"
+#include "dbm/tests/test_zone.h"
 #include "model/state/clock_registry.h"
 #include "model/state/state_pool.h"
 #include "model/state/variable_registry.h"
@@ -55,16 +56,7 @@ std::vector<Words> randomVectors(uint32_t n, uint32_t rngSeed) {
 }
 
 Words randomZone(std::mt19937& rng, uint32_t dim) {
-  Words d(size_t{dim} * dim);
-  dbmMakeUnconstrained(d.data(), dim);
-  for (uint32_t k = 0; k < 2 * dim; ++k) {
-    const uint32_t i = rng() % dim;
-    const uint32_t j = (i + 1 + rng() % (dim - 1)) % dim;
-    Words copy = d;
-    const int32_t c = static_cast<int32_t>(rng() % 200) - 100;
-    if (dbmTighten(copy.data(), dim, i, j, dbmBound(c, rng() % 2 == 0))) d = copy;
-  }
-  return d;
+  return TestZone::random(rng, dim, 100).matrix();
 }
 
 std::vector<Words> randomZones(uint32_t n, uint32_t dim, uint32_t rngSeed) {

@@ -7,15 +7,18 @@
 
 #include "base/data_allocator.h"
 #include "base/hash.h"
+#include "dbm/tests/test_zone.h"
 #include "storage/abstract_zone_storage.h"
-#include "storage/tests/random_zone.h"
 #include "verifier/core/property_keys.h"
 
 namespace storage {
 namespace {
 
-using test::randomZone;
-using test::Zone;
+using Zone = std::vector<int32_t>;
+
+Zone randomZone(std::mt19937& rng, uint32_t dim, int32_t maxConstant = 5) {
+  return TestZone::random(rng, dim, maxConstant).matrix();
+}
 
 const uint32_t KINDS[] = {ZONE_SIMPLE_DBM, ZONE_DBM, ZONE_DBM_INT16, ZONE_MIN_DBM,
                           ZONE_MIN_DBM_INT16};
@@ -60,7 +63,7 @@ TEST(ZoneStorage, DimensionOneIsTheNullHandle) {
 TEST(ZoneStorage, UseCountsShareFreeAndSaturate) {
   std::mt19937 rng(3);
   const Zone a = randomZone(rng, 4);
-  const Zone b = randomZone(rng, 4, 9, 6);
+  const Zone b = randomZone(rng, 4, 9);
   ASSERT_NE(a, b);
   for (uint32_t kind : KINDS) {
     SCOPED_TRACE(zoneStorageName(kind));
@@ -119,7 +122,7 @@ TEST(ZoneStorage, AgreesWithTheZoneLibrary) {
       std::map<Zone, uint32_t> oracle;
       std::vector<std::pair<Zone, uint32_t>> stored;
       for (int k = 0; k < 700; ++k) {
-        const Zone d = randomZone(rng, dim, dim > 3 ? 40 : 3, 2 + rng() % 5);
+        const Zone d = randomZone(rng, dim, dim > 3 ? 40 : 3);
         const uint32_t handle = f.store(d);
         ASSERT_NE(handle, 0u);
         const auto [it, isNew] = oracle.emplace(d, handle);
@@ -158,7 +161,7 @@ TEST(ZoneStorage, ReleaseUnlinksFromAnyPlaceOfAChain) {
     Fixture f(kind, 8);
     std::map<Zone, uint32_t> live;
     std::vector<Zone> zones;
-    for (int k = 0; k < 400; ++k) zones.push_back(randomZone(rng, 4, 20, 6));
+    for (int k = 0; k < 400; ++k) zones.push_back(randomZone(rng, 4, 20));
     auto scripted = [](const Zone& d) { return (hashOf(d) & 0xffff0000) | (hashOf(d) & 3); };
     for (int round = 0; round < 3000; ++round) {
       const Zone& d = zones[rng() % zones.size()];
