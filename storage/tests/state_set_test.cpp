@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 
+#include "dbm/tests/test_zone.h"
 #include "storage/abstract_zone_storage.h"
 #include "storage/convex_hull_state_set.h"
 #include "storage/shared_state_set.h"
@@ -166,6 +167,59 @@ TEST_F(StateSetTest, AgreesWithAnOracleOfStoredIntervals) {
     }
     EXPECT_EQ(set->size(), stored);
     EXPECT_GT(set->getBucketCount(), 4096u);
+  }
+}
+
+// The same rules on zones over two clocks, with the zone library's comparison as the oracle:
+// incomparable zones of one discrete part live side by side, and the compact (minimal
+// constraint) entries of the compressed sets must compare like the matrices they encode.
+TEST_F(StateSetTest, AgreesWithTheZoneComparisonOnTwoClockZones) {
+  using Zone = std::vector<int32_t>;
+  auto includes = [](const Zone& a, const Zone& b) {
+    return (dbmCompare(a.data(), b.data(), 3) & RELATION_SUPERSET) != 0;
+  };
+  for (const SetKind& kind : SET_KINDS) {
+    SCOPED_TRACE(kind.name);
+    std::mt19937 rng(41);
+    std::unique_ptr<AbstractStateSet> set = kind.make();
+    std::map<std::pair<uint32_t, int32_t>, std::vector<Zone>> oracle;
+    for (int k = 0; k < 3000; ++k) {
+      const uint32_t loc = rng() % 4;
+      const int32_t value = static_cast<int32_t>(rng() % 50);
+      const Zone zone = TestZone::random(rng, 3, 4).matrix();
+      GlobalState* state = make(loc, value, 0, -1);
+      std::copy(zone.begin(), zone.end(), state->getZone());
+      std::vector<Zone>& zones = oracle[{loc, value}];
+      const bool covered =
+          std::any_of(zones.begin(), zones.end(), [&](const Zone& z) { return includes(z, zone); });
+      ASSERT_EQ(set->covers(*state), covered) << k;
+      ASSERT_EQ(add(*set, state), covered ? 0 : STATE_ACCEPTED) << k;
+      if (!covered) {
+        std::erase_if(zones, [&](const Zone& z) { return includes(zone, z); });
+        zones.push_back(zone);
+      }
+      made.pop_back();
+      state->release();
+    }
+    size_t stored = 0;
+    for (const auto& entry : oracle) stored += entry.second.size();
+    EXPECT_EQ(set->size(), stored);
+    EXPECT_GT(stored, 2 * oracle.size());  // incomparable zones did meet
+    // What the set holds, read back, is what the oracle holds.
+    std::map<std::pair<uint32_t, int32_t>, std::vector<Zone>> held;
+    base::Ref<Enumerator<void const*>> walk(set->enumerate());
+    void const* key = nullptr;
+    GlobalState* target = blank();
+    while (walk->next(key)) {
+      set->readState(key, *target);
+      const int32_t* d = target->getZone();
+      held[{target->getLocationIndex(0), target->getIntegers()[0]}].push_back(Zone(d, d + 9));
+    }
+    for (auto& [part, zones] : oracle) {
+      std::sort(zones.begin(), zones.end());
+      std::sort(held[part].begin(), held[part].end());
+      EXPECT_EQ(held[part], zones) << part.first << " " << part.second;
+    }
   }
 }
 
