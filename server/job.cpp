@@ -4,12 +4,6 @@
 
 namespace server {
 
-void Job::initialState(model::GlobalState* state) {
-  model::GlobalState* initial = system->createInitialState();
-  state->copyFrom(*initial);
-  initial->release();
-}
-
 void Job::error(const char* message) { throw base::ProtocolError("%s", message); }
 
 }  // namespace server

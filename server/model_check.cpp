@@ -9,7 +9,7 @@
 #include "server/job.h"
 #include "server/server.h"
 #include "verifier/checker_errors.h"
-#include "verifier/concrete_path.h"
+#include "verifier/job_trace.h"
 #include "verifier/model_checker.h"
 #include "verifier/property_builder.h"
 
@@ -45,8 +45,7 @@ void Server::modelCheck() {
     throw base::ProtocolError("Can only handle one property at a time");
   }
   const verifier::PropertyRecord& property = builder->properties().front();
-  base::Ref<Job> job = new Job(currentChecker->getSystem(), property.line, property.index,
-                               property.kind, property.formula, property.compiled);
+  base::Ref<Job> job = new Job(currentChecker->getSystem(), property);
   try {
     currentChecker->check(*job);
   } catch (const verifier::SystemException& e) {
@@ -66,39 +65,12 @@ void Server::modelCheck() {
 }
 
 std::string Server::traceText(const Job& job) {
-  const base::Ref<verifier::Trace>& second = job.getSecondTrace();
-  base::Ref<verifier::Trace> joined =
-      second ? verifier::joinTraces(job.getFirstTrace(), second) : job.getFirstTrace();
-
-  // The replay must end in a state that decided the property: one that satisfies the searched
-  // expression (the negation of an A[] or A<> property); a leads-to cycle has no such goal.
-  verifier::TCTLExpressionRef goal;
-  switch (job.getKind()) {
-  case verifier::PROPERTY_POSSIBLY:
-  case verifier::PROPERTY_POTENTIALLY_ALWAYS: goal = job.getCompiled(); break;
-  case verifier::PROPERTY_INVARIANTLY:
-  case verifier::PROPERTY_EVENTUALLY: goal = job.getCompiled()->negate(); break;
-  default: break;
+  const verifier::JobTrace trace = verifier::replayJobTrace(*currentChecker, *currentState, job);
+  if (trace.path.outcome != verifier::REPLAY_FOUND) {
+    throw base::ProtocolError("%s", verifier::replayFailureMessage(trace.path.outcome));
   }
-
-  currentChecker->activate();
-  const verifier::ConcretePath path = verifier::concretePath(currentChecker->getConfiguration(),
-                                                             *currentState, *joined, goal.get());
-  if (path.outcome != verifier::REPLAY_FOUND) {
-    throw base::ProtocolError("%s", verifier::replayFailureMessage(path.outcome));
-  }
-
   std::ostringstream out;
-  out << joined->length() << ' ' << (second ? second->length() : 0) << '\n';
-  for (const verifier::Path* node = verifier::linkForward(path.last.get());;) {
-    node->state->print(out, /*minimal=*/true);
-    node = node->next;
-    if (node == nullptr) break;
-    out << node->edges.edgeCount() << '\n';
-    for (uint32_t k = 0; node->edges[k] != nullptr; ++k) node->edges[k]->printShort(out);
-    out << ".\n";
-  }
-  out << ".\n";
+  verifier::printWireTrace(out, trace);
   return out.str();
 }
 

@@ -1,0 +1,37 @@
+// The diagnostic trace of a decided job as the front ends show it: the job's traces joined and
+// replayed from a start state into concrete symbolic states, ending in a state that decided the
+// property. Both front ends print from it; the wire form is written here, the readable form by
+// the command-line verifier.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+
+#include "model/state/global_state.h"
+#include "verifier/concrete_path.h"
+#include "verifier/property_job.h"
+
+namespace verifier {
+
+class ModelChecker;
+
+struct JobTrace {
+  int32_t length = 0;        // transitions of the whole trace (first, then second part)
+  int32_t secondLength = 0;  // transitions of the continuation (a liveness cycle)
+  ConcretePath path;         // the replayed states; see path.outcome
+};
+
+// Replays the job's traces from `start` with the checker's configuration (activating the
+// checker first). The path must end in a state that satisfies the searched expression: the
+// property itself for E<> and E[], its negation for A[] and A<>; a leads-to counterexample has
+// no such goal. Precondition: the job holds a first trace.
+JobTrace replayJobTrace(ModelChecker& checker, const model::GlobalState& start,
+                        const PropertyJob& job);
+
+// The wire form of a replayed trace: the header "length secondLength", the first state, then per
+// step the edge count, each edge's short form, "." and the state reached; last a "." line.
+// States are written with their minimal constraint sets. Precondition: path.outcome is
+// REPLAY_FOUND.
+void printWireTrace(std::ostream& out, const JobTrace& trace);
+
+}  // namespace verifier
