@@ -34,6 +34,9 @@ public:
   virtual void clear() = 0;
   // The number of states the list's set holds; 0 for lists that keep no set of passed states.
   virtual uint32_t storedCount() { return 0; }
+  // The most states the list held at once since it was last cleared. Lists that forget states
+  // while the search runs track it; the others hold the most at the end and report storedCount.
+  virtual uint32_t peakHeldCount() { return storedCount(); }
 };
 
 // A list built from parts (a set, an order) that it owns and to which it forwards its

@@ -121,7 +121,9 @@ template <class T> bool SweepLinePassedWaitingList<T>::put(model::GlobalState* s
     layer = layers.insert(layer, makeLayer(progress));
   }
   T key{};
+  const uint32_t before = layer->set->size();
   const int32_t result = layer->set->add(*state, true, key, !ahead);
+  countHeld(before, layer->set->size());
   if (result & STATE_PUSH_KEY) layer->order->push(state, key);
   return (result & STATE_ACCEPTED) != 0;
 }
@@ -141,7 +143,9 @@ template <class T> bool SweepLinePassedWaitingList<T>::advance(GlobalStateRefere
       continue;
     }
     // The layer is done: keep only what waits or must persist, and move on.
+    const uint32_t before = set.size();
     set.clear();
+    countHeld(before, set.size());
     if (++currentLayer == layers.end()) return false;
     traceSweep("advancing to ", &currentLayer->key);
   }
@@ -177,7 +181,11 @@ template <class T> void SweepLinePassedWaitingList<T>::getState(model::GlobalSta
 
 template <class T> void SweepLinePassedWaitingList<T>::release(bool discard) {
   StateSet<T>& set = *currentLayer->set;
-  if (discard && !set.isMarked(current)) set.remove(current);
+  if (discard && !set.isMarked(current)) {
+    const uint32_t before = set.size();
+    set.remove(current);
+    countHeld(before, set.size());
+  }
   set.unlock(current);
   outstanding = false;
 }
@@ -192,6 +200,11 @@ SweepLinePassedWaitingList<T>::makeLayer(const std::vector<int32_t>& key) {
   return layer;
 }
 
+template <class T> void SweepLinePassedWaitingList<T>::countHeld(uint32_t before, uint32_t after) {
+  held = held + after - before;
+  if (held > peakHeld) peakHeld = held;
+}
+
 template <class T> void SweepLinePassedWaitingList<T>::dropLayers() {
   for (ProgressLayer& layer : layers) {
     T key{};
@@ -203,6 +216,8 @@ template <class T> void SweepLinePassedWaitingList<T>::dropLayers() {
 template <class T> void SweepLinePassedWaitingList<T>::clear() {
   assert(!outstanding && "no waiting reference may be outstanding when a list is cleared");
   dropLayers();
+  held = 0;
+  peakHeld = 0;
   layers.push_back(makeLayer(std::vector<int32_t>(measures.size(), compiler::PROGRESS_UNDEFINED)));
   currentLayer = layers.begin();
 }

@@ -54,6 +54,8 @@ public:
   bool addPassed(model::GlobalState& state) override;
   // Drops every layer and starts again from a fresh initial layer.
   void clear() override;
+  // The most states all layers' sets held together since the last clear.
+  uint32_t peakHeldCount() override { return peakHeld; }
 
   void getState(model::GlobalState& target) override;
   // A discarded state leaves its layer unless it is marked persistent.
@@ -81,6 +83,8 @@ private:
   ProgressLayer makeLayer(const std::vector<int32_t>& key);
   // Unlocks every waiting key and destroys every layer.
   void dropLayers();
+  // Accounts for a change of a layer set's size from `before` to `after`.
+  void countHeld(uint32_t before, uint32_t after);
 
   std::unique_ptr<StateOrder<T>> orderPrototype;
   std::unique_ptr<StateSet<T>> setPrototype;
@@ -90,6 +94,8 @@ private:
   T current{};
   std::vector<int32_t> progress;  // the progress value of the state being put
   bool outstanding = false;       // a reference was handed out and not yet released
+  uint32_t held = 0;              // states in all layers' sets
+  uint32_t peakHeld = 0;
 };
 
 extern template class SweepLinePassedWaitingList<void const*>;

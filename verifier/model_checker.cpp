@@ -361,6 +361,7 @@ ModelChecker::SearchResult ModelChecker::searchReachable(AbstractJob& job,
 
   counts.explored = search.getExploredCount();
   counts.stored = search.getStoredCount();
+  counts.peakHeld = search.getPeakHeldCount();
   counts.reused = reused;
   SearchResult result;
   if (model::GlobalState* found = sink->getFound()) {

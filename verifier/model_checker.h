@@ -30,6 +30,7 @@ class ReachabilityFilter;
 struct SearchCounts {
   uint64_t explored = 0;  // states taken from the waiting list
   uint32_t stored = 0;    // states the passed list held at the end
+  uint32_t peakHeld = 0;  // the most states the list held at once (see peakHeldCount)
   bool reused = false;    // the search continued the previous exploration
 };
 

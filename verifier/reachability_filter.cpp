@@ -45,7 +45,12 @@ ReachabilityFilter::ReachabilityFilter(const FilterConfiguration& configuration)
   }
 }
 
-ReachabilityFilter::~ReachabilityFilter() = default;
+ReachabilityFilter::~ReachabilityFilter() { setCollector(nullptr); }
+
+int32_t ReachabilityFilter::statisticValue(int32_t id) {
+  if (id != 1) throw base::Bug("Unknown statistics ID");
+  return explored > INT32_MAX ? INT32_MAX : static_cast<int32_t>(explored);
+}
 
 void ReachabilityFilter::setProperty(const char* key, void* value) {
   if (key == KEY_STOP) {
@@ -56,6 +61,14 @@ void ReachabilityFilter::setProperty(const char* key, void* value) {
     reuse = *static_cast<bool*>(value);
   } else if (key == KEY_SYSTEM) {
     system = static_cast<model::System*>(value);
+  } else if (key == KEY_STATISTICS) {
+    auto* collector = static_cast<StatisticsCollector*>(value);
+    setCollector(collector);
+    if (collector != nullptr) {
+      collector->addStatistic(StatisticDescriptor{1, this, "Search", "Explored", "states",
+                                                  /*firstFlag=*/0, /*secondFlag=*/1,
+                                                  /*option=*/1});
+    }
   } else if (key == KEY_TRACESTORE) {
     traceWanted = value != nullptr;
   } else if (key == KEY_PWLISTFACTORY) {
@@ -123,6 +136,7 @@ void ReachabilityFilter::finish() {
   query->connect(nullptr);
   members.setPropertyAll(KEY_JOB, nullptr);
   members.setPropertyAll(KEY_STATISTICS, nullptr);
+  setCollector(nullptr);
   members.setPropertyAll(KEY_TRACESTORE, nullptr);
 }
 

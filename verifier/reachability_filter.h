@@ -21,6 +21,7 @@
 #include "pipeline/observable_filter.h"
 #include "storage/passed_waiting_list.h"
 #include "verifier/core/filter_configuration.h"
+#include "verifier/core/statistics.h"
 
 namespace verifier {
 
@@ -30,7 +31,8 @@ class ReachabilityFork;
 class SortingFilter;
 
 class ReachabilityFilter final
-    : public pipeline::CompoundFilter<model::GlobalState, model::GlobalState> {
+    : public pipeline::CompoundFilter<model::GlobalState, model::GlobalState>,
+      public AbstractStatisticsProvider {
 public:
   // Creates the elements from the configuration ("normalisation-filter", "delay-filter",
   // "new-successor-filter", "new-transition-filter", "progress-filter", "tracestore-filter",
@@ -64,6 +66,11 @@ public:
   uint64_t getExploredCount() const { return explored; }
   // States the list holds.
   uint32_t getStoredCount() const { return pwList == nullptr ? 0 : pwList->storedCount(); }
+  // The most states the list held at once during the search (see peakHeldCount).
+  uint32_t getPeakHeldCount() const { return pwList == nullptr ? 0 : pwList->peakHeldCount(); }
+  // Statistic 1, "Explored": the states taken from the waiting list so far in this search,
+  // registered with the job's collector ("old-marlin:STATISTICS") for the search's duration.
+  int32_t statisticValue(int32_t id) override;
 
 private:
   using TransitionFilter = pipeline::Filter<model::Transition, model::Transition>;

@@ -221,6 +221,23 @@ TEST_F(SweepLineTest, ClearStartsAgainFromAnEmptyInitialLayer) {
                           "advancing to (2)\n");
 }
 
+// The peak counts the states of all layers at once; passed layers give theirs back, so a later
+// layer's states add to what remains, and clear starts the count again.
+TEST_F(SweepLineTest, PeakHeldCountsAllLayersTogether) {
+  auto list = sweepLine(byInteger());
+  for (uint32_t location : {0u, 1u, 2u}) list->put(make(location, 1, 0, 1));
+  list->put(make(0, 2, 0, 1));
+  EXPECT_EQ(list->peakHeldCount(), 4u);
+  EXPECT_EQ(drain(*list), std::vector<int32_t>({1, 1, 1, 2}));
+  // The sweep cleared layers (1) and (2): two new states count 2, below the peak.
+  for (uint32_t location : {3u, 4u}) list->put(make(location, 3, 0, 1));
+  EXPECT_EQ(list->peakHeldCount(), 4u);
+  list->clear();
+  EXPECT_EQ(list->peakHeldCount(), 0u);
+  list->put(make(0, 1, 0, 1));
+  EXPECT_EQ(list->peakHeldCount(), 1u);
+}
+
 TEST_F(SweepLineTest, EnumerationAndPassedStatesAreRefused) {
   auto list = sweepLine(byInteger());
   for (auto call : {std::function<void()>([&] { delete list->enumerate(); }),
