@@ -1,0 +1,23 @@
+#include "cli/interrupt.h"
+
+#include <signal.h>
+
+namespace cli {
+
+volatile std::sig_atomic_t interruptRequested = 0;
+
+namespace {
+
+void onInterrupt(int) { interruptRequested = 1; }
+
+}  // namespace
+
+void installInterruptHandler() {
+  struct sigaction action = {};
+  action.sa_handler = onInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;  // the second SIGINT takes the default action
+  sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace cli

@@ -1,0 +1,17 @@
+// zelkova-verify: checks the properties of a query file (or of --query arguments) against a
+// model and reports the verdicts; run with --help for the options and exit statuses.
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "cli/interrupt.h"
+#include "cli/verify_options.h"
+#include "cli/verify_run.h"
+
+int main(int argc, char** argv) {
+  cli::VerifyOptions options = cli::defaultVerifyOptions();
+  if (const std::optional<int> status = cli::parseCommandLine(argc, argv, options)) return *status;
+  cli::installInterruptHandler();
+  return cli::runVerification(options, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+}

@@ -1,0 +1,49 @@
+// Where the parts of a model document lie in its file. The model reader reports a problem with
+// the element path of the text it was reading ("/nta/template[2]/transition[1]/label[1]") and a
+// position inside that text; this map turns the pair into a line and column of the file, so
+// that an editor can jump to it. Built once per document by a light scan of its markup: it
+// needs a well-formed document only as far as it is read, and gives up (unknown positions)
+// where it is not.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace cli {
+
+// Lines and columns count from 1; a line of -1 means that no position is known.
+struct FilePosition {
+  int32_t line = -1;
+  int32_t column = -1;
+};
+
+class ModelSourceMap {
+public:
+  // Scans `document` (copied). Elements that come in lists carry their 1-based position among
+  // the siblings of the same name in their path, as the model reader writes it.
+  explicit ModelSourceMap(std::string_view document);
+
+  // The file position of (line, column) within the text of the element at `xpath`; the
+  // element's start tag when `line` is -1; unknown when the path names no element of the
+  // document. Character references and entities count as one character of the text, a CDATA
+  // section's markers as none.
+  FilePosition locate(const std::string& xpath, int32_t line, int32_t column) const;
+
+private:
+  struct Element {
+    size_t tagStart;      // offset of its "<"
+    size_t contentStart;  // offset just after its start tag
+  };
+
+  FilePosition positionOf(size_t offset) const;
+
+  std::string document;
+  std::vector<size_t> lineStarts;
+  std::unordered_map<std::string, Element> elements;
+};
+
+}  // namespace cli

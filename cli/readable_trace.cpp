@@ -1,0 +1,159 @@
+#include "cli/readable_trace.h"
+
+#include <cassert>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "base/bit_set.h"
+#include "dbm/dbm.h"
+#include "dbm/minimal_graph.h"
+#include "dbm/raw_bound.h"
+#include "model/state/clock_registry.h"
+#include "model/state/variable_registry.h"
+#include "model/system.h"
+
+namespace cli {
+
+namespace {
+
+std::string clockName(uint32_t clock) { return model::clockRegistry().entry(clock).name; }
+
+// "x", "-x" or "x - y" for the difference x_i - x_j of two clocks (0 is the reference clock).
+std::string differenceText(uint32_t i, uint32_t j) {
+  if (j == 0) return clockName(i);
+  if (i == 0) return "-" + clockName(j);
+  return clockName(i) + " - " + clockName(j);
+}
+
+// x_i - x_j against the raw bound: x_i - x_j <= c. The earlier clock comes first, so a bound
+// on x_i - x_j with i > j shows as a lower bound x_j - x_i >= -c (and x_0 - x_j <= c as
+// x_j >= -c).
+std::string constraintText(uint32_t i, uint32_t j, int32_t raw) {
+  const int32_t c = dbmBoundValue(raw);
+  const bool strict = dbmIsStrict(raw);
+  if (i == 0 || (j != 0 && i > j)) {
+    return differenceText(j, i) + (strict ? " > " : " >= ") + std::to_string(-c);
+  }
+  return differenceText(i, j) + (strict ? " < " : " <= ") + std::to_string(c);
+}
+
+// The compiler writes "1" for a missing guard or update and "tau" for a missing
+// synchronisation; those parts go without saying.
+std::string edgeText(const model::Edge& edge) {
+  std::string text = edge.owner->name + ": " + edge.source->name + " -> " + edge.target->name;
+  if (!edge.guardText.empty() && edge.guardText != "1") text += ", guard " + edge.guardText;
+  if (!edge.syncText.empty() && edge.syncText != "tau") text += ", sync " + edge.syncText;
+  if (!edge.updateText.empty() && edge.updateText != "1") text += ", update " + edge.updateText;
+  return text;
+}
+
+}  // namespace
+
+std::string zoneText(model::GlobalState& state) {
+  const uint32_t dim = state.getDim();
+  std::vector<int32_t> d(state.getZone(), state.getZone() + dim * dim);
+  const auto hidden = static_cast<uint32_t>(model::hiddenClock);  // -1 matches no clock
+  if (model::hiddenClock >= 0 && hidden < dim) dbmReleaseClock(d.data(), dim, hidden);
+  std::vector<uint32_t> bits(dbmBitMatrixWords(dim));
+  minimalConstraints(d.data(), dim, bits.data());
+
+  // Clocks that always have the same value form a class, shown as one equation ("x == y",
+  // "x == 0" for the class of the reference clock); its first clock stands for it.
+  const int32_t zero = dbmBound(0, false);
+  std::vector<uint32_t> classOf(dim);
+  for (uint32_t i = 0; i < dim; ++i) {
+    classOf[i] = i;
+    for (uint32_t j = 0; j < i; ++j) {
+      if (j != hidden && d[i * dim + j] == zero && d[j * dim + i] == zero) {
+        classOf[i] = classOf[j];
+        break;
+      }
+    }
+  }
+  std::vector<std::string> parts;
+  for (uint32_t first = 0; first < dim; ++first) {
+    if (first == hidden || classOf[first] != first) continue;
+    std::string equation = first == 0 ? "" : clockName(first);
+    for (uint32_t i = first + 1; i < dim; ++i) {
+      if (i != hidden && classOf[i] == first) {
+        equation = equation.empty() ? clockName(i) : equation + " == " + clockName(i);
+      }
+    }
+    if (first == 0 && !equation.empty()) equation += " == 0";
+    if (equation.find(" == ") != std::string::npos) parts.push_back(equation);
+  }
+
+  for (uint32_t i = 0; i < dim; ++i) {
+    for (uint32_t j = 0; j < dim; ++j) {
+      if (i == hidden || j == hidden || classOf[i] == classOf[j] ||
+          !base::testBit(bits.data(), i * dim + j)) {
+        continue;
+      }
+      const int32_t raw = d[i * dim + j];
+      if (i == 0 && raw == zero) continue;  // x >= 0 holds for every clock
+      const int32_t back = d[j * dim + i];
+      if (base::testBit(bits.data(), j * dim + i) && dbmIsWeak(raw) && dbmIsWeak(back) &&
+          dbmBoundValue(raw) == -dbmBoundValue(back)) {
+        // A fixed value or difference: shown once, as an equation over the first clock.
+        if (i == 0 || (j != 0 && i > j)) continue;
+        parts.push_back(differenceText(i, j) + " == " + std::to_string(dbmBoundValue(raw)));
+        continue;
+      }
+      parts.push_back(constraintText(i, j, raw));
+    }
+  }
+  if (parts.empty()) return "true";
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  return text;
+}
+
+void printReadableState(std::ostream& out, model::GlobalState& state) {
+  model::System* system = state.getSystem();
+  out << "  locations:";
+  for (uint32_t p = 0; p < state.getProcessCount(); ++p) {
+    out << ' ' << system->getProcess(p)->name << '.' << state.getLocation(p)->name;
+  }
+  out << '\n';
+
+  std::string values;
+  const model::VariableRegistry& integers = model::integerRegistry();
+  for (uint32_t v = 0; v < state.getIntegerCount() && v < integers.size(); ++v) {
+    values += (values.empty() ? "" : ", ") + integers.entry(v).name + " = " +
+              std::to_string(state.getIntegers()[v]);
+  }
+  const model::VariableRegistry& metas = model::metaRegistry();
+  for (uint32_t v = 0; v < state.getMetaCount() && v < metas.size(); ++v) {
+    if (model::isHiddenMetaName(metas.entry(v).name)) continue;
+    values += (values.empty() ? "" : ", ") + metas.entry(v).name + " = " +
+              std::to_string(state.getMetaVariables()[v]);
+  }
+  if (!values.empty()) out << "  variables: " << values << '\n';
+  out << "  clocks: " << zoneText(state) << '\n';
+}
+
+void printReadableTrace(std::ostream& out, const verifier::JobTrace& trace) {
+  assert(trace.path.outcome == verifier::REPLAY_FOUND && "only a replayed trace can be printed");
+  out << "Trace: " << trace.length << (trace.length == 1 ? " transition" : " transitions");
+  if (trace.secondLength > 0) {
+    out << ", from state " << trace.length - trace.secondLength << " on a cycle of "
+        << trace.secondLength;
+  }
+  out << '\n';
+  int32_t step = 0;
+  for (verifier::Path* node = verifier::linkForward(trace.path.last.get()); node != nullptr;
+       node = node->next) {
+    if (step > 0) {
+      out << "Transition " << step << ":\n";
+      for (uint32_t k = 0; node->edges[k] != nullptr; ++k) {
+        out << "  " << edgeText(*node->edges[k]) << '\n';
+      }
+    }
+    out << "State " << step << ":\n";
+    printReadableState(out, *node->state);
+    ++step;
+  }
+}
+
+}  // namespace cli

@@ -1,0 +1,31 @@
+// Diagnostic traces for people: every state with its locations, variable values and zone as
+// named clock constraints, every step with the edges taken (process, source -> target, guard,
+// synchronisation, update) as written in the model. Names come from the registries of the
+// active system, so the checker that made the trace must be the active one.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "model/state/global_state.h"
+#include "verifier/job_trace.h"
+
+namespace cli {
+
+// The zone of `state` as the constraints of its minimal constraint set over named clocks, joined
+// by ", ": "x <= 3", "x - y > 1", "x - y == 2"; an opposite pair of weak bounds shows as one
+// equation, and clocks that are always equal as one chain ("x == y == z", "x == 0"). Lower
+// bounds of 0 go without saying, as does the checker's hidden clock; "true" when nothing else
+// remains.
+std::string zoneText(model::GlobalState& state);
+
+// One state, as the lines "  locations: ...", "  variables: ..." (only when the model has
+// variables) and "  clocks: ...".
+void printReadableState(std::ostream& out, model::GlobalState& state);
+
+// A replayed trace: a header with the number of transitions (and of those that form the cycle
+// of a liveness counterexample), "State 0:", then for each step "Transition K:" with one line
+// per edge and "State K:". Precondition: trace.path.outcome is REPLAY_FOUND.
+void printReadableTrace(std::ostream& out, const verifier::JobTrace& trace);
+
+}  // namespace cli

@@ -1,0 +1,379 @@
+// zelkova-verify as a user or a script meets it: verdict lines, exit statuses, error positions
+// in the files, the JSON document, traces, and the example models with their query files.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli/tests/run_verifier.h"
+
+namespace cli::test {
+namespace {
+
+using nlohmann::json;
+
+// Two processes meeting on a channel: P may send after 2 and before 4 time units, Q receives.
+const char* const TWO = R"(<nta>
+  <declaration>int[0,3] n;
+chan go;</declaration>
+  <template><name>P</name><declaration>clock x;</declaration>
+    <location id="a"><name>idle</name><label kind="invariant">x &lt;= 4</label></location>
+    <location id="b"><name>busy</name></location>
+    <init ref="a"/>
+    <transition><source ref="a"/><target ref="b"/><label kind="guard">x &gt;= 2</label>
+      <label kind="synchronisation">go!</label><label kind="assignment">n = n + 1</label></transition>
+  </template>
+  <template><name>Q</name><declaration>clock y;</declaration>
+    <location id="c"><name>wait</name></location>
+    <location id="d"><name>done</name></location>
+    <init ref="c"/>
+    <transition><source ref="c"/><target ref="d"/><label kind="synchronisation">go?</label>
+      <label kind="assignment">y = 0</label></transition>
+  </template>
+  <system>system P, Q;</system>
+</nta>
+)";
+
+const std::string& twoModel() {
+  static const std::string path = writeTempFile("two.xml", TWO);
+  return path;
+}
+
+// The lines of a text that begin with `prefix`.
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(VerifyCommand, ExitStatusTellsTheVerdictOrTheKindOfError) {
+  const std::string badModel =
+      writeTempFile("bad-guard.xml", std::string(TWO).replace(std::string(TWO).find("x &gt;= 2"), 9,
+                                                              "x &gt;= nothing"));
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const Case cases[] = {
+      {"holds", {twoModel(), "--query", "E<> Q.done"}, 0},
+      {"does not hold", {twoModel(), "--query", "A[] n == 0"}, 1},
+      {"one of two does not hold", {twoModel(), "-q", "E<> Q.done", "-q", "A[] n == 0"}, 1},
+      {"over-approximation finds it",
+       {twoModel(), "--representation", "over", "-q", "E<> Q.done"},
+       2},
+      {"under-approximation does not",
+       {twoModel(), "--representation", "under", "-q", "E<> P.busy and P.x < 1"},
+       2},
+      {"error in the model", {badModel, "-q", "E<> Q.done"}, 3},
+      {"error in a property", {twoModel(), "-q", "E<> Q.nowhere", "-q", "A[] n == 0"}, 3},
+      {"no such model file", {"/nonexistent/model.xml", "-q", "E<> true"}, 3},
+      {"no such query file", {twoModel(), "/nonexistent/queries.q"}, 3},
+      {"unknown flag", {twoModel(), "-q", "E<> Q.done", "--frobnicate"}, 3},
+      {"unknown choice", {twoModel(), "-q", "E<> Q.done", "--order", "sideways"}, 3},
+      {"no property at all", {twoModel()}, 3},
+      {"options that exclude each other",
+       {twoModel(), "-q", "E<> Q.done", "--trace", "fastest", "--extrapolation", "local"},
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VerifierResult r = runVerifier(c.arguments);
+    EXPECT_EQ(r.exitStatus, c.status) << r.output << r.errorOutput;
+  }
+}
+
+TEST(VerifyCommand, ModelErrorsPointAtTheirFileLines) {
+  // One error in a template's declaration, one in a guard and one on the system line.
+  const std::string text = "<nta>\n"                                                   // 1
+                           "  <declaration>int a;</declaration>\n"                     // 2
+                           "  <template><name>P</name>\n"                              // 3
+                           "    <declaration>int b;\n"                                 // 4
+                           "int c = zz;</declaration>\n"                               // 5
+                           "    <location id=\"A\"><name>A</name></location>\n"        // 6
+                           "    <init ref=\"A\"/>\n"                                   // 7
+                           "    <transition><source ref=\"A\"/><target ref=\"A\"/>\n"  // 8
+                           "      <label kind=\"guard\">a &lt; 2 &amp;&amp; foo</label>\n"
+                           "    </transition>\n"                     // 10
+                           "  </template>\n"                         // 11
+                           "  <system>system P, Nobody;</system>\n"  // 12
+                           "</nta>\n";
+  const std::string model = writeTempFile("errors.xml", text);
+  const VerifierResult r = runVerifier({model, "--query", "E<> true"});
+  EXPECT_EQ(r.exitStatus, 3);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.errorOutput,
+            model + ":5:9: error: Unknown identifier: zz [/nta/template[1]/declaration]\n" + model +
+                ":9:47: error: Unknown identifier: foo "
+                "[/nta/template[1]/transition[1]/label[1]]\n" +
+                model + ":12:18: error: No such template: Nobody [/nta/system]\n");
+}
+
+// A query file with comments, a property in error and several that are checked: each checked
+// one gets its verdict line, the erroneous one its position, and the run goes on after it.
+const char* const QUERIES = "// The two processes meet.\n"    // 1
+                            "E<> Q.done          // holds\n"  // 2
+                            "/* a block\n"                    // 3
+                            "   comment */ A[] n == 0\n"      // 4
+                            "E<> Q.done and nowhere\n"        // 5
+                            "\n"                              // 6
+                            "A[] n <= 1 /* holds */\n";       // 7
+
+TEST(VerifyCommand, QueryFileReportsEachPropertyAndGoesOnAfterAnError) {
+  const std::string queries = writeTempFile("two.q", QUERIES);
+  const VerifierResult r = runVerifier({twoModel(), queries});
+  EXPECT_EQ(r.exitStatus, 3);  // the error outranks the property that does not hold
+  const std::vector<std::string> verdicts = linesStartingWith(r.output, queries + ":");
+  ASSERT_EQ(verdicts.size(), 3u) << r.output;
+  EXPECT_EQ(verdicts[0].rfind(queries + ":2: E<> Q.done: holds (explored ", 0), 0u);
+  EXPECT_EQ(verdicts[1].rfind(queries + ":4: A[] n == 0: does not hold (explored ", 0), 0u);
+  EXPECT_EQ(verdicts[2].rfind(queries + ":7: A[] n <= 1: holds (explored ", 0), 0u);
+  EXPECT_EQ(r.errorOutput, queries + ":5:16: error: Unknown identifier: nowhere\n");
+}
+
+TEST(VerifyCommand, JsonDocumentCarriesEveryPropertyAndTheOptions) {
+  const std::string queries = writeTempFile("json.q", QUERIES);
+  const VerifierResult r =
+      runVerifier({twoModel(), queries, "--json", "--order", "dfs", "--trace", "some"});
+  EXPECT_EQ(r.exitStatus, 3);
+  const json doc = json::parse(r.output);  // nothing but the document on standard output
+  EXPECT_EQ(doc["exitStatus"], 3);
+  EXPECT_EQ(doc["model"], twoModel());
+  EXPECT_EQ(doc["options"]["order"], "dfs");
+  EXPECT_EQ(doc["options"]["trace"], "some");
+  EXPECT_TRUE(doc["errors"].empty());
+  const json& properties = doc["properties"];
+  ASSERT_EQ(properties.size(), 4u);
+  struct Expected {
+    int line;
+    const char* property;
+    const char* verdict;
+    bool trace;
+  };
+  const Expected expected[] = {{2, "E<> Q.done", "holds", true},
+                               {4, "A[] n == 0", "does not hold", true},
+                               {5, "E<> Q.done and nowhere", "error", false},
+                               {7, "A[] n <= 1", "holds", false}};
+  for (size_t k = 0; k < properties.size(); ++k) {
+    SCOPED_TRACE(expected[k].property);
+    const json& p = properties[k];
+    EXPECT_EQ(p["line"], expected[k].line);
+    EXPECT_EQ(p["property"], expected[k].property);
+    EXPECT_EQ(p["verdict"], expected[k].verdict);
+    EXPECT_EQ(p.contains("trace"), expected[k].trace);
+    if (p["verdict"] == "error") {
+      EXPECT_EQ(p["errors"][0]["line"], 5);
+      EXPECT_EQ(p["errors"][0]["column"], 16);
+      EXPECT_FALSE(p.contains("explored"));
+    } else {
+      EXPECT_GE(p["explored"].get<int64_t>(), 0);  // 0 when found among the stored states
+      EXPECT_GE(p["stored"].get<int64_t>(), 1);
+      EXPECT_GT(p["peakMemoryBytes"].get<int64_t>(), 0);
+    }
+  }
+}
+
+TEST(VerifyCommand, ReadableTraceNamesEdgesLocationsValuesAndClocks) {
+  const VerifierResult r = runVerifier({twoModel(), "--query", "E<> Q.done", "--trace", "some"});
+  ASSERT_EQ(r.exitStatus, 0) << r.errorOutput;
+  const size_t start = r.output.find("Trace:");
+  ASSERT_NE(start, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.substr(start), "Trace: 1 transition\n"
+                                    "State 0:\n"
+                                    "  locations: P.idle Q.wait\n"
+                                    "  variables: n = 0\n"
+                                    "  clocks: P.x == Q.y, P.x <= 4\n"
+                                    "Transition 1:\n"
+                                    "  P: idle -> busy, guard x >= 2, sync go!, update n := n + 1\n"
+                                    "  Q: wait -> done, sync go?, update y := 0\n"
+                                    "State 1:\n"
+                                    "  locations: P.busy Q.done\n"
+                                    "  variables: n = 1\n"
+                                    "  clocks: P.x - Q.y <= 4, P.x - Q.y >= 2\n");
+}
+
+TEST(VerifyCommand, WireTraceIsTheServersTraceText) {
+  for (const char* property : {"E<> Q.done", "A[] n == 0"}) {
+    SCOPED_TRACE(property);
+    const VerifierResult cli =
+        runVerifier({twoModel(), "--query", property, "--trace", "some", "--trace-format", "wire"});
+    const std::string trace = cli.output.substr(cli.output.find('\n') + 1);
+
+    std::ifstream file(twoModel());
+    std::stringstream model;
+    model << file.rdbuf();
+    const VerifierResult server =
+        runProgram(ZK_SERVER_PATH, {},
+                   "setOptions\ntrace 1\n.\nnewXMLSystem2\n" + model.str() + ".\nmodelCheck\n" +
+                       property + "\n.\nquit\n");
+    // The reply to modelCheck: "ok", the verdict letter, then the trace text to the end.
+    const size_t verdict = server.output.rfind("ok\n");
+    ASSERT_NE(verdict, std::string::npos) << server.output;
+    const size_t text = server.output.find('\n', verdict + 3) + 1;
+    EXPECT_EQ(trace, server.output.substr(text));
+    EXPECT_EQ(trace.rfind("1 0\n", 0), 0u);
+  }
+}
+
+// The expected verdicts written after each property of an example's query file
+// ("// expect true" or "// expect false"), by line.
+std::map<int, std::string> expectedVerdicts(const std::string& queryFile) {
+  std::ifstream file(queryFile);
+  std::map<int, std::string> expected;
+  int number = 0;
+  for (std::string line; std::getline(file, line);) {
+    ++number;
+    const size_t mark = line.find("// expect ");
+    if (mark == std::string::npos) continue;
+    expected[number] = line.compare(mark + 10, 4, "true") == 0 ? "holds" : "does not hold";
+  }
+  return expected;
+}
+
+TEST(VerifyCommand, ExampleQueryFilesGiveTheirExpectedVerdicts) {
+  for (const char* name : {"fischer", "train-gate", "csmacd", "features"}) {
+    SCOPED_TRACE(name);
+    const std::string queries = examplePath(std::string(name) + ".q");
+    const std::map<int, std::string> expected = expectedVerdicts(queries);
+    ASSERT_FALSE(expected.empty());
+    const VerifierResult r =
+        runVerifier({examplePath(std::string(name) + ".xml"), queries, "--json"});
+    const json doc = json::parse(r.output);
+    ASSERT_EQ(doc["properties"].size(), expected.size()) << r.errorOutput;
+    for (const json& p : doc["properties"]) {
+      SCOPED_TRACE(p["property"].get<std::string>());
+      const std::string verdict = p["verdict"];
+      // Until the liveness searches are in the engine it refuses E[], A<> and leads-to; those
+      // properties are checked here as soon as it gives them a verdict.
+      if (verdict == "error" && p["errors"][0]["message"].get<std::string>().find(
+                                    "cannot be checked yet") != std::string::npos) {
+        continue;
+      }
+      EXPECT_EQ(verdict, expected.at(p["line"].get<int>()));
+    }
+  }
+}
+
+// A model whose progress measure (the counter i) only grows: the sweep-line search forgets the
+// states of every value it has passed, gives the same verdicts, and holds fewer states at once.
+const char* const COUNTER = R"(<nta>
+  <declaration>int[0,12] i;</declaration>
+  <template><name>P</name><declaration>clock x;</declaration>
+    <location id="a"><name>A</name><label kind="invariant">x &lt;= 2</label></location>
+    <location id="b"><name>B</name></location>
+    <init ref="a"/>
+    <transition><source ref="a"/><target ref="b"/><label kind="guard">x &gt;= 1</label>
+      <label kind="assignment">x = 0</label></transition>
+    <transition><source ref="b"/><target ref="a"/><label kind="guard">i &lt; 12</label>
+      <label kind="assignment">i = i + 1</label></transition>
+  </template>
+  <template><name>Q</name><declaration>clock y;</declaration>
+    <location id="c"><name>C</name><label kind="invariant">y &lt;= 3</label></location>
+    <location id="d"><name>D</name></location>
+    <init ref="c"/>
+    <transition><source ref="c"/><target ref="d"/><label kind="assignment">y = 0</label></transition>
+    <transition><source ref="d"/><target ref="c"/><label kind="assignment">y = 0</label></transition>
+  </template>
+  <system>system P, Q;
+progress { i; }</system>
+</nta>
+)";
+
+TEST(VerifyCommand, SweepLineGivesTheSameVerdictsHoldingFewerStates) {
+  const std::string model = writeTempFile("counter.xml", COUNTER);
+  const std::string queries = writeTempFile("counter.q", "E<> i == 12 and P.B\n"
+                                                         "A[] i <= 12\n"
+                                                         "E<> Q.C and Q.y > 3\n"
+                                                         "A[] not deadlock\n"
+                                                         "E<> P.A and i == 5 and Q.D\n");
+  for (const char* order : {"bfs", "dfs"}) {
+    SCOPED_TRACE(order);
+    const VerifierResult plain = runVerifier({model, queries, "--json", "--order", order});
+    const VerifierResult sweep =
+        runVerifier({model, queries, "--json", "--order", order, "--sweep-line"});
+    EXPECT_EQ(plain.exitStatus, 1) << plain.errorOutput;
+    EXPECT_EQ(sweep.exitStatus, 1) << sweep.errorOutput;
+    const json a = json::parse(plain.output)["properties"];
+    const json b = json::parse(sweep.output)["properties"];
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t k = 0; k < a.size(); ++k) {
+      SCOPED_TRACE(a[k]["property"].get<std::string>());
+      EXPECT_EQ(a[k]["verdict"], b[k]["verdict"]);
+    }
+    // The full exploration (the A[] that holds) shows the difference.
+    const int64_t held = a[1]["peakHeld"];
+    const int64_t heldBySweep = b[1]["peakHeld"];
+    RecordProperty(std::string("peak_held_") + order, std::to_string(held));
+    RecordProperty(std::string("peak_held_sweep_") + order, std::to_string(heldBySweep));
+    EXPECT_LT(heldBySweep, held);
+  }
+}
+
+// A state space too large to finish soon: two independent counters.
+const char* const LARGE = R"(<nta>
+  <declaration>int[0,30000] a; int[0,30000] b;</declaration>
+  <template><name>P</name>
+    <location id="l"><name>L</name></location>
+    <init ref="l"/>
+    <transition><source ref="l"/><target ref="l"/><label kind="guard">a &lt; 30000</label>
+      <label kind="assignment">a = a + 1</label></transition>
+    <transition><source ref="l"/><target ref="l"/><label kind="guard">b &lt; 30000</label>
+      <label kind="assignment">b = b + 1</label></transition>
+  </template>
+  <system>system P;</system>
+</nta>
+)";
+
+TEST(VerifyCommand, InterruptStopsTheSearchAndReportsWhatIsKnown) {
+  const std::string model = writeTempFile("large.xml", LARGE);
+  int errPipe[2];
+  ASSERT_EQ(pipe(errPipe), 0);
+  const std::string outPath = writeTempFile("interrupt.out", "");
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(errPipe[1], STDERR_FILENO);
+    close(errPipe[0]);
+    if (!freopen(outPath.c_str(), "w", stdout)) _exit(127);
+    execl(ZK_VERIFIER_PATH, ZK_VERIFIER_PATH, model.c_str(), "-q", "E<> a == 30000 and b == 30000",
+          "-q", "E<> a == 1", "--progress", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(errPipe[1]);
+  // The first progress line shows that the search runs; then interrupt it.
+  FILE* err = fdopen(errPipe[0], "r");
+  char line[512];
+  const bool running = std::fgets(line, sizeof(line), err) != nullptr;
+  kill(pid, SIGINT);
+  std::string rest;
+  while (std::fgets(line, sizeof(line), err) != nullptr) rest += line;
+  std::fclose(err);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(running);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  std::ifstream out(outPath);
+  std::stringstream output;
+  output << out.rdbuf();
+  EXPECT_EQ(
+      output.str().rfind("--query 1:1: E<> a == 30000 and b == 30000: interrupted (explored ", 0),
+      0u)
+      << output.str();
+  EXPECT_EQ(output.str().find("--query 2"), std::string::npos);  // not started
+  EXPECT_NE(rest.find("interrupted; the remaining properties are undecided"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cli::test

@@ -1,0 +1,39 @@
+#include "cli/verify_job.h"
+
+#include <string>
+
+#include "cli/interrupt.h"
+
+namespace cli {
+
+VerifyJob::VerifyJob(base::Ref<model::System> system, const verifier::PropertyRecord& record,
+                     ProgressMeter* meter)
+    : PropertyJob(std::move(system), record), statistics(new verifier::DefaultStatisticsCollector),
+      meter(meter) {}
+
+void VerifyJob::progress() {
+  if (interruptRequested) {
+    atInterrupt = currentFigures();
+    throw SearchInterrupted();
+  }
+  // The clock is read once every 1024 transitions only.
+  if (meter != nullptr && (++calls & 1023) == 0 && meter->due()) meter->draw(currentFigures());
+}
+
+void VerifyJob::error(const char* message) { throw JobRefused(message); }
+
+SearchFigures VerifyJob::currentFigures() const {
+  SearchFigures figures;
+  for (const verifier::StatisticDescriptor& d : statistics->statistics) {
+    if (d.name == "Explored") {
+      figures.explored = d.provider->statisticValue(d.id);
+    } else if (d.group == "Passed/Waiting set" && d.name == "Size") {
+      figures.stored = d.provider->statisticValue(d.id);
+    } else if (d.group == "Passed/Waiting set" && d.name == "Load") {
+      figures.waiting = d.provider->statisticValue(d.id);
+    }
+  }
+  return figures;
+}
+
+}  // namespace cli

@@ -1,0 +1,46 @@
+// What one run of the command-line verifier is asked to do: the model, the properties, the
+// checker's options and how to report. Filled from the command line by parseCommandLine.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "verifier/core/checker_options.h"
+
+namespace cli {
+
+enum class ProgressMode { AUTOMATIC, FORCED, SILENT };
+enum class TraceFormat { READABLE, WIRE };
+
+struct VerifyOptions {
+  std::string modelPath;
+  std::string queryPath;             // empty: the properties come from `queries`
+  std::vector<std::string> queries;  // --query, in order
+  verifier::CheckerOptions checker;
+  bool seeded = false;  // --seed given; otherwise the random order draws its own seed
+  uint32_t seed = 0;
+  bool json = false;
+  TraceFormat traceFormat = TraceFormat::READABLE;
+  ProgressMode progress = ProgressMode::AUTOMATIC;
+  uint64_t memoryLimit = 0;  // bytes; 0: none
+};
+
+// The checker's defaults for a person at the command line: compact storage, breadth first,
+// conservative reduction, reuse of explorations between properties of one model.
+VerifyOptions defaultVerifyOptions();
+
+// Fills `options` from the arguments. Returns the exit status when the run must end here:
+// 0 after --help or --version (printed on standard output), 3 after a usage error (the
+// message and a hint on standard error); nothing when the run goes on.
+std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& options);
+
+// The option's value as the command line names it ("bfs", "compact", ...), for reports.
+const char* orderName(int32_t order);
+const char* representationName(int32_t representation);
+const char* reductionName(int32_t reduction);
+const char* extrapolationName(int32_t extrapolation);
+const char* traceName(int32_t trace);
+
+}  // namespace cli
