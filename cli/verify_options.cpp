@@ -30,25 +30,6 @@ const char* nameOf(const std::vector<std::pair<std::string, int32_t>>& choices, 
   return "?";
 }
 
-// "512M", "2G", "1048576": a size in bytes with an optional binary suffix K, M, G or T.
-std::optional<uint64_t> parseSize(const std::string& text) {
-  size_t used = 0;
-  unsigned long long value = 0;
-  try {
-    value = std::stoull(text, &used);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-  std::string suffix = text.substr(used);
-  if (suffix.size() > 1 && (suffix.back() == 'B' || suffix.back() == 'b')) suffix.pop_back();
-  const std::map<std::string, int> shifts = {{"", 0},   {"K", 10}, {"k", 10}, {"M", 20}, {"m", 20},
-                                             {"G", 30}, {"g", 30}, {"T", 40}, {"t", 40}};
-  const auto shift = shifts.find(suffix);
-  if (shift == shifts.end() || value == 0) return std::nullopt;
-  if (shift->second > 0 && value > (UINT64_MAX >> shift->second)) return std::nullopt;
-  return static_cast<uint64_t>(value) << shift->second;
-}
-
 }  // namespace
 
 VerifyOptions defaultVerifyOptions() {
@@ -114,10 +95,6 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
   bool quiet = false;
   app.add_flag("--progress", progress, "show the search's progress even when not on a terminal");
   app.add_flag("--quiet", quiet, "show no progress");
-  std::string memoryLimit;
-  app.add_option("--memory-limit", memoryLimit,
-                 "stop a search whose state storage would exceed SIZE (e.g. 512M, 2G)");
-
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -133,14 +110,6 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
   if (progress && quiet) {
     std::cerr << "zelkova-verify: --progress and --quiet exclude each other\n";
     return 3;
-  }
-  if (!memoryLimit.empty()) {
-    const std::optional<uint64_t> bytes = parseSize(memoryLimit);
-    if (!bytes) {
-      std::cerr << "zelkova-verify: --memory-limit: not a size: " << memoryLimit << "\n";
-      return 3;
-    }
-    options.memoryLimit = *bytes;
   }
   options.checker.trace = trace;
   options.traceFormat = traceFormat == "wire" ? TraceFormat::WIRE : TraceFormat::READABLE;

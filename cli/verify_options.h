@@ -24,7 +24,6 @@ struct VerifyOptions {
   bool json = false;
   TraceFormat traceFormat = TraceFormat::READABLE;
   ProgressMode progress = ProgressMode::AUTOMATIC;
-  uint64_t memoryLimit = 0;  // bytes; 0: none
 };
 
 // The checker's defaults for a person at the command line: compact storage, breadth first,

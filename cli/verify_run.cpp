@@ -378,7 +378,6 @@ json Run::document() const {
                {"trace", traceName(c.trace)},
                {"traceFormat", options.traceFormat == TraceFormat::WIRE ? "wire" : "readable"}};
   if (c.order == 2) opts["seed"] = seed;
-  if (options.memoryLimit != 0) opts["memoryLimit"] = options.memoryLimit;
 
   json problems = json::array();
   for (const Problem& p : modelProblems) problems.push_back(p.toJson());
