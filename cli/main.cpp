@@ -13,5 +13,11 @@ int main(int argc, char** argv) {
   cli::VerifyOptions options = cli::defaultVerifyOptions();
   if (const std::optional<int> status = cli::parseCommandLine(argc, argv, options)) return *status;
   cli::installInterruptHandler();
-  return cli::runVerification(options, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+  try {
+    return cli::runVerification(options, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+  } catch (const std::exception& e) {
+    // Problems with the input are reported where they are found; this is a fault of ours.
+    std::cerr << "zelkova-verify: internal error: " << e.what() << '\n';
+    return cli::EXIT_ERROR;
+  }
 }
