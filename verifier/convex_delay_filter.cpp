@@ -1,0 +1,41 @@
+#include "verifier/convex_delay_filter.h"
+
+#include <cassert>
+
+#include "model/state/diagnostics.h"
+#include "model/state/runtime_error.h"
+#include "model/system.h"
+#include "verifier/core/property_keys.h"
+#include "verifier/delay_filter.h"
+
+namespace verifier {
+
+void ConvexDelayFilter::setProperty(const char* key, void* value) {
+  if (key == KEY_EXPRESSION) expression = static_cast<TCTLExpression*>(value);
+}
+
+bool ConvexDelayFilter::put(model::Transition* transition) {
+  assert(expression && "a property to keep");
+  model::GlobalState* state = transition->state;
+  bool keep = false;
+  try {
+    if (expression->evaluate(*state)) {
+      if (mayDelay(*state)) {
+        state->delay();
+        // The delayed zone still holds the points that satisfied the property, so it cannot
+        // come out empty here.
+        expression->evaluate(*state);
+      }
+      keep = state->getSystem()->checkInvariants(*state);
+    }
+  } catch (const model::CannotEvaluateExpression& failure) {
+    model::reportEvaluationFailure("Cannot evaluate property: ", failure);
+  }
+  if (!keep) {
+    state->release();
+    return false;
+  }
+  return next->put(transition);
+}
+
+}  // namespace verifier
