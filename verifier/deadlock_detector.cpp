@@ -1,0 +1,233 @@
+#include "verifier/deadlock_detector.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "dbm/dbm.h"
+#include "model/state/diagnostics.h"
+#include "model/state/runtime_error.h"
+#include "pipeline/function_to_sink_adapter.h"
+#include "verifier/core/property_keys.h"
+#include "verifier/delay_filter.h"
+#include "verifier/enumerating_transition_filter.h"
+#include "verifier/new_successor_filter.h"
+
+namespace verifier {
+
+namespace {
+
+// Releases a state when the scope ends, unless it was taken back.
+class StateGuard {
+public:
+  explicit StateGuard(model::GlobalState* state) : state(state) {}
+  ~StateGuard() {
+    if (state != nullptr) state->release();
+  }
+  StateGuard(const StateGuard&) = delete;
+  StateGuard& operator=(const StateGuard&) = delete;
+  model::GlobalState* get() const { return state; }
+  model::GlobalState* take() {
+    model::GlobalState* s = state;
+    state = nullptr;
+    return s;
+  }
+
+private:
+  model::GlobalState* state;
+};
+
+// Releases every state left in a list when the scope ends.
+struct StateListGuard {
+  StateList& states;
+  ~StateListGuard() {
+    for (model::GlobalState* s : states) s->release();
+    states.clear();
+  }
+};
+
+}  // namespace
+
+DeadlockDetector::DeadlockDetector() {
+  auto* enumerating = new EnumeratingTransitionFilter;
+  members.add(enumerating);
+  auto* note = pipeline::makeMemberSink(this, &DeadlockDetector::noteTransition);
+  members.add(note);
+  enumerating->connect(note);
+  enumerator = enumerating;
+
+  auto* successor = new NewSuccessorFilter;
+  members.add(successor);
+  auto* subtractSink = pipeline::makeMemberSink(this, &DeadlockDetector::subtractEnabled);
+  members.add(subtractSink);
+  successor->connect(subtractSink);
+  successors = successor;
+}
+
+DeadlockDetector::~DeadlockDetector() = default;
+
+void DeadlockDetector::setProperty(const char* key, void* value) {
+  if (key == KEY_SYSTEM) {
+    system = static_cast<model::System*>(value);
+  } else if (key == KEY_EXPRESSION) {
+    negated = value == nullptr ? nullptr : static_cast<TCTLExpression*>(value)->negate();
+  }
+  CompoundFilter::setProperty(key, value);
+}
+
+bool DeadlockDetector::put(model::Transition* transition) {
+  model::GlobalState& state = *transition->state;
+  if (isDeadlocked(state)) {
+    TraceIdPair ids{state.traceId, state.traceId};
+    next->put(&ids);
+  }
+  return true;
+}
+
+bool DeadlockDetector::isDeadlocked(model::GlobalState& state) {
+  assert(system && negated && "a system and a property");
+  assert(cddIsSetUp() && state.getDim() <= cddGetClockCount() &&
+         "the diagram package knows the state's clocks");
+  struct Reset {
+    DeadlockDetector& detector;
+    ~Reset() {
+      detector.current = nullptr;
+      detector.probing = false;
+      detector.accumulator = cddFalse;
+    }
+  } reset{*this};
+  current = &state;
+  currentMayDelay = mayDelay(state);
+
+  transitionEdges.clear();
+  transitionStarts.clear();
+  transitionUnguarded.clear();
+  enumerator->put(&state);
+  const auto edgesOf = [this](size_t k) {
+    return model::ConstEdgeArray(transitionEdges.data() + transitionStarts[k]);
+  };
+  const size_t count = transitionStarts.size();
+
+  // A transition whose clock guards mention no clock is enabled from every point when its
+  // successor exists and the invariants it leads into cut nothing of it; then nothing is
+  // deadlocked. A clock-free guard alone is not enough: the target's invariant may forbid the
+  // move (a time-lock), and an update may fail.
+  probing = true;
+  for (size_t k = 0; k < count; ++k) {
+    if (!transitionUnguarded[k]) continue;
+    probeCovers = false;
+    model::Transition item{state.clone(), edgesOf(k)};
+    successors->put(&item);
+    if (probeCovers) return false;
+  }
+  probing = false;
+
+  // What no transition can ever leave from: subtract, for every transition, the part of the
+  // zone from which it is enabled after some delay (the successors are taken from the delayed
+  // zone, and their enabling zones widened to their past where time may pass).
+  StateGuard delayed(state.clone());
+  model::GlobalState* future = delayed.get();
+  if (currentMayDelay) {
+    future->delay();
+    system->checkInvariants(*future);  // holds: the zone already satisfies the invariants
+  }
+  remaining = Remaining::WHOLE;
+  for (size_t k = 0; k < count && remaining != Remaining::NONE; ++k) {
+    model::Transition item{future->clone(), edgesOf(k)};
+    successors->put(&item);
+  }
+  if (!anyRemaining()) return false;
+
+  // Points from which letting time pass reaches a violation of the property do not count.
+  StateList parts{delayed.take()};
+  StateListGuard partsGuard{parts};
+  try {
+    negated->restrict(parts);
+  } catch (const model::CannotEvaluateExpression& failure) {
+    model::reportEvaluationFailure("Cannot evaluate property: ", failure);
+    return false;  // unknown whether the property keeps holding: no witness
+  }
+  for (model::GlobalState* part : parts) {
+    if (remaining == Remaining::NONE) break;
+    dbmPast(part->getZone(), part->getDim());
+    subtract(part->getZone());
+  }
+  return anyRemaining();
+}
+
+bool DeadlockDetector::noteTransition(model::Transition* transition) {
+  const model::ConstEdgeArray edges = transition->edges;
+  if (edges.edgeCount() == 0) return true;  // the end mark
+  transitionStarts.push_back(static_cast<uint32_t>(transitionEdges.size()));
+  bool unguarded = true;
+  for (const model::Edge* const* e = edges.get(); *e != nullptr; ++e) {
+    transitionEdges.push_back(*e);
+    if ((*e)->clockGuard && !(*e)->clockGuard->isDiscrete()) unguarded = false;
+  }
+  transitionEdges.push_back(nullptr);
+  transitionUnguarded.push_back(unguarded ? 1 : 0);
+  return true;
+}
+
+bool DeadlockDetector::subtractEnabled(model::Transition* transition) {
+  if (probing) return probeUnguarded(transition);
+  StateGuard successor(transition->state);
+  model::GlobalState& u = *transition->state;
+  if (remaining == Remaining::NONE || !system->checkInvariants(u)) return true;
+  ZoneBlock& zone = *u.getZoneBlock();
+  bool enabled = false;
+  try {
+    enabled = system->enablingZone(*current, transition->edges, zone);
+  } catch (const model::CannotEvaluateExpression& failure) {
+    // The update ran on the successor but fails when replayed for its clocks: the transition
+    // cannot be shown to be enabled anywhere.
+    model::reportEvaluationFailure("State discarded: ", failure);
+  }
+  if (enabled) {
+    if (currentMayDelay) dbmPast(zone.getMatrix(), zone.getDim());
+    subtract(zone.getMatrix());
+  }
+  return true;
+}
+
+bool DeadlockDetector::probeUnguarded(model::Transition* transition) {
+  StateGuard successor(transition->state);
+  model::GlobalState& u = *transition->state;
+  const size_t words = size_t{u.getDim()} * u.getDim();
+  zoneCopy.assign(u.getZone(), u.getZone() + words);
+  // Tightening by bounds that the zone already meets leaves a canonical matrix as it was, so an
+  // unchanged matrix means that no invariant cut anything.
+  if (system->checkInvariants(u) &&
+      std::memcmp(zoneCopy.data(), u.getZone(), words * sizeof(int32_t)) == 0) {
+    probeCovers = true;
+  }
+  return true;
+}
+
+void DeadlockDetector::subtract(const int32_t* z) {
+  if (remaining == Remaining::NONE) return;
+  const int32_t* zone = current->getZone();
+  const uint32_t dim = current->getDim();
+  if (!dbmMayIntersect(z, zone, dim)) return;
+  if ((dbmCompare(z, zone, dim) & RELATION_SUPERSET) != 0) {
+    remaining = Remaining::NONE;
+    accumulator = cddFalse;
+    return;
+  }
+  if (remaining == Remaining::WHOLE) {
+    accumulator = cddFromDbm(zone, dim);
+    remaining = Remaining::PART;
+    ++diagramStates;
+  }
+  accumulator = cddAnd(accumulator, cddNot(cddFromDbm(z, dim)));
+  if (accumulator.get() == cddFalse) remaining = Remaining::NONE;
+}
+
+bool DeadlockDetector::anyRemaining() {
+  if (remaining == Remaining::PART) {
+    accumulator = cddReduce(accumulator);
+    if (accumulator.get() == cddFalse) remaining = Remaining::NONE;
+  }
+  return remaining != Remaining::NONE;
+}
+
+}  // namespace verifier
