@@ -57,11 +57,11 @@ inline ClockConstraint atLeast(int32_t clock, int32_t c) { return {0, clock, dbm
 // Properties over clocks given by their index.
 inline TCTLExpressionRef clockAtMost(int32_t clock, int32_t c, bool strict = false) {
   return new ClockExpr(new compiler::Constant(clock), new compiler::Constant(0),
-                       new compiler::Constant(c), strict);
+                       new compiler::Constant(c), strict, compiler::Interval{c, c});
 }
 inline TCTLExpressionRef clockAtLeast(int32_t clock, int32_t c, bool strict = false) {
   return new ClockExpr(new compiler::Constant(0), new compiler::Constant(clock),
-                       new compiler::Constant(-c), strict);
+                       new compiler::Constant(-c), strict, compiler::Interval{-c, -c});
 }
 inline TCTLExpressionRef always() { return new TCTLExpressionAdaptor(new compiler::Constant(1)); }
 inline TCTLExpressionRef either(TCTLExpressionRef a, TCTLExpressionRef b) {

@@ -1,0 +1,147 @@
+#include "verifier/liveness_checker.h"
+
+#include <cassert>
+
+#include "base/errors.h"
+#include "verifier/configured_element.h"
+#include "verifier/convex_delay_filter.h"
+#include "verifier/core/property_keys.h"
+#include "verifier/core/tctl_expression.h"
+#include "verifier/deadlock_detector.h"
+#include "verifier/dfs_stack.h"
+#include "verifier/edge_array_table.h"
+#include "verifier/enumerating_transition_filter.h"
+#include "verifier/restricted_delay_filter.h"
+#include "verifier/successor_to_global_state_filter.h"
+#include "verifier/successor_wrapper_filter.h"
+#include "verifier/unboundedness_detector.h"
+#include "verifier/waiting_stack.h"
+
+namespace verifier {
+
+namespace {
+
+// The configuration's normalisation filter lifted to transitions, or null when the
+// configuration has none.
+SUCCESSORWrapperFilter* createNormaliser(const FilterConfiguration& configuration) {
+  pipeline::Connectable* made = configuration.create(FILTER_NORMALISATION);
+  if (made == nullptr) return nullptr;
+  auto* filter = dynamic_cast<SUCCESSORWrapperFilter::StateFilter*>(made);
+  if (filter == nullptr) {
+    delete made;
+    throw base::Bug("Filter \"%s\" has the wrong item types", FILTER_NORMALISATION);
+  }
+  return new SUCCESSORWrapperFilter(filter);
+}
+
+}  // namespace
+
+LivenessChecker::LivenessChecker(const FilterConfiguration& configuration) {
+  waitingStack = new WaitingStack;
+  members.add(waitingStack);
+  dfsStack = new DFSStack;
+  members.add(dfsStack);
+  transitionFilter = new EnumeratingTransitionFilter;
+  members.add(transitionFilter);
+  toState = new SuccessorToGlobalStateFilter;
+  members.add(toState);
+  successorFilter =
+      createConfiguredElement<TransitionFilter>(configuration, FILTER_NEW_SUCCESSOR, members);
+  traceFilter =
+      createConfiguredElement<TransitionFilter>(configuration, FILTER_TRACESTORE, members);
+  normaliser = createNormaliser(configuration);
+  members.add(normaliser);
+  deadlockDetector = new DeadlockDetector;
+  members.add(deadlockDetector);
+  unboundednessDetector = new UnboundednessDetector;
+  members.add(unboundednessDetector);
+  fanOut = new pipeline::While<model::Transition>;
+  members.add(fanOut);
+  restrictedDelay = new RestrictedDelayFilter;
+  members.add(restrictedDelay);
+  convexDelay = new ConvexDelayFilter;
+  members.add(convexDelay);
+
+  // The fixed part of the wiring; what depends on the settings is done by initialise.
+  fanOut->connect(dfsStack);
+  fanOut->connect(deadlockDetector);
+  fanOut->connect(unboundednessDetector);
+  fanOut->connect(toState);
+  toState->connect(transitionFilter);
+  transitionFilter->connect(waitingStack);
+}
+
+LivenessChecker::~LivenessChecker() = default;
+
+void LivenessChecker::setProperty(const char* key, void* value) {
+  CompoundFilter::setProperty(key, value);
+  if (key == KEY_STOP) {
+    stop = true;
+  } else if (key == KEY_EXPRESSION) {
+    const auto* property = static_cast<TCTLExpression*>(value);
+    delayFilter = property == nullptr        ? nullptr
+                  : property->isConstraint() ? static_cast<TransitionFilter*>(convexDelay)
+                                             : restrictedDelay;
+  } else if (key == KEY_PASSEDLISTFACTORY) {
+    if (passedList == nullptr) {
+      auto factory = reinterpret_cast<storage::PassedList* (*)()>(value);
+      passedList = factory();
+      members.add(passedList);
+      setProperty(KEY_PASSEDLIST, passedList);
+    }
+  } else if (key == KEY_TRACESTORE) {
+    traceWanted = value != nullptr;
+  }
+}
+
+void LivenessChecker::initialise() {
+  if (successorFilter == nullptr || delayFilter == nullptr) {
+    throw base::Bug("The liveness search needs a successor filter and a property");
+  }
+  pipeline::Generator<model::Transition>* tail = successorFilter;
+  if (traceWanted && traceFilter != nullptr) {
+    tail->connect(traceFilter);
+    tail = traceFilter;
+  }
+  tail->connect(delayFilter);
+  tail = delayFilter;
+  if (normaliser != nullptr) {
+    tail->connect(normaliser);
+    tail = normaliser;
+  }
+  tail->connect(fanOut);
+  dfsStack->connect(next);
+  deadlockDetector->connect(next);
+  unboundednessDetector->connect(next);
+  CompoundFilter::initialise();
+}
+
+void LivenessChecker::finish() {
+  dfsStack->clear();
+  waitingStack->clear();
+  if (passedList != nullptr) passedList->clear();
+}
+
+bool LivenessChecker::put(model::GlobalState* start) {
+  stop = false;
+  model::Transition first{start->clone(), emptyEdgeArray()};
+  delayFilter->put(&first);
+  while (!stop) {
+    model::Transition pending{};
+    if (!waitingStack->get(pending)) {
+      while (dfsStack->depth() > 0) dfsStack->pop();
+      return true;
+    }
+    // The transitions above this one belonged to states whose exploration is now complete.
+    while (dfsStack->topState() != pending.state) dfsStack->pop();
+    model::Transition item{pending.state->clone(), pending.edges};
+    successorFilter->put(&item);
+  }
+  dfsStack->clear();
+  waitingStack->clear();
+  return true;
+}
+
+uint64_t LivenessChecker::getExploredCount() const { return dfsStack->getPushCount(); }
+
+}  // namespace verifier

@@ -1,0 +1,91 @@
+// The liveness search on small compiled models: which of the three kinds of run it reports,
+// with trace identifiers that name a path in the trace store, and that it gives back every
+// state it took, also when it stops at the first run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "storage/list_factories.h"
+#include "storage/normalisation_info.h"
+#include "verifier/core/property_keys.h"
+#include "verifier/liveness_checker.h"
+#include "verifier/tests/liveness_fixture.h"
+#include "verifier/trace_store.h"
+#include "verifier/trace_store_filter.h"
+
+namespace verifier {
+namespace {
+
+using test::always;
+using test::clockAtMost;
+using test::CompiledModel;
+
+enum class Run { NONE, CYCLE, END };  // END: a deadlocked or time-unbounded state
+
+struct Case {
+  const char* name;
+  const char* model;
+  TCTLExpressionRef property;
+  Run expected;
+  int32_t cycleLength;  // transitions from the first identifier to the second
+};
+
+TEST(LivenessChecker, FindsTheRunsAlongWhichThePropertyHolds) {
+  const Case cases[] = {
+      {"a location without edges", "clock x; process P() { state a; init a; } system P;", always(),
+       Run::END, 0},
+      {"a resetting self-loop inside x <= 5",
+       "clock x; process P() { state a; init a; trans a -> a { assign x = 0; }; } system P;",
+       clockAtMost(1, 5), Run::CYCLE, 1},
+      {"the only edge needs x > 10, outside x <= 5",
+       "clock x; process P() { state a, b; init a; trans a -> b { guard x > 10; }; } system P;",
+       clockAtMost(1, 5), Run::NONE, 0},
+      {"a cycle through two committed locations takes no time and still counts",
+       "clock x; process P() { state a, b; commit a, b; init a; trans a -> b {}, b -> a {}; } "
+       "system P;",
+       always(), Run::CYCLE, 2},
+      {"a loop that needs time the invariant runs out of ends in a time-lock",
+       "clock x, y; process P() { state a { y <= 3 }; init a;"
+       " trans a -> a { guard x >= 1; assign x = 0; }; } system P;",
+       always(), Run::END, 0},
+  };
+  registerTraceStoreFilter();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompiledModel m(c.model);
+    const uint32_t before = m.outstandingStates();
+    storage::NormalisationInfo info;  // the property's constants, as the checker gathers them
+    c.property->accept(info);
+    base::Ref<MemoryTraceStore> store = new MemoryTraceStore;
+    {
+      LivenessChecker search(m.checker->getConfiguration());
+      TraceStopSink sink(&search);
+      search.connect(&sink);
+      search.setProperty(KEY_PASSEDLISTFACTORY,
+                         reinterpret_cast<void*>(&storage::createPassedList));
+      search.setProperty(KEY_SYSTEM, &m.system());
+      search.setProperty(KEY_TRACESTORE, store.get());
+      search.setProperty(KEY_EXPRESSION_INFO, &info);
+      search.setProperty(KEY_EXPRESSION, c.property.get());
+      int32_t passedSize = 1 << 16;
+      search.setProperty(KEY_PASSEDSIZE, &passedSize);
+      search.initialise();
+      model::GlobalState* start = m.system().createInitialState();
+      start->traceId = store->add(model::ConstEdgeArray(), NO_TRACE);
+      search.put(start);
+      search.finish();
+      start->release();
+
+      ASSERT_EQ(sink.found, c.expected != Run::NONE);
+      if (sink.found) {
+        EXPECT_EQ(sink.first == sink.second, c.expected == Run::END);
+        EXPECT_EQ(store->createTrace(sink.first, sink.second)->length(), c.cycleLength);
+        EXPECT_GE(store->createTraceFromRoot(sink.first)->length(), 0);
+      }
+    }
+    EXPECT_EQ(m.outstandingStates(), before) << "every state taken is given back";
+  }
+}
+
+}  // namespace
+}  // namespace verifier
