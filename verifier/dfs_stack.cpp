@@ -62,6 +62,7 @@ bool DFSStack::put(model::Transition* transition) {
     const Entry& onPath = entries[k];
     if (onPath.hash != hash || !onPath.state->discreteEqual(*state)) continue;
     if (!dbmMayIntersect(onPath.state->getZone(), state->getZone(), state->getDim())) continue;
+    if (!isAncestor(k)) continue;
     if (closesCycle(k, *state, transition->edges)) {
       // The state stays referenced by the transitions the search has yet to drop, so it is
       // kept until clear rather than released here.
@@ -78,10 +79,16 @@ bool DFSStack::put(model::Transition* transition) {
 void DFSStack::push(uint32_t hash, model::GlobalState* state, model::ConstEdgeArray edges) {
   const auto index = static_cast<uint32_t>(entries.size());
   uint32_t& head = buckets[bucketOf(hash)];
-  entries.push_back(Entry{hash, head, state, edges});
+  entries.push_back(Entry{hash, head, source, state, edges});
   ++pushCount;
   head = index;
   if (entries.size() > 2 * buckets.size()) growIndex();
+}
+
+bool DFSStack::isAncestor(uint32_t ancestor) const {
+  uint32_t k = source;
+  while (k != NO_SOURCE && k > ancestor) k = entries[k].source;
+  return k == ancestor;
 }
 
 void DFSStack::growIndex() {
@@ -102,6 +109,7 @@ void DFSStack::pop() {
   assert(head == entries.size() - 1 && "the top entry heads its chain");
   head = top.chain;
   entries.pop_back();
+  if (source != NO_SOURCE && source >= entries.size()) source = NO_SOURCE;
   struct Release {
     model::GlobalState* state;
     ~Release() { state->release(); }
@@ -112,6 +120,7 @@ void DFSStack::pop() {
 void DFSStack::clear() {
   for (const Entry& e : entries) e.state->release();
   entries.clear();
+  source = NO_SOURCE;
   std::fill(buckets.begin(), buckets.end(), NO_ENTRY);
   for (model::GlobalState* s : keptAside) s->release();
   keptAside.clear();
@@ -136,10 +145,14 @@ bool DFSStack::closesCycle(uint32_t index, model::GlobalState& state, model::Con
   const uint32_t dim = state.getDim();
   if ((dbmCompare(repeated.getZone(), state.getZone(), dim) & RELATION_SUBSET) != 0) return true;
 
-  // The path repeated -> ... -> top -> state, backwards: node 0 is the new state, then the
-  // entries from the top down to just above `repeated`. Each node keeps the part of its zone
-  // from which the path up to the new state can be followed.
-  const size_t count = entries.size() - index;
+  // The path repeated -> ... -> source -> state, backwards: node 0 is the new state, then the
+  // entries along the source links down to just above `repeated`. Each node keeps the part of
+  // its zone from which the path up to the new state can be followed.
+  size_t count = 1;
+  for (uint32_t k = source; k != index; k = entries[k].source) {
+    assert(k != NO_SOURCE && k > index && "the repeated entry is an ancestor");
+    ++count;
+  }
   const uint32_t words = ZoneBlock::sizeInWords(dim);
   nodes.resize(count);
   nodeWords.resize(count * words);
@@ -150,8 +163,9 @@ bool DFSStack::closesCycle(uint32_t index, model::GlobalState& state, model::Con
   }
   nodes[0].zone->assign(*state.getZoneBlock());
   if (!nodes[0].zone->intersectWith(*repeated.getZoneBlock())) return false;
-  for (size_t n = 1; n < count; ++n) {
-    const Entry& q = entries[entries.size() - n];
+  uint32_t onPath = source;
+  for (size_t n = 1; n < count; ++n, onPath = entries[onPath].source) {
+    const Entry& q = entries[onPath];
     Node& later = nodes[n - 1];
     nodes[n].edges = q.edges;
     nodes[n].state = q.state;

@@ -124,6 +124,7 @@ void LivenessChecker::finish() {
 
 bool LivenessChecker::put(model::GlobalState* start) {
   stop = false;
+  dfsStack->setSource(DFSStack::NO_SOURCE);
   model::Transition first{start->clone(), emptyEdgeArray()};
   delayFilter->put(&first);
   while (!stop) {
@@ -134,6 +135,7 @@ bool LivenessChecker::put(model::GlobalState* start) {
     }
     // The transitions above this one belonged to states whose exploration is now complete.
     while (dfsStack->topState() != pending.state) dfsStack->pop();
+    dfsStack->setSource(dfsStack->depth() - 1);
     model::Transition item{pending.state->clone(), pending.edges};
     successorFilter->put(&item);
   }

@@ -32,7 +32,8 @@ model::ConstEdgeArray edgeOf(model::System& system, uint32_t number) {
 struct Step {
   const char* location;  // the state's location (process 0)
   std::vector<ClockConstraint> zone;
-  int32_t edge;  // the edge of process 0 that entered it, -1 for none
+  int32_t edge;    // the edge of process 0 that entered it, -1 for none
+  int32_t source;  // the step it was reached from, -1 for none
 };
 
 struct Case {
@@ -51,24 +52,35 @@ TEST(DFSStack, ACycleClosesWhenItCanBeTakenForEver) {
   const Case cases[] = {
       {"the new state includes the one on the path",
        "clock x; process P() { state a; init a; trans a -> a { assign x = 0; }; } system P;",
-       {{"a", {atMost(1, 5)}, -1}, {"a", {atMost(1, 5)}, 0}},
+       {{"a", {atMost(1, 5)}, -1, -1}, {"a", {atMost(1, 5)}, 0, 0}},
        true},
       {"a loop without reset that needs no time (a zero-time cycle is still a cycle)",
        "clock x; process P() { state a; init a; trans a -> a { guard x >= 1; }; } system P;",
-       {{"a", {atMost(1, 5)}, -1}, {"a", {atLeast(1, 1), atMost(1, 5)}, 0}},
+       {{"a", {atMost(1, 5)}, -1, -1}, {"a", {atLeast(1, 1), atMost(1, 5)}, 0, 0}},
        true},
       {"each round needs time that the invariant does not leave",
        BOUNDED_LOOP,
-       {{"a", {difference(2, 1, 3), difference(1, 2, -1), atMost(2, 3)}, -1},
-        {"a", {difference(2, 1, 3), difference(1, 2, -2), atMost(2, 3)}, 0}},
+       {{"a", {difference(2, 1, 3), difference(1, 2, -1), atMost(2, 3)}, -1, -1},
+        {"a", {difference(2, 1, 3), difference(1, 2, -2), atMost(2, 3)}, 0, 0}},
        false},
       {"through two locations, back to a smaller zone",
        "clock x; process P() { state a { x <= 4 }, b { x <= 2 }; init a;"
        " trans a -> b { guard x >= 1; assign x = 0; }, b -> a { guard x >= 1; }; } system P;",
-       {{"a", {atMost(1, 4)}, -1},
-        {"b", {atMost(1, 2)}, 0},
-        {"a", {atLeast(1, 1), atMost(1, 4)}, 1}},
+       {{"a", {atMost(1, 4)}, -1, -1},
+        {"b", {atMost(1, 2)}, 0, 0},
+        {"a", {atLeast(1, 1), atMost(1, 4)}, 1, 1}},
        true},
+      // Two pieces of one successor lie one above the other on the stack, but the later one in
+      // time (pushed first) is not on the path of the earlier one: coming back to it is no
+      // cycle, whatever the zones.
+      {"a sibling piece is not an ancestor",
+       "clock x; process P() { state a { x <= 10 }, b; init a;"
+       " trans a -> b { guard x <= 5; }, b -> a { guard x > 5; }; } system P;",
+       {{"a", {atLeast(1, 6), atMost(1, 10)}, -1, -1},
+        {"a", {atMost(1, 5)}, -1, -1},
+        {"b", {atMost(1, 5)}, 0, 1},
+        {"a", {atLeast(1, 6), atMost(1, 10)}, 1, 2}},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,6 +100,7 @@ TEST(DFSStack, ACycleClosesWhenItCanBeTakenForEver) {
         while (system.getLocation(location)->name != step.location) ++location;
         s->setLocationIndex(0, location);
         s->traceId = traceId++;
+        stack.setSource(step.source < 0 ? DFSStack::NO_SOURCE : static_cast<uint32_t>(step.source));
         states.push_back(s);
         model::ConstEdgeArray edges = step.edge < 0 ? emptyEdgeArray() : edgeOf(system, step.edge);
         model::Transition item{s, edges};
