@@ -114,7 +114,7 @@ void DFSStack::pop() {
     model::GlobalState* state;
     ~Release() { state->release(); }
   } release{top.state};
-  if (passedList != nullptr) passedList->put(top.state);
+  if (passedList != nullptr && passedList->put(top.state)) ++passedCount;
 }
 
 void DFSStack::clear() {

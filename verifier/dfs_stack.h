@@ -57,6 +57,8 @@ public:
   uint32_t depth() const { return static_cast<uint32_t>(entries.size()); }
   // States pushed since construction.
   uint64_t getPushCount() const { return pushCount; }
+  // Popped states that the passed list took as new, since construction.
+  uint32_t getPassedCount() const { return passedCount; }
   // Removes the top entry (the stack must not be empty), puts its state into the passed list
   // and releases it.
   void pop();
@@ -106,6 +108,7 @@ private:
   std::vector<model::GlobalState*> keptAside;
   uint32_t source = NO_SOURCE;
   uint64_t pushCount = 0;
+  uint32_t passedCount = 0;
 
   // Buffers of closesCycle, kept from call to call.
   std::vector<Node> nodes;

@@ -51,6 +51,8 @@ bool LeadsToChecker::put(model::GlobalState* start) {
   return true;
 }
 
+uint64_t LeadsToChecker::getLivenessExploredCount() const { return inner->getExploredCount(); }
+
 bool LeadsToChecker::searchFrom(model::GlobalState* state) {
   // A query may hand on further φ-states after a counterexample stopped the search, before the
   // reachability loop looks at its flag again; they are not searched.

@@ -34,6 +34,9 @@ public:
   // Runs the reachability search from `start` (null: continue its stored exploration). True.
   bool put(model::GlobalState* start) override;
 
+  // States the liveness searches pushed since construction.
+  uint64_t getLivenessExploredCount() const;
+
 private:
   bool searchFrom(model::GlobalState* state);
 

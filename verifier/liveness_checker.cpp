@@ -146,4 +146,6 @@ bool LivenessChecker::put(model::GlobalState* start) {
 
 uint64_t LivenessChecker::getExploredCount() const { return dfsStack->getPushCount(); }
 
+uint32_t LivenessChecker::getStoredCount() const { return dfsStack->getPassedCount(); }
+
 }  // namespace verifier

@@ -66,6 +66,8 @@ public:
 
   // States pushed onto the depth-first stack since construction.
   uint64_t getExploredCount() const;
+  // States the passed list took as new since construction.
+  uint32_t getStoredCount() const;
 
 private:
   using TransitionFilter = pipeline::Filter<model::Transition, model::Transition>;

@@ -10,15 +10,20 @@
 #include "parser/ast/expression.h"
 #include "storage/list_factories.h"
 #include "storage/normalisation_registration.h"
+#include "storage/passed_list.h"
+#include "storage/storage_state_set.h"
 #include "verifier/checker_errors.h"
 #include "verifier/core/and_or_expr.h"
 #include "verifier/core/property_keys.h"
 #include "verifier/job_progress_filter.h"
+#include "verifier/leads_to_checker.h"
+#include "verifier/liveness_checker.h"
 #include "verifier/reachability_filter.h"
 #include "verifier/sorting_filter.h"
 #include "verifier/stop_sink.h"
 #include "verifier/successor_filters.h"
 #include "verifier/successor_to_global_state_filter.h"
+#include "verifier/trace_stop_sink.h"
 #include "verifier/trace_store_filter.h"
 
 namespace verifier {
@@ -232,10 +237,8 @@ void ModelChecker::check(AbstractJob& job) {
   case PROPERTY_INVARIANTLY:
   case PROPERTY_POSSIBLY: result = searchReachable(job, property); break;
   case PROPERTY_POTENTIALLY_ALWAYS:
-  case PROPERTY_EVENTUALLY:
-  case PROPERTY_LEADS_TO:
-    job.error("E[], A<> and leads-to properties cannot be checked yet");
-    break;
+  case PROPERTY_EVENTUALLY: result = searchLive(property); break;
+  case PROPERTY_LEADS_TO: result = searchLeadsTo(job, property); break;
   default: throw base::Bug("Unsupported property type.");
   }
 
@@ -313,8 +316,7 @@ void ModelChecker::prepareExploration(model::GlobalState* start,
   if (filter != nullptr) configuration->alias(FILTER_NORMALISATION, filter);
 }
 
-ModelChecker::SearchResult ModelChecker::searchReachable(AbstractJob& job,
-                                                         const TCTLExpressionRef& property) {
+ReachabilityFilter& ModelChecker::prepareReachability(AbstractJob& job) {
   if (!reachabilityFilter) {
     reachabilityFilter = std::make_unique<ReachabilityFilter>(*configuration);
     bool reuse = options.reuse != 0;
@@ -333,6 +335,12 @@ ModelChecker::SearchResult ModelChecker::searchReachable(AbstractJob& job,
   if (StatisticsCollector* statistics = job.getStatistics()) {
     search.setProperty(KEY_STATISTICS, statistics);
   }
+  return search;
+}
+
+ModelChecker::SearchResult ModelChecker::searchReachable(AbstractJob& job,
+                                                         const TCTLExpressionRef& property) {
+  ReachabilityFilter& search = prepareReachability(job);
 
   std::unique_ptr<StopSink> sink;
   switch (options.trace) {
@@ -369,6 +377,80 @@ ModelChecker::SearchResult ModelChecker::searchReachable(AbstractJob& job,
     result.first = found->traceId;
   }
   return result;
+}
+
+namespace {
+
+// The passed list of the liveness searches: what the storage settings ask for, except that the
+// over-approximating representation gets exact storage. A convex hull of explored zones covers
+// states that no explored state can stand in for, and a search that skipped them could miss
+// the only run it looks for while the verdict counts its "not found" as exact.
+storage::PassedList* createLivenessPassedList() {
+  if (storage::storageSettings().representation != REPRESENTATION_OVER) {
+    return storage::createPassedList();
+  }
+  auto* list = new storage::SimplePassedList<void const*>(new storage::StorageStateSet());
+  bool reduce = false;
+  list->setProperty(KEY_REDUCE, &reduce);
+  return list;
+}
+
+// The keys a liveness search needs besides its property.
+void configureLiveness(pipeline::Connectable& search, model::System& system,
+                       const TraceStoreRef& store, storage::NormalisationInfo& info) {
+  search.setProperty(KEY_PASSEDLISTFACTORY, reinterpret_cast<void*>(&createLivenessPassedList));
+  search.setProperty(KEY_SYSTEM, &system);
+  search.setProperty(KEY_TRACESTORE, store.get());
+  search.setProperty(KEY_EXPRESSION_INFO, &info);
+}
+
+}  // namespace
+
+ModelChecker::SearchResult ModelChecker::searchLive(const TCTLExpressionRef& property) {
+  LivenessChecker search(*configuration);
+  TraceStopSink sink(&search);
+  search.connect(&sink);
+  configureLiveness(search, *getSystem(), traceStore, normalisationInfo);
+  search.setProperty(KEY_EXPRESSION, property.get());
+  int32_t passedSize = options.passedSize;
+  search.setProperty(KEY_PASSEDSIZE, &passedSize);
+  search.initialise();
+  search.put(searchStart);
+  search.finish();
+
+  counts.explored = search.getExploredCount();
+  counts.stored = search.getStoredCount();
+  counts.reused = false;
+  return SearchResult{sink.found, sink.first, sink.second};
+}
+
+ModelChecker::SearchResult ModelChecker::searchLeadsTo(AbstractJob& job,
+                                                       const TCTLExpressionRef& property) {
+  ReachabilityFilter& reachability = prepareReachability(job);
+  LeadsToChecker search(reachability, *configuration);
+  TraceStopSink sink(&search);
+  search.connect(&sink);
+
+  struct FinishOnUnwind {
+    LeadsToChecker& search;
+    bool done = false;
+    ~FinishOnUnwind() {
+      if (!done) search.finish();
+    }
+  } finisher{search};
+  configureLiveness(search, *getSystem(), traceStore, normalisationInfo);
+  search.setProperty(KEY_EXPRESSION, property.get());
+  int32_t passedSize = options.passedSize;
+  search.setProperty(KEY_PASSEDSIZE, &passedSize);
+  search.initialise();
+  search.put(reused ? nullptr : searchStart);
+  finisher.done = true;
+  search.finish();
+
+  counts.explored = reachability.getExploredCount() + search.getLivenessExploredCount();
+  counts.stored = reachability.getStoredCount();
+  counts.reused = reused;
+  return SearchResult{sink.found, sink.first, sink.second};
 }
 
 }  // namespace verifier

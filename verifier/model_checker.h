@@ -54,7 +54,8 @@ public:
 
   // Decides the job's property and reports the verdict (and, when the options ask for one and
   // the answer is exact, the trace) to the job. Kinds 0 (A[]) and 1 (E<>) are decided by the
-  // reachability search; the other kinds are refused through the job's error. Throws
+  // reachability search, kinds 2 (E[]) and 3 (A<>) by the liveness search and kind 4
+  // (leads-to) by the leads-to search. Throws
   // SystemException "Representation not supported" for a representation outside 0 to 3,
   // "Need difference extrapolation for system with difference constraints" and "Cannot use LU
   // extrapolation for this property" when the extrapolation the options force cannot serve
@@ -89,8 +90,16 @@ private:
   // searchStart is the search's start state, unless the exploration is reused.
   void prepareExploration(model::GlobalState* start, const storage::NormalisationInfo& info,
                           bool luAllowed);
+  // The cached reachability search, created when there is none, with the settings of `job`.
+  ReachabilityFilter& prepareReachability(AbstractJob& job);
   // Runs the reachability search for `property` on behalf of `job`.
   SearchResult searchReachable(AbstractJob& job, const TCTLExpressionRef& property);
+  // Runs the liveness search for a run along which `property` holds for ever, from the
+  // search's start state (E[]; A<> arrives with its property negated).
+  SearchResult searchLive(const TCTLExpressionRef& property);
+  // Runs the leads-to search for `property`, the OrExpr of both sides, through the cached
+  // reachability search (continuing its exploration when it is reused).
+  SearchResult searchLeadsTo(AbstractJob& job, const TCTLExpressionRef& property);
   void dropExploration();
   // The filters only this checker makes: "progress-filter" and, for the random depth-first
   // order, "sorting-filter".

@@ -71,7 +71,10 @@ public:
   int32_t getType() override { return kind; }
   Quill::expression_t getFormula() override { return formula; }
   StatisticsCollector* getStatistics() override { return nullptr; }
-  void progress() override {}
+  // A job that fails while the search runs, as a client's cancellation would.
+  void progress() override {
+    if (failInProgress) throw std::runtime_error("cancelled");
+  }
   void initialState(model::GlobalState* state) override {
     model::GlobalState* initial = ZelkovaSystem::getActive()->getSystem()->createInitialState();
     state->copyFrom(*initial);
@@ -84,6 +87,7 @@ public:
   int32_t kind;
   int32_t status = 0;
   base::Ref<Trace> trace;
+  bool failInProgress = false;
 };
 
 // The verdict letter the server would write.
@@ -197,9 +201,12 @@ TEST(ReachabilitySearch, AFailedJobLeavesTheCheckerReady) {
   Parsed model(ROUTES);
   CheckerOptions options;
   options.reuse = 1;
+  options.progress = 1;
   base::Ref<ModelChecker> checker = new ModelChecker(model.system, options);
   EXPECT_EQ(verdict(*checker, model.system, "E<> P.m1"), "T");
-  EXPECT_THROW(verdict(*checker, model.system, "E[] P.s"), std::runtime_error);
+  base::Ref<TestJob> failing = new TestJob(model.system, "E<> P.g and n == 5");
+  failing->failInProgress = true;
+  EXPECT_THROW(checker->check(*failing), std::runtime_error);
   EXPECT_EQ(verdict(*checker, model.system, "E<> P.g"), "T");
   EXPECT_FALSE(checker->getLastSearchCounts().reused);
 }
