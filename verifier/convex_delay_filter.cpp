@@ -11,7 +11,9 @@
 namespace verifier {
 
 void ConvexDelayFilter::setProperty(const char* key, void* value) {
-  if (key == KEY_EXPRESSION) expression = static_cast<TCTLExpression*>(value);
+  if (key != KEY_EXPRESSION) return;
+  expression = static_cast<TCTLExpression*>(value);
+  discrete = expression && expression->isDiscrete();
 }
 
 bool ConvexDelayFilter::put(model::Transition* transition) {
@@ -24,7 +26,7 @@ bool ConvexDelayFilter::put(model::Transition* transition) {
         state->delay();
         // The delayed zone still holds the points that satisfied the property, so it cannot
         // come out empty here.
-        expression->evaluate(*state);
+        if (!discrete) expression->evaluate(*state);
       }
       keep = state->getSystem()->checkInvariants(*state);
     }

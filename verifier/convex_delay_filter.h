@@ -25,6 +25,7 @@ public:
 
 private:
   TCTLExpressionRef expression;
+  bool discrete = false;  // the property mentions no clock: delaying cannot change its value
 };
 
 }  // namespace verifier

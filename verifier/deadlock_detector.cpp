@@ -11,6 +11,7 @@
 #include "verifier/delay_filter.h"
 #include "verifier/enumerating_transition_filter.h"
 #include "verifier/new_successor_filter.h"
+#include "verifier/waiting_stack.h"
 
 namespace verifier {
 
@@ -96,12 +97,15 @@ bool DeadlockDetector::isDeadlocked(model::GlobalState& state) {
     }
   } reset{*this};
   current = &state;
-  currentMayDelay = mayDelay(state);
 
   transitionEdges.clear();
   transitionStarts.clear();
   transitionUnguarded.clear();
-  enumerator->put(&state);
+  if (transitionSource != nullptr) {
+    for (model::Transition t : transitionSource->newestOf(&state)) noteTransition(&t);
+  } else {
+    enumerator->put(&state);
+  }
   const auto edgesOf = [this](size_t k) {
     return model::ConstEdgeArray(transitionEdges.data() + transitionStarts[k]);
   };
@@ -124,6 +128,7 @@ bool DeadlockDetector::isDeadlocked(model::GlobalState& state) {
   // What no transition can ever leave from: subtract, for every transition, the part of the
   // zone from which it is enabled after some delay (the successors are taken from the delayed
   // zone, and their enabling zones widened to their past where time may pass).
+  currentMayDelay = mayDelay(state);
   StateGuard delayed(state.clone());
   model::GlobalState* future = delayed.get();
   if (currentMayDelay) {

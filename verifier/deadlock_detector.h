@@ -24,6 +24,8 @@
 
 namespace verifier {
 
+class WaitingStack;
+
 class DeadlockDetector final : public pipeline::CompoundFilter<model::Transition, TraceIdPair> {
 public:
   DeadlockDetector();
@@ -41,6 +43,11 @@ public:
   // Requires the system, the property, initialise, and the diagram package set up for the
   // state's clocks; the state must satisfy the property (the delay filters see to that).
   bool isDeadlocked(model::GlobalState& state);
+
+  // Takes the transitions of each state from the newest entries of `stack` instead of
+  // enumerating them again: the liveness search enumerates every new state into its waiting
+  // stack before it asks the detector. Null: enumerate.
+  void takeTransitionsFrom(const WaitingStack* stack) { transitionSource = stack; }
 
   // How many states needed diagrams since construction; for tests and benchmarks.
   uint64_t getDiagramStates() const { return diagramStates; }
@@ -60,10 +67,11 @@ private:
   TCTLExpressionRef negated;
   pipeline::Sink<model::GlobalState>* enumerator = nullptr;
   pipeline::Sink<model::Transition>* successors = nullptr;
+  const WaitingStack* transitionSource = nullptr;
 
   // During isDeadlocked only.
   model::GlobalState* current = nullptr;
-  bool currentMayDelay = false;
+  bool currentMayDelay = false;  // computed once the probes have not settled the question
   Remaining remaining = Remaining::WHOLE;
   CDDHandle accumulator;
   bool probing = false;           // successors go to probeUnguarded instead of subtractEnabled

@@ -62,13 +62,18 @@ LivenessChecker::LivenessChecker(const FilterConfiguration& configuration) {
   convexDelay = new ConvexDelayFilter;
   members.add(convexDelay);
 
-  // The fixed part of the wiring; what depends on the settings is done by initialise.
+  // The fixed part of the wiring; what depends on the settings is done by initialise. A new
+  // state's transitions are queued before the detectors look at it, so that the deadlock
+  // detector finds them on the waiting stack rather than enumerating them a second time; the
+  // detectors still report after the depth-first stack and in their own order, and a report
+  // empties the waiting stack.
   fanOut->connect(dfsStack);
+  fanOut->connect(toState);
   fanOut->connect(deadlockDetector);
   fanOut->connect(unboundednessDetector);
-  fanOut->connect(toState);
   toState->connect(transitionFilter);
   transitionFilter->connect(waitingStack);
+  deadlockDetector->takeTransitionsFrom(waitingStack);
 }
 
 LivenessChecker::~LivenessChecker() = default;

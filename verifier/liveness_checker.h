@@ -8,8 +8,8 @@
 // identifiers, which stops the search.
 //
 //   successor -> [trace store] -> delay (convex or restricted) -> [normalisation] -> fan-out
-//   fan-out -> depth-first stack, deadlock detector, unboundedness detector, and
-//              state -> transition enumeration -> waiting stack
+//   fan-out -> depth-first stack, state -> transition enumeration -> waiting stack,
+//              deadlock detector, unboundedness detector
 //
 // States whose exploration is finished go to a passed list, which lives as long as the
 // checker, so that several searches from different start states (leads-to) share it. The

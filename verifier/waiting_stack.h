@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "model/transition.h"
@@ -20,6 +21,14 @@ public:
   bool get(model::Transition& transition) override;
 
   uint32_t size() const { return static_cast<uint32_t>(items.size()); }
+  // The newest transitions that leave `state`, oldest of them first: right after the state's
+  // enumeration, all of its transitions. No other run can be confused with it, since every
+  // state referenced here is alive and so has an address of its own.
+  std::span<const model::Transition> newestOf(const model::GlobalState* state) const {
+    size_t first = items.size();
+    while (first > 0 && items[first - 1].state == state) --first;
+    return {items.data() + first, items.size() - first};
+  }
   // Drops every transition; the states are not touched.
   void clear() { items.clear(); }
 
