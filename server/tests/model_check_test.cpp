@@ -10,85 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "server/tests/server_session.h"
+#include "server/tests/check_session.h"
 #include "testing/oracle/brute_force.h"
 #include "testing/oracle/network_xml.h"
 #include "testing/oracle/random_network.h"
 
 namespace {
 
-using server::test::runSession;
-
-const std::string GREETING = "ok\n.\n";
-
-// A small network written as the model document the server reads. Locations and edges are
-// numbered in the order given; the first location is the initial one.
-struct Location {
-  const char* name;
-  const char* invariant = "";
-  const char* flag = "";  // "", "committed" or "urgent"
-};
-struct Edge {
-  uint32_t source;
-  uint32_t target;
-  const char* guard = "";
-  const char* sync = "";
-  const char* assign = "";
-};
-struct Template {
-  const char* name;
-  std::vector<Location> locations;
-  std::vector<Edge> edges;
-};
-struct Model {
-  const char* declarations;
-  std::vector<Template> templates;
-};
-
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '<') {
-      out += "&lt;";
-    } else if (c == '>') {
-      out += "&gt;";
-    } else if (c == '&') {
-      out += "&amp;";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::string label(const char* kind, const char* text) {
-  if (*text == '\0') return "";
-  return std::string("<label kind=\"") + kind + "\">" + escaped(text) + "</label>";
-}
-
-std::string document(const Model& model) {
-  std::string out = "<nta><declaration>" + escaped(model.declarations) + "</declaration>";
-  std::string system = "system ";
-  for (const Template& t : model.templates) {
-    out += std::string("<template><name>") + t.name + "</name>";
-    for (size_t k = 0; k < t.locations.size(); ++k) {
-      const Location& l = t.locations[k];
-      out += "<location id=\"l" + std::to_string(k) + "\"><name>" + l.name + "</name>" +
-             label("invariant", l.invariant);
-      if (*l.flag != '\0') out += std::string("<") + l.flag + "/>";
-      out += "</location>";
-    }
-    out += "<init ref=\"l0\"/>";
-    for (const Edge& e : t.edges) {
-      out += "<transition><source ref=\"l" + std::to_string(e.source) + "\"/><target ref=\"l" +
-             std::to_string(e.target) + "\"/>" + label("guard", e.guard) +
-             label("synchronisation", e.sync) + label("assignment", e.assign) + "</transition>";
-    }
-    out += "</template>";
-    system += std::string(t.name) + (&t == &model.templates.back() ? ";" : ", ");
-  }
-  return out + "<system>" + system + "</system></nta>";
-}
+using namespace server::test;
 
 // One process; clock y is never reset, so y - x is the time at which x was last reset.
 const Model CHAIN = {"clock x, y; int n; int arr[2];",
@@ -109,159 +38,6 @@ const Model SYNC = {"chan c; clock x; int k;",
 const Model ROUTES = {
     "clock x;",
     {{"P", {{"s"}, {"m1"}, {"m2"}, {"g"}}, {{0, 3, "x >= 10"}, {0, 1}, {1, 2}, {2, 3}}}}};
-
-std::string install(const Model& model) { return "newXMLSystem2\n" + document(model) + "\n.\n"; }
-
-std::string options(int representation, int order, int trace, int reduction, bool reuse) {
-  std::ostringstream out;
-  out << "setOptions\nrepresentation " << representation << "\norder " << order << "\ntrace "
-      << trace << "\nreduction " << reduction << "\nreuse " << (reuse ? 1 : 0) << "\n.\n";
-  return out.str();
-}
-
-std::string check(const std::string& property) { return "modelCheck\n" + property + "\n.\n"; }
-
-// Reads the replies of a session one line at a time.
-class Reader {
-public:
-  explicit Reader(std::string text) : in(std::move(text)) {}
-  std::string line() {
-    std::string l;
-    if (!std::getline(in, l)) ADD_FAILURE() << "the reply ended early";
-    return l;
-  }
-  bool atEnd() { return in.peek() == std::char_traits<char>::eof(); }
-
-private:
-  std::istringstream in;
-};
-
-// The discrete part of a state text: the location numbers and the integer values.
-struct StateText {
-  std::vector<uint32_t> locations;
-  std::vector<std::string> constraints;  // "i j v" lines of the zone
-  std::vector<int32_t> values;
-};
-
-StateText readState(Reader& reader) {
-  StateText state;
-  for (std::string l = reader.line(); l != "."; l = reader.line()) {
-    state.locations.push_back(static_cast<uint32_t>(std::stoul(l)));
-  }
-  for (std::string l = reader.line(); l != "."; l = reader.line()) {
-    const std::string j = reader.line(), v = reader.line();
-    state.constraints.push_back(l + " " + j + " " + v);
-    EXPECT_EQ(reader.line(), ".");
-  }
-  for (std::string l = reader.line(); l != "."; l = reader.line())
-    state.values.push_back(std::stoi(l));
-  return state;
-}
-
-struct Step {
-  std::vector<std::pair<uint32_t, uint32_t>> edges;  // (process, edge number from 1)
-  StateText state;
-};
-
-struct Trace {
-  int32_t length = -1;  // -1: no trace
-  int32_t loopLength = 0;
-  StateText first;
-  std::vector<Step> steps;
-};
-
-// One modelCheck reply: the verdict letter and the trace section.
-struct Verdict {
-  std::string letter;
-  Trace trace;
-};
-
-Verdict readVerdict(Reader& reader) {
-  Verdict verdict;
-  EXPECT_EQ(reader.line(), "ok");
-  verdict.letter = reader.line();
-  const std::string header = reader.line();
-  if (header == "-1 0 ") return verdict;
-  std::istringstream numbers(header);
-  numbers >> verdict.trace.length >> verdict.trace.loopLength;
-  verdict.trace.first = readState(reader);
-  for (int32_t k = 0; k < verdict.trace.length; ++k) {
-    Step step;
-    const int count = std::stoi(reader.line());
-    for (int e = 0; e < count; ++e) {
-      std::istringstream edge(reader.line());
-      uint32_t process = 0, number = 0;
-      edge >> process >> number;
-      step.edges.emplace_back(process, number);
-    }
-    EXPECT_EQ(reader.line(), ".");
-    step.state = readState(reader);
-    verdict.trace.steps.push_back(step);
-  }
-  EXPECT_EQ(reader.line(), ".");
-  return verdict;
-}
-
-// Every step takes edges that leave the locations of the previous state and enter those of the
-// next one; processes without an edge stay where they are.
-void expectTraceFollowsModel(const Model& model, const Trace& trace) {
-  ASSERT_GE(trace.length, 0);
-  EXPECT_EQ(static_cast<size_t>(trace.length), trace.steps.size());
-  std::vector<uint32_t> at(model.templates.size(), 0);
-  EXPECT_EQ(trace.first.locations, at);
-  for (const Step& step : trace.steps) {
-    ASSERT_FALSE(step.edges.empty());
-    for (const auto& [process, number] : step.edges) {
-      ASSERT_LT(process, model.templates.size());
-      const std::vector<Edge>& edges = model.templates[process].edges;
-      ASSERT_GE(number, 1u);
-      ASSERT_LE(number, edges.size());
-      EXPECT_EQ(edges[number - 1].source, at[process]) << "process " << process;
-      at[process] = edges[number - 1].target;
-    }
-    EXPECT_EQ(step.state.locations, at);
-  }
-}
-
-// The replies after the greeting; the server must have ended normally.
-std::string session(const std::string& commands) {
-  const auto result = runSession(commands);
-  EXPECT_EQ(result.exitStatus, 0) << result.output << result.errorOutput;
-  if (result.output.size() < GREETING.size()) return "";
-  return result.output.substr(GREETING.size());
-}
-
-const std::string OPTIONS_OK = "ok\n.\n";
-const std::string INSTALLED_PREFIX = "ok\n";
-
-// Runs the properties against the model document under the options and returns the verdicts.
-std::vector<Verdict> verdicts(const std::string& model, const std::string& optionText,
-                              const std::vector<std::string>& properties) {
-  std::string commands = optionText + "newXMLSystem2\n" + model + "\n.\n";
-  for (const std::string& p : properties) commands += check(p);
-  const std::string replies = session(commands);
-  Reader reader(replies);
-  EXPECT_EQ(reader.line(), "ok");  // setOptions
-  EXPECT_EQ(reader.line(), ".");
-  EXPECT_EQ(reader.line(), "ok");
-  EXPECT_EQ(reader.line(), ".");  // no errors or warnings
-  EXPECT_EQ(reader.line(), "1");
-  reader.line();  // variables
-  reader.line();  // clocks
-  // Processes: a name, the template's name and parameter lines up to "."; a "." ends the list.
-  for (std::string name = reader.line(); name != "." && !reader.atEnd(); name = reader.line()) {
-    for (std::string l = reader.line(); l != "."; l = reader.line()) {}
-  }
-  std::vector<Verdict> result;
-  for (size_t k = 0; k < properties.size(); ++k) result.push_back(readVerdict(reader));
-  EXPECT_TRUE(reader.atEnd()) << replies;
-  return result;
-}
-
-std::vector<Verdict> verdicts(const Model& model, const std::string& optionText,
-                              const std::vector<std::string>& properties) {
-  return verdicts(document(model), optionText, properties);
-}
 
 struct VerdictCase {
   const char* property;
@@ -475,7 +251,7 @@ TEST(ModelCheck, ATraceFromAnotherStartIsRefused) {
   EXPECT_NE(replies.find("error\n"), std::string::npos) << replies;
 }
 
-// The reachability properties of an example's query file with their expected verdicts: each
+// The properties of an example's query file with their expected verdicts: each
 // property stands on one line before "// expect true" or "// expect false".
 std::vector<std::pair<std::string, std::string>> exampleQueries(const std::string& name) {
   std::ifstream file(std::string(ZK_EXAMPLES_DIR) + "/" + name + ".q");
@@ -485,7 +261,6 @@ std::vector<std::pair<std::string, std::string>> exampleQueries(const std::strin
     if (mark == std::string::npos) continue;
     std::string property = line.substr(0, mark);
     property.erase(property.find_last_not_of(' ') + 1);
-    if (property.rfind("E<>", 0) != 0 && property.rfind("A[]", 0) != 0) continue;
     const bool holds = line.compare(mark + 10, 4, "true") == 0;
     queries.emplace_back(property, holds ? "T" : "F");
   }
@@ -500,7 +275,7 @@ std::string readExample(const std::string& name) {
 }
 
 TEST(ModelCheck, ExampleModelsGiveTheirExpectedVerdicts) {
-  for (const char* name : {"fischer", "train-gate", "csmacd"}) {
+  for (const char* name : {"fischer", "train-gate", "csmacd", "features"}) {
     const auto queries = exampleQueries(name);
     ASSERT_FALSE(queries.empty()) << name;
     // Every order with the compact representation, and the plain one breadth first.
