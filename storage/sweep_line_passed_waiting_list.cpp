@@ -54,15 +54,17 @@ template <class T> SweepLinePassedWaitingList<T>::~SweepLinePassedWaitingList() 
 template <class T> void SweepLinePassedWaitingList<T>::initialise() {
   for (ProgressLayer& layer : layers) {
     layer.order->initialise();
-    layer.set->initialise();
+    if (layer.set) layer.set->initialise();
   }
+  for (auto& set : spareSets) set->initialise();
 }
 
 template <class T> void SweepLinePassedWaitingList<T>::finish() {
   for (ProgressLayer& layer : layers) {
     layer.order->finish();
-    layer.set->finish();
+    if (layer.set) layer.set->finish();
   }
+  for (auto& set : spareSets) set->finish();
 }
 
 template <class T> void SweepLinePassedWaitingList<T>::setProperty(const char* key, void* value) {
@@ -70,8 +72,9 @@ template <class T> void SweepLinePassedWaitingList<T>::setProperty(const char* k
   setPrototype->setProperty(key, value);
   for (ProgressLayer& layer : layers) {
     layer.order->setProperty(key, value);
-    layer.set->setProperty(key, value);
+    if (layer.set) layer.set->setProperty(key, value);
   }
+  for (auto& set : spareSets) set->setProperty(key, value);
 }
 
 template <class T> void SweepLinePassedWaitingList<T>::computeProgress(model::GlobalState& state) {
@@ -120,6 +123,7 @@ template <class T> bool SweepLinePassedWaitingList<T>::put(model::GlobalState* s
     traceSweep("inserting ", &progress);
     layer = layers.insert(layer, makeLayer(progress));
   }
+  if (!layer->set) layer->set = takeSet();
   T key{};
   const uint32_t before = layer->set->size();
   const int32_t result = layer->set->add(*state, true, key, !ahead);
@@ -130,6 +134,12 @@ template <class T> bool SweepLinePassedWaitingList<T>::put(model::GlobalState* s
 
 template <class T> bool SweepLinePassedWaitingList<T>::advance(GlobalStateReference*& reference) {
   while (currentLayer != layers.end()) {
+    if (!currentLayer->set) {
+      // Passed before, with nothing kept and nothing put since: nothing waits here.
+      if (++currentLayer == layers.end()) return false;
+      traceSweep("advancing to ", &currentLayer->key);
+      continue;
+    }
     StateSet<T>& set = *currentLayer->set;
     T key{};
     if (currentLayer->order->pop(key)) {
@@ -142,10 +152,12 @@ template <class T> bool SweepLinePassedWaitingList<T>::advance(GlobalStateRefere
       set.unlock(key);
       continue;
     }
-    // The layer is done: keep only what waits or must persist, and move on.
+    // The layer is done: keep only what waits or must persist, and move on. A set left empty
+    // serves the next layer that needs one.
     const uint32_t before = set.size();
     set.clear();
     countHeld(before, set.size());
+    if (set.size() == 0) spareSets.push_back(std::move(currentLayer->set));
     if (++currentLayer == layers.end()) return false;
     traceSweep("advancing to ", &currentLayer->key);
   }
@@ -193,11 +205,20 @@ template <class T> void SweepLinePassedWaitingList<T>::release(bool discard) {
 template <class T>
 typename SweepLinePassedWaitingList<T>::ProgressLayer
 SweepLinePassedWaitingList<T>::makeLayer(const std::vector<int32_t>& key) {
-  ProgressLayer layer{key, std::unique_ptr<StateOrder<T>>(orderPrototype->cloneEmpty()),
-                      std::unique_ptr<StateSet<T>>(setPrototype->cloneEmpty())};
+  ProgressLayer layer{key, std::unique_ptr<StateOrder<T>>(orderPrototype->cloneEmpty()), takeSet()};
   layer.order->initialise();
-  layer.set->initialise();
   return layer;
+}
+
+template <class T> std::unique_ptr<StateSet<T>> SweepLinePassedWaitingList<T>::takeSet() {
+  if (!spareSets.empty()) {
+    std::unique_ptr<StateSet<T>> set = std::move(spareSets.back());
+    spareSets.pop_back();
+    return set;
+  }
+  std::unique_ptr<StateSet<T>> set(setPrototype->cloneEmpty());
+  set->initialise();
+  return set;
 }
 
 template <class T> void SweepLinePassedWaitingList<T>::countHeld(uint32_t before, uint32_t after) {
@@ -211,6 +232,7 @@ template <class T> void SweepLinePassedWaitingList<T>::dropLayers() {
     while (layer.order->pop(key)) layer.set->unlock(key);
   }
   layers.clear();
+  spareSets.clear();
 }
 
 template <class T> void SweepLinePassedWaitingList<T>::clear() {

@@ -12,6 +12,11 @@
 // it; the first layer is the initial one, whose key (all PROGRESS_UNDEFINED) dominates every
 // clamped value and which only the first sweep explores. The list owns its prototypes and
 // layers; it keeps no set of passed states (storedCount is 0), so it cannot enumerate.
+//
+// A state set has a fixed cost of its own (its hash tables), which would make memory grow with
+// the number of layers. A passed layer left with no persistent state therefore hands its empty
+// set to a spare list, from which new layers take their sets, and gets one back only when a
+// regress state lands in it; so the sets alive are those of the layers that hold states.
 
 #include <list>
 #include <memory>
@@ -65,7 +70,7 @@ private:
   struct ProgressLayer {
     std::vector<int32_t> key;
     std::unique_ptr<StateOrder<T>> order;
-    std::unique_ptr<StateSet<T>> set;
+    std::unique_ptr<StateSet<T>> set;  // null while a passed layer holds no state
   };
   using Layers = std::list<ProgressLayer>;
   using LayerPos = typename Layers::iterator;
@@ -78,9 +83,11 @@ private:
   // Takes the next stored waiting state from the current layer on, clearing and passing every
   // layer that runs empty; false at the end of the sweep.
   bool advance(GlobalStateReference*& reference);
-  // A new layer with empty clones of the prototypes, already initialised, so that layers made
-  // after the list's initialise work as well as those made before.
+  // A new layer with an empty order and set, already initialised, so that layers made after the
+  // list's initialise work as well as those made before.
   ProgressLayer makeLayer(const std::vector<int32_t>& key);
+  // An empty, initialised set: a spare one, else a clone of the prototype.
+  std::unique_ptr<StateSet<T>> takeSet();
   // Unlocks every waiting key and destroys every layer.
   void dropLayers();
   // Accounts for a change of a layer set's size from `before` to `after`.
@@ -91,6 +98,7 @@ private:
   std::vector<compiler::ExpressionRef> measures;
   Layers layers;
   LayerPos currentLayer;
+  std::vector<std::unique_ptr<StateSet<T>>> spareSets;  // empty, initialised
   T current{};
   std::vector<int32_t> progress;  // the progress value of the state being put
   bool outstanding = false;       // a reference was handed out and not yet released

@@ -238,6 +238,35 @@ TEST_F(SweepLineTest, PeakHeldCountsAllLayersTogether) {
   EXPECT_EQ(list->peakHeldCount(), 1u);
 }
 
+// A state set that counts how many sets were made from it, so that a test sees the fixed cost
+// that layers pay.
+class CountingStateSet final : public SharedStateSet {
+public:
+  explicit CountingStateSet(int* made) : made(made) { ++*made; }
+  StateSet* cloneEmpty() override { return new CountingStateSet(made); }
+
+private:
+  int* made;
+};
+
+// A long sweep over many progress values keeps sets alive only for the layers that hold
+// states: passed layers hand theirs on. A regress into a passed layer gets a set again, and the
+// state it brings is explored in the next sweep.
+TEST_F(SweepLineTest, PassedLayersHandTheirSetsOn) {
+  int made = 0;
+  SweepLine list(new QueueOrder<void const*>(), new CountingStateSet(&made), byInteger());
+  list.put(make(0, 0, 0, 1));
+  for (int32_t value = 0; value < 200; ++value) {
+    ASSERT_EQ(next(list), std::make_pair(0u, value));
+    list.put(make(0, value + 1, 0, 1));  // the successor in the next layer
+  }
+  EXPECT_LE(made, 4);  // the prototype, the initial layer's set and two in turn
+  EXPECT_TRUE(list.put(make(1, 100, 0, 1)));  // a regress into the passed layer (100)
+  EXPECT_EQ(next(list), std::make_pair(0u, 200));
+  EXPECT_EQ(next(list), std::make_pair(1u, 100));
+  EXPECT_FALSE(list.put(make(1, 100, 0, 1)));  // kept there, marked
+}
+
 TEST_F(SweepLineTest, EnumerationAndPassedStatesAreRefused) {
   auto list = sweepLine(byInteger());
   for (auto call : {std::function<void()>([&] { delete list->enumerate(); }),
