@@ -253,14 +253,7 @@ TEST(VerifyCommand, ExampleQueryFilesGiveTheirExpectedVerdicts) {
     ASSERT_EQ(doc["properties"].size(), expected.size()) << r.errorOutput;
     for (const json& p : doc["properties"]) {
       SCOPED_TRACE(p["property"].get<std::string>());
-      const std::string verdict = p["verdict"];
-      // Until the liveness searches are in the engine it refuses E[], A<> and leads-to; those
-      // properties are checked here as soon as it gives them a verdict.
-      if (verdict == "error" && p["errors"][0]["message"].get<std::string>().find(
-                                    "cannot be checked yet") != std::string::npos) {
-        continue;
-      }
-      EXPECT_EQ(verdict, expected.at(p["line"].get<int>()));
+      EXPECT_EQ(p["verdict"], expected.at(p["line"].get<int>()));
     }
   }
 }
