@@ -137,8 +137,8 @@ void printReadableTrace(std::ostream& out, const verifier::JobTrace& trace) {
   assert(trace.path.outcome == verifier::REPLAY_FOUND && "only a replayed trace can be printed");
   out << "Trace: " << trace.length << (trace.length == 1 ? " transition" : " transitions");
   if (trace.secondLength > 0) {
-    out << ", from state " << trace.length - trace.secondLength << " on a cycle of "
-        << trace.secondLength;
+    out << "; the last " << trace.secondLength << " form a cycle from state "
+        << trace.length - trace.secondLength;
   }
   out << '\n';
   int32_t step = 0;

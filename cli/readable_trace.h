@@ -23,9 +23,9 @@ std::string zoneText(model::GlobalState& state);
 // variables) and "  clocks: ...".
 void printReadableState(std::ostream& out, model::GlobalState& state);
 
-// A replayed trace: a header with the number of transitions (and of those that form the cycle
-// of a liveness counterexample), "State 0:", then for each step "Transition K:" with one line
-// per edge and "State K:". Precondition: trace.path.outcome is REPLAY_FOUND.
+// A replayed trace: a header with the number of transitions (and which of them form the cycle
+// of a liveness witness or counterexample), "State 0:", then for each step "Transition K:" with
+// one line per edge and "State K:". Precondition: trace.path.outcome is REPLAY_FOUND.
 void printReadableTrace(std::ostream& out, const verifier::JobTrace& trace);
 
 }  // namespace cli

@@ -184,25 +184,6 @@ TEST(VerifyCommand, JsonDocumentCarriesEveryPropertyAndTheOptions) {
   }
 }
 
-TEST(VerifyCommand, ReadableTraceNamesEdgesLocationsValuesAndClocks) {
-  const VerifierResult r = runVerifier({twoModel(), "--query", "E<> Q.done", "--trace", "some"});
-  ASSERT_EQ(r.exitStatus, 0) << r.errorOutput;
-  const size_t start = r.output.find("Trace:");
-  ASSERT_NE(start, std::string::npos) << r.output;
-  EXPECT_EQ(r.output.substr(start), "Trace: 1 transition\n"
-                                    "State 0:\n"
-                                    "  locations: P.idle Q.wait\n"
-                                    "  variables: n = 0\n"
-                                    "  clocks: P.x == Q.y, P.x <= 4\n"
-                                    "Transition 1:\n"
-                                    "  P: idle -> busy, guard x >= 2, sync go!, update n := n + 1\n"
-                                    "  Q: wait -> done, sync go?, update y := 0\n"
-                                    "State 1:\n"
-                                    "  locations: P.busy Q.done\n"
-                                    "  variables: n = 1\n"
-                                    "  clocks: P.x - Q.y <= 4, P.x - Q.y >= 2\n");
-}
-
 TEST(VerifyCommand, WireTraceIsTheServersTraceText) {
   for (const char* property : {"E<> Q.done", "A[] n == 0"}) {
     SCOPED_TRACE(property);
@@ -282,6 +263,57 @@ const char* const COUNTER = R"(<nta>
 progress { i; }</system>
 </nta>
 )";
+
+TEST(VerifyCommand, ReadableTraceNamesEdgesLocationsValuesAndClocks) {
+  const std::string counter = writeTempFile("counter-trace.xml", COUNTER);
+  struct Case {
+    std::string model;
+    const char* property;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {twoModel(), "E<> Q.done",
+       "Trace: 1 transition\n"
+       "State 0:\n"
+       "  locations: P.idle Q.wait\n"
+       "  variables: n = 0\n"
+       "  clocks: P.x == Q.y, P.x <= 4\n"
+       "Transition 1:\n"
+       "  P: idle -> busy, guard x >= 2, sync go!, update n := n + 1\n"
+       "  Q: wait -> done, sync go?, update y := 0\n"
+       "State 1:\n"
+       "  locations: P.busy Q.done\n"
+       "  variables: n = 1\n"
+       "  clocks: P.x - Q.y <= 4, P.x - Q.y >= 2\n"},
+      // A liveness witness: the header says where its cycle starts.
+      {counter, "E[] P.A or P.B",
+       "Trace: 2 transitions; the last 2 form a cycle from state 0\n"
+       "State 0:\n"
+       "  locations: P.A Q.C\n"
+       "  variables: i = 0\n"
+       "  clocks: P.x == Q.y, P.x <= 2\n"
+       "Transition 1:\n"
+       "  Q: C -> D, update y := 0\n"
+       "State 1:\n"
+       "  locations: P.A Q.D\n"
+       "  variables: i = 0\n"
+       "  clocks: P.x <= 2, P.x - Q.y >= 0\n"
+       "Transition 2:\n"
+       "  Q: D -> C, update y := 0\n"
+       "State 2:\n"
+       "  locations: P.A Q.C\n"
+       "  variables: i = 0\n"
+       "  clocks: P.x <= 2, P.x - Q.y >= 0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.property);
+    const VerifierResult r = runVerifier({c.model, "--query", c.property, "--trace", "some"});
+    ASSERT_EQ(r.exitStatus, 0) << r.errorOutput;
+    const size_t start = r.output.find("Trace:");
+    ASSERT_NE(start, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.substr(start), c.trace);
+  }
+}
 
 TEST(VerifyCommand, SweepLineGivesTheSameVerdictsHoldingFewerStates) {
   const std::string model = writeTempFile("counter.xml", COUNTER);
