@@ -96,6 +96,10 @@ void LivenessChecker::setProperty(const char* key, void* value) {
     }
   } else if (key == KEY_TRACESTORE) {
     traceWanted = value != nullptr;
+  } else if (key == KEY_JOB) {
+    job = static_cast<AbstractJob*>(value);
+  } else if (key == KEY_SILENT) {
+    silent = *static_cast<bool*>(value);
   }
 }
 
@@ -141,6 +145,7 @@ bool LivenessChecker::put(model::GlobalState* start) {
     // The transitions above this one belonged to states whose exploration is now complete.
     while (dfsStack->topState() != pending.state) dfsStack->pop();
     dfsStack->setSource(dfsStack->depth() - 1);
+    if (job != nullptr && !silent) job->progress();
     model::Transition item{pending.state->clone(), pending.edges};
     successorFilter->put(&item);
   }

@@ -23,6 +23,7 @@
 #include "pipeline/compound_filter.h"
 #include "pipeline/forks.h"
 #include "storage/passed_list.h"
+#include "verifier/core/abstract_job.h"
 #include "verifier/core/filter_configuration.h"
 #include "verifier/trace_stop_sink.h"
 
@@ -50,8 +51,10 @@ public:
   // Forwards every key to the members first, then reacts to "old-marlin:STOP" (ends the
   // search), "old-marlin:EXPRESSION" (ψ: the convex delay filter when it is a constraint,
   // otherwise the restricted one), "old-marlin:PASSEDLISTFACTORY" (creates the passed list
-  // once and announces it to the members as "old-marlin:PASSEDLIST") and
-  // "old-marlin:TRACESTORE" (whether transitions are recorded).
+  // once and announces it to the members as "old-marlin:PASSEDLIST"),
+  // "old-marlin:TRACESTORE" (whether transitions are recorded), "old-marlin:JOB" and
+  // "old-marlin:SILENT" (unless silent, the job's progress is called for every transition
+  // expanded, as the reachability search does; the job may end the search by throwing).
   void setProperty(const char* key, void* value) override;
   // Wires the chain for the current settings, then initialises the members. Throws base::Bug
   // without a successor filter or a property.
@@ -88,6 +91,8 @@ private:
   TransitionFilter* delayFilter = nullptr;
   bool stop = false;
   bool traceWanted = false;
+  AbstractJob* job = nullptr;  // not owned; told about progress unless silent
+  bool silent = true;
 };
 
 }  // namespace verifier

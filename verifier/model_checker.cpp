@@ -237,7 +237,7 @@ void ModelChecker::check(AbstractJob& job) {
   case PROPERTY_INVARIANTLY:
   case PROPERTY_POSSIBLY: result = searchReachable(job, property); break;
   case PROPERTY_POTENTIALLY_ALWAYS:
-  case PROPERTY_EVENTUALLY: result = searchLive(property); break;
+  case PROPERTY_EVENTUALLY: result = searchLive(job, property); break;
   case PROPERTY_LEADS_TO: result = searchLeadsTo(job, property); break;
   default: throw base::Bug("Unsupported property type.");
   }
@@ -395,22 +395,29 @@ storage::PassedList* createLivenessPassedList() {
   return list;
 }
 
-// The keys a liveness search needs besides its property.
+// The keys a liveness search needs besides its property. With progress reports on, the job
+// hears of every transition expanded, which is also where a front end can stop the search.
 void configureLiveness(pipeline::Connectable& search, model::System& system,
-                       const TraceStoreRef& store, storage::NormalisationInfo& info) {
+                       const TraceStoreRef& store, storage::NormalisationInfo& info,
+                       AbstractJob& job, bool progress) {
   search.setProperty(KEY_PASSEDLISTFACTORY, reinterpret_cast<void*>(&createLivenessPassedList));
   search.setProperty(KEY_SYSTEM, &system);
   search.setProperty(KEY_TRACESTORE, store.get());
   search.setProperty(KEY_EXPRESSION_INFO, &info);
+  bool silent = !progress;
+  search.setProperty(KEY_SILENT, &silent);
+  search.setProperty(KEY_JOB, &job);
 }
 
 }  // namespace
 
-ModelChecker::SearchResult ModelChecker::searchLive(const TCTLExpressionRef& property) {
+ModelChecker::SearchResult ModelChecker::searchLive(AbstractJob& job,
+                                                    const TCTLExpressionRef& property) {
   LivenessChecker search(*configuration);
   TraceStopSink sink(&search);
   search.connect(&sink);
-  configureLiveness(search, *getSystem(), traceStore, normalisationInfo);
+  configureLiveness(search, *getSystem(), traceStore, normalisationInfo, job,
+                    options.progress != 0);
   search.setProperty(KEY_EXPRESSION, property.get());
   int32_t passedSize = options.passedSize;
   search.setProperty(KEY_PASSEDSIZE, &passedSize);
@@ -420,6 +427,7 @@ ModelChecker::SearchResult ModelChecker::searchLive(const TCTLExpressionRef& pro
 
   counts.explored = search.getExploredCount();
   counts.stored = search.getStoredCount();
+  counts.peakHeld = counts.stored;
   counts.reused = false;
   return SearchResult{sink.found, sink.first, sink.second};
 }
@@ -438,7 +446,8 @@ ModelChecker::SearchResult ModelChecker::searchLeadsTo(AbstractJob& job,
       if (!done) search.finish();
     }
   } finisher{search};
-  configureLiveness(search, *getSystem(), traceStore, normalisationInfo);
+  configureLiveness(search, *getSystem(), traceStore, normalisationInfo, job,
+                    options.progress != 0);
   search.setProperty(KEY_EXPRESSION, property.get());
   int32_t passedSize = options.passedSize;
   search.setProperty(KEY_PASSEDSIZE, &passedSize);
@@ -449,6 +458,7 @@ ModelChecker::SearchResult ModelChecker::searchLeadsTo(AbstractJob& job,
 
   counts.explored = reachability.getExploredCount() + search.getLivenessExploredCount();
   counts.stored = reachability.getStoredCount();
+  counts.peakHeld = reachability.getPeakHeldCount();
   counts.reused = reused;
   return SearchResult{sink.found, sink.first, sink.second};
 }

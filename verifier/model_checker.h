@@ -96,7 +96,7 @@ private:
   SearchResult searchReachable(AbstractJob& job, const TCTLExpressionRef& property);
   // Runs the liveness search for a run along which `property` holds for ever, from the
   // search's start state (E[]; A<> arrives with its property negated).
-  SearchResult searchLive(const TCTLExpressionRef& property);
+  SearchResult searchLive(AbstractJob& job, const TCTLExpressionRef& property);
   // Runs the leads-to search for `property`, the OrExpr of both sides, through the cached
   // reachability search (continuing its exploration when it is reused).
   SearchResult searchLeadsTo(AbstractJob& job, const TCTLExpressionRef& property);
