@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <string>
 
 namespace cli {
 
@@ -18,27 +19,21 @@ void ProgressMeter::draw(const SearchFigures& figures) {
   const Clock::time_point now = Clock::now();
   const double sinceLast = std::chrono::duration<double>(now - lastDraw).count();
   const double elapsed = std::chrono::duration<double>(now - started).count();
-  char explored[64] = "?";
-  char rate[64] = "?";
+  // The figures the search publishes; a search that publishes none still shows it is alive.
+  std::string line;
   if (figures.explored >= 0) {
-    std::snprintf(explored, sizeof(explored), "%lld", static_cast<long long>(figures.explored));
     const double perSecond =
         sinceLast > 0 ? static_cast<double>(figures.explored - lastExplored) / sinceLast : 0;
-    std::snprintf(rate, sizeof(rate), "%.0f", perSecond);
+    line += "explored " + std::to_string(figures.explored) + ", ";
     lastExplored = figures.explored;
+    if (figures.stored >= 0) line += "stored " + std::to_string(figures.stored) + ", ";
+    if (figures.waiting >= 0) line += "waiting " + std::to_string(figures.waiting) + ", ";
+    line += std::to_string(static_cast<int64_t>(perSecond)) + " states/s, ";
   }
-  char stored[32] = "?";
-  if (figures.stored >= 0) {
-    std::snprintf(stored, sizeof(stored), "%lld", static_cast<long long>(figures.stored));
-  }
-  char waiting[32] = "?";
-  if (figures.waiting >= 0) {
-    std::snprintf(waiting, sizeof(waiting), "%lld", static_cast<long long>(figures.waiting));
-  }
-  std::fprintf(out, "%sexplored %s, stored %s, waiting %s, %s states/s, %.1f MiB, %.0f s%s",
-               inPlace ? "\r" : "", explored, stored, waiting, rate,
-               static_cast<double>(currentMemoryBytes()) / (1024.0 * 1024.0), elapsed,
-               inPlace ? "\x1b[K" : "\n");
+  char tail[64];
+  std::snprintf(tail, sizeof(tail), "%.1f MiB, %.0f s",
+                static_cast<double>(currentMemoryBytes()) / (1024.0 * 1024.0), elapsed);
+  std::fprintf(out, "%s%s%s%s", inPlace ? "\r" : "", line.c_str(), tail, inPlace ? "\x1b[K" : "\n");
   std::fflush(out);
   drawn = true;
   lastDraw = now;

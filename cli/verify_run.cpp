@@ -333,19 +333,25 @@ void Run::checkProperty(const PropertySource& source) {
 
 void Run::printVerdict(const PropertyReport& report) {
   if (options.json) return;
-  out << report.file << ':' << report.line << ": " << report.text << ": "
-      << verdictText(report.verdict) << " (";
-  if (report.figures.explored >= 0) out << "explored " << report.figures.explored;
-  if (report.figures.stored >= 0) out << ", stored " << report.figures.stored;
+  std::vector<std::string> figures;
+  if (report.figures.explored >= 0) {
+    figures.push_back("explored " + std::to_string(report.figures.explored));
+  }
+  if (report.figures.stored >= 0) {
+    figures.push_back("stored " + std::to_string(report.figures.stored));
+  }
   if (options.checker.sweepLine && report.peakHeld >= 0) {
-    out << ", held at the peak " << report.peakHeld;
+    figures.push_back("held at the peak " + std::to_string(report.peakHeld));
   }
-  if (report.reused) out << ", continued the previous exploration";
+  if (report.reused) figures.push_back("continued the previous exploration");
   if (report.verdict != Verdict::INTERRUPTED) {
-    out << ", " << formatSeconds(report.seconds) << ", peak memory "
-        << formatMiB(report.peakMemory);
+    figures.push_back(formatSeconds(report.seconds));
+    figures.push_back("peak memory " + formatMiB(report.peakMemory));
   }
-  out << ")\n" << report.trace;
+  out << report.file << ':' << report.line << ": " << report.text << ": "
+      << verdictText(report.verdict);
+  for (size_t k = 0; k < figures.size(); ++k) out << (k == 0 ? " (" : ", ") << figures[k];
+  out << (figures.empty() ? "" : ")") << '\n' << report.trace;
   out.flush();
 }
 

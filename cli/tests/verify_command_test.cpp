@@ -345,16 +345,16 @@ TEST(VerifyCommand, SweepLineGivesTheSameVerdictsHoldingFewerStates) {
   }
 }
 
-// A state space too large to finish soon: two independent counters.
+// A state space too large to finish soon: two counters, each step within one time unit.
 const char* const LARGE = R"(<nta>
   <declaration>int[0,30000] a; int[0,30000] b;</declaration>
-  <template><name>P</name>
-    <location id="l"><name>L</name></location>
+  <template><name>P</name><declaration>clock x;</declaration>
+    <location id="l"><name>L</name><label kind="invariant">x &lt;= 1</label></location>
     <init ref="l"/>
     <transition><source ref="l"/><target ref="l"/><label kind="guard">a &lt; 30000</label>
-      <label kind="assignment">a = a + 1</label></transition>
+      <label kind="assignment">a = a + 1, x = 0</label></transition>
     <transition><source ref="l"/><target ref="l"/><label kind="guard">b &lt; 30000</label>
-      <label kind="assignment">b = b + 1</label></transition>
+      <label kind="assignment">b = b + 1, x = 0</label></transition>
   </template>
   <system>system P;</system>
 </nta>
@@ -362,42 +362,52 @@ const char* const LARGE = R"(<nta>
 
 TEST(VerifyCommand, InterruptStopsTheSearchAndReportsWhatIsKnown) {
   const std::string model = writeTempFile("large.xml", LARGE);
-  int errPipe[2];
-  ASSERT_EQ(pipe(errPipe), 0);
-  const std::string outPath = writeTempFile("interrupt.out", "");
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    dup2(errPipe[1], STDERR_FILENO);
-    close(errPipe[0]);
-    if (!freopen(outPath.c_str(), "w", stdout)) _exit(127);
-    execl(ZK_VERIFIER_PATH, ZK_VERIFIER_PATH, model.c_str(), "-q", "E<> a == 30000 and b == 30000",
-          "-q", "E<> a == 1", "--progress", static_cast<char*>(nullptr));
-    _exit(127);
+  struct Case {
+    const char* property;
+    const char* verdictLine;  // how the verdict line starts
+  };
+  const Case cases[] = {
+      {"E<> a == 30000 and b == 30000",
+       "--query 1:1: E<> a == 30000 and b == 30000: interrupted (explored "},
+      // The liveness search publishes no counts: nothing is known but that it was stopped.
+      {"E[] a < 30000 or b < 30000", "--query 1:1: E[] a < 30000 or b < 30000: interrupted\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.property);
+    int errPipe[2];
+    ASSERT_EQ(pipe(errPipe), 0);
+    const std::string outPath = writeTempFile("interrupt.out", "");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      dup2(errPipe[1], STDERR_FILENO);
+      close(errPipe[0]);
+      if (!freopen(outPath.c_str(), "w", stdout)) _exit(127);
+      execl(ZK_VERIFIER_PATH, ZK_VERIFIER_PATH, model.c_str(), "-q", c.property, "-q", "E<> a == 1",
+            "--progress", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(errPipe[1]);
+    // The first progress line shows that the search runs; then interrupt it.
+    FILE* err = fdopen(errPipe[0], "r");
+    char line[512];
+    const bool running = std::fgets(line, sizeof(line), err) != nullptr;
+    kill(pid, SIGINT);
+    std::string rest;
+    while (std::fgets(line, sizeof(line), err) != nullptr) rest += line;
+    std::fclose(err);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(running);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    std::ifstream out(outPath);
+    std::stringstream output;
+    output << out.rdbuf();
+    EXPECT_EQ(output.str().rfind(c.verdictLine, 0), 0u) << output.str();
+    EXPECT_EQ(output.str().find("--query 2"), std::string::npos);  // not started
+    EXPECT_NE(rest.find("interrupted; the remaining properties are undecided"), std::string::npos);
   }
-  close(errPipe[1]);
-  // The first progress line shows that the search runs; then interrupt it.
-  FILE* err = fdopen(errPipe[0], "r");
-  char line[512];
-  const bool running = std::fgets(line, sizeof(line), err) != nullptr;
-  kill(pid, SIGINT);
-  std::string rest;
-  while (std::fgets(line, sizeof(line), err) != nullptr) rest += line;
-  std::fclose(err);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(running);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
-  std::ifstream out(outPath);
-  std::stringstream output;
-  output << out.rdbuf();
-  EXPECT_EQ(
-      output.str().rfind("--query 1:1: E<> a == 30000 and b == 30000: interrupted (explored ", 0),
-      0u)
-      << output.str();
-  EXPECT_EQ(output.str().find("--query 2"), std::string::npos);  // not started
-  EXPECT_NE(rest.find("interrupted; the remaining properties are undecided"), std::string::npos);
 }
 
 }  // namespace
