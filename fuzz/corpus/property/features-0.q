@@ -1,0 +1,1 @@
+E<> Boss.Halt

@@ -1,0 +1,1 @@
+A[] Boss.Halt imply total == 4 and finished == 2

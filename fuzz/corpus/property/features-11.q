@@ -1,0 +1,1 @@
+W0.Busy --> W0.Tell

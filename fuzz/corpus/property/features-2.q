@@ -1,0 +1,1 @@
+A[] Boss.Halt imply jobs == 4

@@ -1,0 +1,1 @@
+E<> W0.Busy and W1.Busy

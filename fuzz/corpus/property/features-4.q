@@ -1,0 +1,1 @@
+E<> W0.Busy and W0.x > 2

@@ -1,0 +1,1 @@
+E<> W0.Tell and W1.Tell

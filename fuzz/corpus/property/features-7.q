@@ -1,0 +1,1 @@
+A[] Boss.Over imply W0.Off and W1.Off

@@ -1,0 +1,1 @@
+A[] Boss.Over imply now - Boss.y >= 6
