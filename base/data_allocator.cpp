@@ -1,7 +1,10 @@
 #include "base/data_allocator.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
+
+#include "base/memory_budget.h"
 
 namespace base {
 
@@ -9,6 +12,7 @@ DataAllocator::DataAllocator() : freeLists(INITIAL_FREE_LISTS, NULL_HANDLE) { op
 
 DataAllocator::~DataAllocator() {
   for (uint32_t* pool : pools) std::free(pool);
+  releaseMemory(charged);
 }
 
 void DataAllocator::openPool() {
@@ -18,7 +22,18 @@ void DataAllocator::openPool() {
   if (pool == nullptr) throw std::bad_alloc();
   pools.push_back(pool);
   next = pool;
-  end = pool + POOL_WORDS;
+  end = pool;
+  poolEnd = pool + POOL_WORDS;
+}
+
+void DataAllocator::chargeUpTo(const uint32_t* needed) {
+  const auto words = static_cast<uint32_t>(needed - end);
+  const uint32_t slices = (words + CHARGE_WORDS - 1) / CHARGE_WORDS;
+  const uint32_t added =
+      std::min<uint32_t>(slices * CHARGE_WORDS, static_cast<uint32_t>(poolEnd - end));
+  chargeMemory(uint64_t{added} * sizeof(uint32_t));
+  charged += uint64_t{added} * sizeof(uint32_t);
+  end += added;
 }
 
 uint32_t* DataAllocator::allocate(uint32_t n) {
@@ -34,13 +49,17 @@ uint32_t* DataAllocator::allocate(uint32_t n) {
     return block;
   }
   if (n > POOL_WORDS) throw BlockTooLarge();
-  // The rest of the current pool is too short: recycle it by size, then start a new pool.
-  const auto rest = static_cast<uint32_t>(end - next);
-  if (rest > 0) {
-    pushFree(next, rest);
-    next = end;
+  if (n > static_cast<uint32_t>(poolEnd - next)) {
+    // The rest of the current pool is too short: recycle it by size, then start a new pool.
+    if (end < poolEnd) chargeUpTo(poolEnd);
+    const auto rest = static_cast<uint32_t>(end - next);
+    if (rest > 0) {
+      pushFree(next, rest);
+      next = end;
+    }
+    openPool();
   }
-  openPool();
+  chargeUpTo(next + n);
   uint32_t* block = next;
   next += n;
   return block;
@@ -64,10 +83,13 @@ void DataAllocator::pushFree(uint32_t* p, uint32_t n) {
 void DataAllocator::reset() {
   uint32_t* current = pools.back();
   for (size_t i = 0; i + 1 < pools.size(); ++i) std::free(pools[i]);
+  // The current pool stays charged as far as it was; the others go back whole.
+  const uint64_t kept = static_cast<uint64_t>(end - current) * sizeof(uint32_t);
+  releaseMemory(charged - kept);
+  charged = kept;
   pools.assign(1, current);
   for (uint32_t& head : freeLists) head = NULL_HANDLE;
   next = current;
-  end = current + POOL_WORDS;
 }
 
 uint32_t DataAllocator::handleOf(const uint32_t* p) const {

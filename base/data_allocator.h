@@ -4,6 +4,10 @@
 // destruction; a freed block is reused only by a request of exactly its size, and freeing the
 // most recent block just moves the allocation point back.
 //
+// Pool memory is charged to the memory budget as the allocation point reaches it, one slice of
+// CHARGE_WORDS at a time (untouched pool memory costs nothing under overcommit), and released
+// when the pool goes back to the system.
+//
 // Every block also has a 32-bit handle (pool index and word offset) so that stored data can
 // link blocks in one word on a 64-bit machine; free blocks are chained through such handles in
 // their first word. Handles cap one allocator at MAX_POOLS pools (about 16 GiB of words).
@@ -63,13 +67,19 @@ public:
   uint32_t getFreeListCount() const { return static_cast<uint32_t>(freeLists.size()); }
 
 private:
+  static constexpr uint32_t CHARGE_WORDS = 262144;  // 1 MiB
+
   void pushFree(uint32_t* p, uint32_t n);
   void openPool();
+  // Charges the current pool up to at least `needed` (within it), a slice at a time.
+  void chargeUpTo(const uint32_t* needed);
 
   std::vector<uint32_t> freeLists;  // head handle per block size; entry 0 unused
   std::vector<uint32_t*> pools;     // in the order obtained; the last one is current
   uint32_t* next = nullptr;         // next free word of the current pool
-  uint32_t* end = nullptr;          // one past the current pool's last word
+  uint32_t* end = nullptr;          // one past the current pool's last charged word
+  uint32_t* poolEnd = nullptr;      // one past the current pool's last word
+  uint64_t charged = 0;             // bytes charged to the memory budget
 };
 
 // Plain function adapters for code that takes allocation callbacks with a context pointer

@@ -19,10 +19,11 @@ uint32_t hashWords(const uint32_t* words, uint32_t n, uint32_t initial);
 // in chain order, to bucket i when (hash & (m + 1)) == 0 and to bucket i + m + 1 otherwise,
 // each pushed at the front of its new chain (so moved nodes end up in reverse order). On
 // return `buckets` has 2(m + 1) entries and `mask` is 2m + 1.
-template <class NodeRef, class LinkOf, class HashOf>
-void growChained(std::vector<NodeRef>& buckets, uint32_t& mask, LinkOf linkOf, HashOf hashOf) {
+template <class NodeRef, class Alloc, class LinkOf, class HashOf>
+void growChained(std::vector<NodeRef, Alloc>& buckets, uint32_t& mask, LinkOf linkOf,
+                 HashOf hashOf) {
   const uint32_t oldCount = mask + 1;
-  std::vector<NodeRef> grown(size_t{oldCount} * 2, NodeRef{});
+  std::vector<NodeRef, Alloc> grown(size_t{oldCount} * 2, NodeRef{});
   for (uint32_t i = 0; i < oldCount; ++i) {
     NodeRef node = buckets[i];
     while (node != NodeRef{}) {
@@ -40,9 +41,9 @@ void growChained(std::vector<NodeRef>& buckets, uint32_t& mask, LinkOf linkOf, H
 // The same for chains whose nodes also keep a back reference: once the nodes have moved,
 // `setBack(node, previous, bucket)` is called for every node with the node before it in its
 // new chain, or a default-constructed NodeRef when it is first in bucket `bucket`.
-template <class NodeRef, class LinkOf, class HashOf, class SetBack>
-void growChainedDoubly(std::vector<NodeRef>& buckets, uint32_t& mask, LinkOf linkOf, HashOf hashOf,
-                       SetBack setBack) {
+template <class NodeRef, class Alloc, class LinkOf, class HashOf, class SetBack>
+void growChainedDoubly(std::vector<NodeRef, Alloc>& buckets, uint32_t& mask, LinkOf linkOf,
+                       HashOf hashOf, SetBack setBack) {
   growChained(buckets, mask, linkOf, hashOf);
   for (uint32_t bucket = 0; bucket <= mask; ++bucket) {
     NodeRef previous{};

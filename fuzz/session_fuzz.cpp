@@ -1,13 +1,21 @@
 // A whole protocol session, fed to the command loop in-process: commands, option lists, model
 // documents, state texts and properties in any order. Whatever the client sends, the loop must
 // end normally at the end of the input; its fatal route ("CAUGHT EXCEPTION") is a finding.
+// Searches run under a small memory budget, so that a model with a large state space ends in
+// the out-of-memory reply rather than in the fuzzer's own memory limit.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "base/memory_budget.h"
 #include "fuzz/fuzz_input.h"
 #include "server/channel.h"
 #include "server/server.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  base::setMemoryLimit(uint64_t{128} << 20);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InputStream input(data, size);

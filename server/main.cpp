@@ -1,13 +1,36 @@
 // zelkova-server: the verification server, driven by a client over standard input and output.
+// Its one option, --memory-limit SIZE, bounds what the searches may take (by default 80% of
+// the physical memory); a search that would pass it is answered with the out-of-memory reply.
+
+#include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
+#include "base/memory_budget.h"
 #include "server/channel.h"
 #include "server/server.h"
 
-int main() {
+int main(int argc, char** argv) {
+  CLI::App app("The verification server; it speaks the client protocol on standard input and "
+               "output.");
+  uint64_t memoryLimit = 0;
+  app.add_option_function<std::string>(
+         "--memory-limit",
+         [&memoryLimit](const std::string& text) { base::parseMemorySize(text, memoryLimit); },
+         "Memory the searches may use, in bytes or with a K, M, G or T suffix (512M, 2G)")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            uint64_t bytes = 0;
+            return base::parseMemorySize(text, bytes) ? std::string()
+                                                      : "not a memory size: " + text;
+          },
+          "SIZE"));
+  CLI11_PARSE(app, argc, argv);
+  base::setMemoryLimit(memoryLimit);
+
   // The random search order draws from the C library's generator.
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   server::Channel channel(stdin, stdout);

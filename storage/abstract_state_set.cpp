@@ -30,7 +30,7 @@ void AbstractStateSet::insert(uint32_t* entry, WordRef ref) {
 }
 
 void AbstractStateSet::grow() {
-  std::vector<WordRef> grown(buckets.size() * 2, 0);
+  decltype(buckets) grown(buckets.size() * 2, 0);
   ++bits;
   for (WordRef chain : buckets) {
     while (chain != 0) {

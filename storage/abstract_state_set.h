@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/data_allocator.h"
+#include "base/memory_budget.h"
 #include "dbm/dbm.h"
 #include "storage/state_set.h"
 #include "storage/word_ref.h"
@@ -152,7 +153,7 @@ private:
   void release(uint32_t* entry);
   uint32_t* follow(void const* key) const;
 
-  std::vector<WordRef> buckets;
+  std::vector<WordRef, base::BudgetAllocator<WordRef>> buckets;  // charged to the budget
   uint32_t bits = INITIAL_BITS;
   uint32_t storedCount = 0;
   uint32_t liveEntries = 0;  // created and not yet freed, stored or not

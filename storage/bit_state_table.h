@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/bit_set.h"
+#include "base/memory_budget.h"
 
 namespace model {
 class GlobalState;
@@ -42,7 +43,7 @@ private:
   uint32_t effectiveBits() const { return tableBits == 0 ? DEFAULT_BITS : tableBits; }
 
   uint32_t tableBits;
-  std::vector<uint32_t> table;
+  std::vector<uint32_t, base::BudgetAllocator<uint32_t>> table;  // charged to the budget
 };
 
 }  // namespace storage

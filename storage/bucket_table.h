@@ -13,6 +13,7 @@
 
 #include "base/data_allocator.h"
 #include "base/hash.h"
+#include "base/memory_budget.h"
 #include "storage/word_ref.h"
 
 namespace storage {
@@ -73,7 +74,7 @@ struct BucketTable {
   uint32_t mask = INITIAL_MASK;
   uint8_t loadShift;
   bool mayGrow = true;
-  std::vector<WordRef> buckets;
+  std::vector<WordRef, base::BudgetAllocator<WordRef>> buckets;  // charged to the budget
 };
 
 }  // namespace storage

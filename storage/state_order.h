@@ -1,11 +1,13 @@
 #pragma once
 // The orders in which waiting items leave a passed and waiting list: first in, first out for
 // breadth-first search and last in, first out for depth-first search. Items sit in a deque,
-// so pushing and popping cost no allocation per item once the deque has grown.
+// so pushing and popping cost no allocation per item once the deque has grown; its blocks are
+// charged to the memory budget.
 
 #include <cstdint>
 #include <deque>
 
+#include "base/memory_budget.h"
 #include "pipeline/connectable.h"
 
 namespace model {
@@ -38,7 +40,7 @@ public:
   StateOrder<T>* cloneEmpty() override { return new QueueOrder(); }
 
 private:
-  std::deque<T> items;
+  std::deque<T, base::BudgetAllocator<T>> items;
 };
 
 template <class T> class StackOrder : public StateOrder<T> {
@@ -54,7 +56,7 @@ public:
   StateOrder<T>* cloneEmpty() override { return new StackOrder(); }
 
 private:
-  std::deque<T> items;
+  std::deque<T, base::BudgetAllocator<T>> items;
 };
 
 }  // namespace storage

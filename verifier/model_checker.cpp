@@ -176,7 +176,10 @@ model::GlobalState* ModelChecker::initialState() {
   return initial->clone();
 }
 
-void ModelChecker::dropExploration() { reachabilityFilter.reset(); }
+void ModelChecker::dropExploration() {
+  reachabilityFilter.reset();
+  traceStore = nullptr;  // its entries belong to the exploration
+}
 
 void ModelChecker::check(AbstractJob& job) {
   activate();

@@ -1,6 +1,7 @@
 #include "verifier/reachability_filter.h"
 
 #include "base/errors.h"
+#include "base/memory_budget.h"
 #include "verifier/configured_element.h"
 #include "verifier/core/property_keys.h"
 #include "verifier/edge_array_table.h"
@@ -157,6 +158,8 @@ bool ReachabilityFilter::put(model::GlobalState* start) {
 
   storage::GlobalStateReference* reference = nullptr;
   while (!stop && pwList->get(reference)) {
+    // Between two states nothing is half done: the place to give up when memory runs out.
+    base::checkMemoryBudget();
     model::GlobalState* state = system->createState();
     reference->getState(*state);
     reference->release(state->searchMark == 0);

@@ -59,7 +59,8 @@ public:
   // with a null start, continues the stored exploration: with reuse on, every stored state (and
   // what reduction left out of storage) is tested against the property first, then the waiting
   // states are explored. Ends when the list has no waiting state or "old-marlin:STOP" arrived.
-  // True.
+  // True. Throws base::MemoryBudgetExceeded, before taking the next waiting state, once the
+  // search structures have passed the memory budget; the list is then left as it was.
   bool put(model::GlobalState* start) override;
 
   // States taken from the waiting list in the last put.

@@ -5,15 +5,24 @@
 #include <new>
 
 #include "base/errors.h"
+#include "base/memory_budget.h"
 
 namespace verifier {
+
+MemoryTraceStore::~MemoryTraceStore() {
+  base::releaseMemory(blocks.size() * sizeof(TraceEntry) * BLOCK_ENTRIES);
+}
 
 int32_t MemoryTraceStore::add(model::ConstEdgeArray edges, int32_t parent) {
   assert((parent == NO_TRACE || isEntry(parent)) && "trace parent is not an entry of the store");
   if (count == std::numeric_limits<int32_t>::max()) throw std::bad_alloc();
   const auto index = static_cast<uint32_t>(count);
   const uint32_t block = index >> BLOCK_SHIFT;
-  if (block == blocks.size()) blocks.emplace_back(new TraceEntry[BLOCK_ENTRIES]);
+  if (block == blocks.size()) {
+    blocks.reserve(blocks.size() + 1);  // so that recording the block cannot throw and leak it
+    blocks.emplace_back(new TraceEntry[BLOCK_ENTRIES]);
+    base::chargeMemory(sizeof(TraceEntry) * BLOCK_ENTRIES);
+  }
   blocks[block][index & (BLOCK_ENTRIES - 1)] = TraceEntry{edges, parent};
   return count++;
 }

@@ -47,9 +47,15 @@ struct TraceEntry {
 
 // The store in memory: entries in fixed blocks that are allocated as the store grows and kept
 // when entries are removed, so appending costs no allocation per entry and nothing moves.
-// Created empty by the checker for each search that wants a trace.
+// Created empty by the checker for each search that wants a trace. The blocks are charged to
+// the memory budget while the store holds them.
 class MemoryTraceStore final : public TraceStore {
 public:
+  MemoryTraceStore() = default;
+  MemoryTraceStore(const MemoryTraceStore&) = delete;
+  MemoryTraceStore& operator=(const MemoryTraceStore&) = delete;
+  ~MemoryTraceStore() override;
+
   int32_t add(model::ConstEdgeArray edges, int32_t parent) override;
   void removeLast(int32_t id) override;
   TraceRef createTraceFromRoot(int32_t to) override;

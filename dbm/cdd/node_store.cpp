@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/hash.h"
+#include "base/memory_budget.h"
 #include "dbm/cdd/operation_cache.h"
 
 namespace cdd {
@@ -55,7 +56,9 @@ NodeStore::NodeStore(uint32_t widthHint) {
   pools.resize(widthHint + 1);
 }
 
-NodeStore::~NodeStore() = default;
+// Every unit but the terminal's (unit 0, a few words) is charged to the memory budget while the
+// store holds it.
+NodeStore::~NodeStore() { base::releaseMemory((units.size() - 1) * UNIT_BYTES); }
 
 NodeStore::Pool& NodeStore::poolOf(uint32_t width) {
   if (width >= pools.size()) pools.resize(size_t{width} + 1);
@@ -158,7 +161,9 @@ void NodeStore::addBlock(Pool& pool) {
   const uint32_t unitCount = static_cast<uint32_t>((needed + UNIT_WORDS - 1) / UNIT_WORDS);
   if (units.size() + unitCount > MAX_UNITS) throw std::bad_alloc();
   units.reserve(units.size() + unitCount);
+  blocks.reserve(blocks.size() + 1);  // so that recording the block cannot throw and leak it
   blocks.emplace_back(new uint32_t[size_t{unitCount} * UNIT_WORDS]);
+  base::chargeMemory(unitCount * UNIT_BYTES);
   uint32_t* memory = blocks.back().get();
   const uint32_t firstUnit = static_cast<uint32_t>(units.size());
   for (uint32_t u = 0; u < unitCount; ++u) units.push_back(memory + size_t{u} * UNIT_WORDS);

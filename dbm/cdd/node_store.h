@@ -83,6 +83,7 @@ private:
   static constexpr uint32_t UNIT_SHIFT = 14;  // 16384 words = 64 KiB per arena unit
   static constexpr uint32_t UNIT_WORDS = 1u << UNIT_SHIFT;
   static constexpr uint32_t UNIT_MASK = UNIT_WORDS - 1;
+  static constexpr uint64_t UNIT_BYTES = uint64_t{UNIT_WORDS} * sizeof(uint32_t);
   static constexpr uint32_t MAX_UNITS = 1u << (32 - UNIT_SHIFT);  // offsets stay below 2^32
   static constexpr uint32_t LEVEL_MASK = 0xfffff;
   static constexpr uint32_t COUNT_SHIFT = 20;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "base/memory_budget.h"
 #include "model/state/clock_registry.h"
 #include "model/state/variable_registry.h"
 
@@ -29,6 +30,7 @@ StatePool::StatePool(System* owner, uint32_t processCount)
 
 StatePool::~StatePool() {
   for (char* chunk : chunks) ::operator delete (chunk, std::align_val_t{alignof(GlobalState)});
+  base::releaseMemory(chunks.size() * size_t{blockBytes} * STATES_PER_CHUNK);
 }
 
 void StatePool::fixLayout() {
@@ -58,6 +60,7 @@ GlobalState* StatePool::createState() {
     char* chunk =
         static_cast<char*>(::operator new (bytes, std::align_val_t{alignof(GlobalState)}));
     chunks.push_back(chunk);
+    base::chargeMemory(bytes);
     chunkNext = chunk;
     chunkEnd = chunk + bytes;
   }

@@ -1,7 +1,8 @@
 // The pool of GlobalState blocks of one compiled system, and the directory that maps the 32-bit
 // location indices stored in states back to the system's locations. The system owns its pool;
 // states are carved from large chunks and recycled through a free list, so once warm, creating
-// and releasing a state touches no heap. Blocks go back to the heap only when the pool dies.
+// and releasing a state touches no heap. Blocks go back to the heap only when the pool dies;
+// until then its chunks are charged to the memory budget.
 #pragma once
 
 #include <cstdint>

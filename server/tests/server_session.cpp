@@ -47,7 +47,10 @@ std::string versionReply() {
   return "ok\nZelkova version " + number + ", Apr 2005 -- server...\n";
 }
 
-SessionResult runSession(const std::string& input) {
+SessionResult runSession(const std::string& input, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(ZK_SERVER_PATH)};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   const int in = inputFile(input);
   FILE* errors = std::tmpfile();
   int out[2];
@@ -58,7 +61,7 @@ SessionResult runSession(const std::string& input) {
     dup2(out[1], 1);
     dup2(fileno(errors), 2);
     close(out[0]);
-    execl(ZK_SERVER_PATH, ZK_SERVER_PATH, static_cast<char*>(nullptr));
+    execv(ZK_SERVER_PATH, argv.data());
     _exit(127);
   }
   close(in);

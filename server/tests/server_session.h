@@ -4,6 +4,7 @@
 // Later protocol tests use this to compare wire bytes.
 
 #include <string>
+#include <vector>
 
 namespace server::test {
 
@@ -13,7 +14,8 @@ struct SessionResult {
   int exitStatus = -1;  // -1 when the process did not exit normally
 };
 
-SessionResult runSession(const std::string& input);
+// The server is started with `arguments` after its name.
+SessionResult runSession(const std::string& input, const std::vector<std::string>& arguments = {});
 
 // The greeting, and the reply to `version` (the release's version text as one block, its full
 // stops doubled), as they appear on the wire.
