@@ -116,9 +116,12 @@ bool isLValue(const expression_t& e) {
     return !e.getIdentifierSymbol().getType().hasPrefix(type_t::CONSTANT);
   }
   if (isAssignmentKind(kind) || kind == PREINCREMENT || kind == PREDECREMENT ||
-      kind == ARRAY_ACCESS || kind == DOT) {
+      kind == ARRAY_ACCESS) {
     return isLValue(e[0]);
   }
+  // The members of a process (its locations and variables, as properties name them) are read
+  // only; a record's fields are written like the record.
+  if (kind == DOT) return !e[0].getType().is(type_t::PROCESS) && isLValue(e[0]);
   if (kind == COMMA) return isLValue(e[1]);
   if (kind == INLINEIF) return isLValue(e[1]) && isLValue(e[2]) && haveSameRange(e[1], e[2]);
   return false;

@@ -39,6 +39,10 @@ TEST(PropertyCheck, FirstProblemOfEachProperty) {
       {"E<> x", "Property must be a constraint"},
       {"P.a --> x", "Property must be a constraint"},
       {"E<> P.c", "P has no member named c"},
+      // A location is read through its process, never written: the checker would have to
+      // evaluate a write to it.
+      {"A[] P.b = 1 and i == 0", "Left hand side value expected"},
+      {"E<> P.a++ > 0", "Left hand side value expected"},
   };
   TimedAutomataSystem system;
   ErrorHandler modelErrors;

@@ -1,0 +1,1 @@
+A[] Boss.Halt = 4 and finished == 4
