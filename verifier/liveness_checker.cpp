@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "base/errors.h"
+#include "base/memory_budget.h"
 #include "verifier/configured_element.h"
 #include "verifier/convex_delay_filter.h"
 #include "verifier/core/property_keys.h"
@@ -137,6 +138,8 @@ bool LivenessChecker::put(model::GlobalState* start) {
   model::Transition first{start->clone(), emptyEdgeArray()};
   delayFilter->put(&first);
   while (!stop) {
+    // Between two transitions nothing is half done: the place to give up when memory runs out.
+    base::checkMemoryBudget();
     model::Transition pending{};
     if (!waitingStack->get(pending)) {
       while (dfsStack->depth() > 0) dfsStack->pop();

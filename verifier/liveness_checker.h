@@ -64,7 +64,9 @@ public:
 
   // Searches from a copy of `start` (which stays the caller's) until a run is reported or
   // every state reachable while ψ holds is explored. Whatever the outcome, both stacks are
-  // empty afterwards; the passed list keeps what was explored completely. True.
+  // empty afterwards; the passed list keeps what was explored completely. True. Throws
+  // base::MemoryBudgetExceeded, before taking the next waiting transition, once the search
+  // structures have passed the memory budget; finish() then empties the stacks.
   bool put(model::GlobalState* start) override;
 
   // States pushed onto the depth-first stack since construction.

@@ -30,6 +30,16 @@ namespace verifier {
 
 namespace {
 
+// Finishes a search that ends by an exception (the memory budget, a job's error), so that the
+// states on its stacks go back to their pool.
+struct FinishOnUnwind {
+  pipeline::Connectable& search;
+  bool done = false;
+  ~FinishOnUnwind() {
+    if (!done) search.finish();
+  }
+};
+
 constexpr int32_t TRACE_NONE = 0;
 constexpr int32_t TRACE_SOME = 1;
 constexpr int32_t TRACE_SHORTEST = 2;
@@ -354,13 +364,7 @@ ModelChecker::SearchResult ModelChecker::searchReachable(AbstractJob& job,
   default: throw base::Bug("Cannot handle the requested trace type.");
   }
 
-  struct FinishOnUnwind {
-    ReachabilityFilter& search;
-    bool done = false;
-    ~FinishOnUnwind() {
-      if (!done) search.finish();
-    }
-  } finisher{search};
+  FinishOnUnwind finisher{search};
   search.connect(sink.get());
   search.setProperty(KEY_EXPRESSION, property.get());
   search.setProperty(KEY_PRUNING, reinterpret_cast<void*>(pruningFunction));
@@ -419,6 +423,7 @@ ModelChecker::SearchResult ModelChecker::searchLive(AbstractJob& job,
   LivenessChecker search(*configuration);
   TraceStopSink sink(&search);
   search.connect(&sink);
+  FinishOnUnwind finisher{search};
   configureLiveness(search, *getSystem(), traceStore, normalisationInfo, job,
                     options.progress != 0);
   search.setProperty(KEY_EXPRESSION, property.get());
@@ -426,6 +431,7 @@ ModelChecker::SearchResult ModelChecker::searchLive(AbstractJob& job,
   search.setProperty(KEY_PASSEDSIZE, &passedSize);
   search.initialise();
   search.put(searchStart);
+  finisher.done = true;
   search.finish();
 
   counts.explored = search.getExploredCount();
@@ -441,14 +447,7 @@ ModelChecker::SearchResult ModelChecker::searchLeadsTo(AbstractJob& job,
   LeadsToChecker search(reachability, *configuration);
   TraceStopSink sink(&search);
   search.connect(&sink);
-
-  struct FinishOnUnwind {
-    LeadsToChecker& search;
-    bool done = false;
-    ~FinishOnUnwind() {
-      if (!done) search.finish();
-    }
-  } finisher{search};
+  FinishOnUnwind finisher{search};
   configureLiveness(search, *getSystem(), traceStore, normalisationInfo, job,
                     options.progress != 0);
   search.setProperty(KEY_EXPRESSION, property.get());

@@ -18,18 +18,20 @@ const std::string OUT_OF_MEMORY = "error\nOut of memory. See \n"
                                   "for more information.\n.\n";
 
 // Three counters that each edge may raise: 10^9 states, far more than any budget holds; d
-// never changes.
-std::string countersModel() {
-  return document("int[0,999] a, b, c; int d;",
-                  templateWith("P", "", {{"L"}},
-                               {{"L", "L", "", "a < 999", "", "a++"},
-                                {"L", "L", "", "b < 999", "", "b++"},
-                                {"L", "L", "", "c < 999", "", "c++"}}),
+// never changes. With `timeBounded`, time may not pass beyond 1 between two edges, so every
+// run goes on until all counters reach 999.
+std::string countersModel(bool timeBounded = false) {
+  const std::string reset = timeBounded ? ", x = 0" : "";
+  return document(std::string("int[0,999] a, b, c; int d;") + (timeBounded ? " clock x;" : ""),
+                  templateWith("P", "", {{"L", timeBounded ? "x <= 1" : ""}},
+                               {{"L", "L", "", "a < 999", "", "a++" + reset},
+                                {"L", "L", "", "b < 999", "", "b++" + reset},
+                                {"L", "L", "", "c < 999", "", "c++" + reset}}),
                   "", "system P;");
 }
 
-std::string session(const std::string& commands) {
-  return "newXMLSystem2\n" + countersModel() + "\n.\n" + commands;
+std::string session(const std::string& commands, bool timeBounded = false) {
+  return "newXMLSystem2\n" + countersModel(timeBounded) + "\n.\n" + commands;
 }
 
 // Everything written after the reply to newXMLSystem2.
@@ -50,6 +52,16 @@ TEST(MemoryLimit, SearchPastTheLimitIsRefusedAndTheServerGoesOn) {
   EXPECT_EQ(result.exitStatus, 0);
   const std::string expected = "ok\n.\n" + OUT_OF_MEMORY + "ok\nT\n2000 0\n";
   EXPECT_EQ(repliesAfterInstall(result.output).substr(0, expected.size()), expected);
+}
+
+// The liveness searches give up in the same way: no run keeps a below 999 forever, and the
+// search has to see every state with a < 999 to know it.
+TEST(MemoryLimit, LivenessSearchPastTheLimitIsRefused) {
+  const SessionResult result = runSession(
+      session("modelCheck\nE[] a < 999\n.\nmodelCheck\nE<> a == 2\n.\n", /*timeBounded=*/true),
+      {"--memory-limit", "8M"});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(repliesAfterInstall(result.output), OUT_OF_MEMORY + "ok\nT\n-1 0 \n");
 }
 
 TEST(MemoryLimit, GenerousLimitChangesNothing) {
