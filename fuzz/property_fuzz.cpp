@@ -23,9 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (builder->hasErrors()) return 0;
   for (const verifier::PropertyRecord& property : builder->properties()) {
     if (!property.compiled) fuzz::fail("a property without problems was not compiled");
-    base::Ref<server::Job> job =
-        new server::Job(model.checker->getSystem(), property.line, property.index, property.kind,
-                        property.formula, property.compiled);
+    base::Ref<server::Job> job = new server::Job(model.checker->getSystem(), property);
     try {
       model.checker->check(*job);
     } catch (const base::ProtocolError&) {
