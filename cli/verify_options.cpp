@@ -6,6 +6,7 @@
 #include <iostream>
 #include <map>
 
+#include "base/memory_budget.h"
 #include "base/version.h"
 
 namespace cli {
@@ -95,6 +96,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
   bool quiet = false;
   app.add_flag("--progress", progress, "show the search's progress even when not on a terminal");
   app.add_flag("--quiet", quiet, "show no progress");
+  std::string memoryLimit;
+  app.add_option("--memory-limit", memoryLimit,
+                 "stop a search whose states need more than SIZE (512M, 2G; by default 80% of "
+                 "the physical memory)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -109,6 +114,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
   }
   if (progress && quiet) {
     std::cerr << "zelkova-verify: --progress and --quiet exclude each other\n";
+    return 3;
+  }
+  if (!memoryLimit.empty() && !base::parseMemorySize(memoryLimit, options.memoryLimit)) {
+    std::cerr << "zelkova-verify: --memory-limit: not a size: " << memoryLimit << "\n";
     return 3;
   }
   options.checker.trace = trace;

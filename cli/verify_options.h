@@ -24,6 +24,7 @@ struct VerifyOptions {
   bool json = false;
   TraceFormat traceFormat = TraceFormat::READABLE;
   ProgressMode progress = ProgressMode::AUTOMATIC;
+  uint64_t memoryLimit = 0;  // bytes the searches may charge; 0: the engine's default
 };
 
 // The checker's defaults for a person at the command line: compact storage, breadth first,

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/memory_budget.h"
 #include "cli/interrupt.h"
 #include "cli/model_source_map.h"
 #include "cli/progress_meter.h"
@@ -284,6 +285,13 @@ void Run::checkProperty(const PropertySource& source) {
     interrupted = true;
     report.verdict = Verdict::INTERRUPTED;
     report.figures = job->lastFigures();
+  } catch (const base::MemoryBudgetExceeded&) {
+    if (meter) meter->clear();
+    fail({source.line, -1}, "the search needs more memory than the limit of " +
+                                formatMiB(base::getMemoryLimit()) +
+                                " (--memory-limit); a compact representation, another search "
+                                "order or --sweep-line may need less");
+    return;
   } catch (const std::bad_alloc&) {
     if (meter) meter->clear();
     fail({source.line, -1}, "out of memory");
@@ -384,6 +392,7 @@ json Run::document() const {
                {"trace", traceName(c.trace)},
                {"traceFormat", options.traceFormat == TraceFormat::WIRE ? "wire" : "readable"}};
   if (c.order == 2) opts["seed"] = seed;
+  opts["memoryLimit"] = base::getMemoryLimit();
 
   json problems = json::array();
   for (const Problem& p : modelProblems) problems.push_back(p.toJson());
@@ -437,6 +446,7 @@ int Run::run() {
 
 int runVerification(const VerifyOptions& options, std::ostream& out, std::ostream& err,
                     bool errIsTerminal) {
+  base::setMemoryLimit(options.memoryLimit);
   Run run(options, out, err, errIsTerminal);
   return run.run();
 }

@@ -360,6 +360,22 @@ const char* const LARGE = R"(<nta>
 </nta>
 )";
 
+// A search that outgrows the memory limit stops with a message that names the limit; the next
+// property is checked as usual.
+TEST(VerifyCommand, MemoryLimitStopsASearchThatOutgrowsIt) {
+  const std::string model = writeTempFile("large-limit.xml", LARGE);
+  const VerifierResult r = runVerifier(
+      {model, "-q", "E<> a == 30000 and b == 30000", "-q", "E<> a == 1", "--memory-limit", "16M"});
+  EXPECT_EQ(r.exitStatus, 3);
+  EXPECT_EQ(r.errorOutput.rfind("--query 1:1: error: the search needs more memory than the limit "
+                                "of 16.0 MiB (--memory-limit)",
+                                0),
+            0u)
+      << r.errorOutput;
+  EXPECT_EQ(r.output.rfind("--query 2:1: E<> a == 1: holds (", 0), 0u) << r.output;
+  EXPECT_EQ(runVerifier({model, "-q", "E<> a == 1", "--memory-limit", "lots"}).exitStatus, 3);
+}
+
 TEST(VerifyCommand, InterruptStopsTheSearchAndReportsWhatIsKnown) {
   const std::string model = writeTempFile("large.xml", LARGE);
   struct Case {
