@@ -20,7 +20,6 @@ namespace {
 
 constexpr uint32_t MAX_DIM = 8;
 constexpr uint32_t MAX_ZONES = 4;
-constexpr uint32_t MAX_EXTRACTED = 256;  // a union of four zones has far fewer pieces
 
 class ByteReader {
 public:
@@ -121,9 +120,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<int32_t> piece(dim * dim);
   CDDHandle rest(cddReduce(all.get()));
   uint32_t extracted = 0;
+  // The pieces of a union can far outnumber its zones (366 for four zones of eight clocks), so
+  // termination is checked as progress: every extraction must leave a smaller diagram.
   while (rest.get() != cddFalse) {
-    if (++extracted > MAX_EXTRACTED) fuzz::fail("extraction does not end");
-    rest = cddReduce(cddExtractDbm(rest.get(), piece.data(), dim));
+    ++extracted;
+    CDDHandle smaller(cddReduce(cddExtractDbm(rest.get(), piece.data(), dim)));
+    if (smaller.get() == rest.get()) fuzz::fail("extraction does not end");
+    rest = smaller;
     if (dbmIsMarkedEmpty(piece.data()) || !dbmIsCanonical(piece.data(), dim)) {
       fuzz::fail("an extracted zone is empty or not canonical");
     }
