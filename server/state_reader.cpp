@@ -7,26 +7,12 @@
 
 #include "base/errors.h"
 #include "dbm/dbm.h"
+#include "model/state/state_guard.h"
 #include "model/state/variable_registry.h"
 
 namespace server {
 
 namespace {
-
-// Releases the state being read unless reading completes.
-class StateGuard {
-public:
-  explicit StateGuard(model::GlobalState* state) : state(state) {}
-  ~StateGuard() {
-    if (state != nullptr) state->release();
-  }
-  StateGuard(const StateGuard&) = delete;
-  StateGuard& operator=(const StateGuard&) = delete;
-  model::GlobalState* keep() { return std::exchange(state, nullptr); }
-
-private:
-  model::GlobalState* state;
-};
 
 class StateLines {
 public:
@@ -124,14 +110,14 @@ void readValues(StateLines& lines, model::GlobalState& state) {
 
 model::GlobalState* parseState(Channel& channel, model::System& system) {
   model::GlobalState* state = system.createState();
-  StateGuard guard(state);
+  model::StateGuard guard(state);
   state->searchMark = 0;
   state->traceId = -1;
   StateLines lines(channel);
   readLocations(lines, system, *state);
   readZone(lines, *state);
   readValues(lines, *state);
-  return guard.keep();
+  return guard.take();
 }
 
 }  // namespace server

@@ -6,6 +6,7 @@
 #include "dbm/dbm.h"
 #include "model/state/diagnostics.h"
 #include "model/state/runtime_error.h"
+#include "model/state/state_guard.h"
 #include "pipeline/function_to_sink_adapter.h"
 #include "verifier/core/property_keys.h"
 #include "verifier/delay_filter.h"
@@ -16,26 +17,6 @@
 namespace verifier {
 
 namespace {
-
-// Releases a state when the scope ends, unless it was taken back.
-class StateGuard {
-public:
-  explicit StateGuard(model::GlobalState* state) : state(state) {}
-  ~StateGuard() {
-    if (state != nullptr) state->release();
-  }
-  StateGuard(const StateGuard&) = delete;
-  StateGuard& operator=(const StateGuard&) = delete;
-  model::GlobalState* get() const { return state; }
-  model::GlobalState* take() {
-    model::GlobalState* s = state;
-    state = nullptr;
-    return s;
-  }
-
-private:
-  model::GlobalState* state;
-};
 
 // Releases every state left in a list when the scope ends.
 struct StateListGuard {
@@ -129,7 +110,7 @@ bool DeadlockDetector::isDeadlocked(model::GlobalState& state) {
   // zone from which it is enabled after some delay (the successors are taken from the delayed
   // zone, and their enabling zones widened to their past where time may pass).
   currentMayDelay = mayDelay(state);
-  StateGuard delayed(state.clone());
+  model::StateGuard delayed(state.clone());
   model::GlobalState* future = delayed.get();
   if (currentMayDelay) {
     future->delay();
@@ -175,7 +156,7 @@ bool DeadlockDetector::noteTransition(model::Transition* transition) {
 
 bool DeadlockDetector::subtractEnabled(model::Transition* transition) {
   if (probing) return probeUnguarded(transition);
-  StateGuard successor(transition->state);
+  model::StateGuard successor(transition->state);
   model::GlobalState& u = *transition->state;
   if (remaining == Remaining::NONE || !system->checkInvariants(u)) return true;
   ZoneBlock& zone = *u.getZoneBlock();
@@ -195,7 +176,7 @@ bool DeadlockDetector::subtractEnabled(model::Transition* transition) {
 }
 
 bool DeadlockDetector::probeUnguarded(model::Transition* transition) {
-  StateGuard successor(transition->state);
+  model::StateGuard successor(transition->state);
   model::GlobalState& u = *transition->state;
   const size_t words = size_t{u.getDim()} * u.getDim();
   zoneCopy.assign(u.getZone(), u.getZone() + words);

@@ -6,6 +6,7 @@
 #include "compiler/compile_error.h"
 #include "dbm/raw_bound.h"
 #include "model/state/diagnostics.h"
+#include "model/state/state_guard.h"
 #include "model/state/variable_registry.h"
 #include "parser/ast/expression.h"
 #include "storage/list_factories.h"
@@ -102,22 +103,6 @@ bool mentionsDeadlock(const Quill::expression_t& formula) {
   }
   return false;
 }
-
-// Hands a state back to its pool unless it was taken over.
-struct StateHolder {
-  explicit StateHolder(model::GlobalState* state) : state(state) {}
-  ~StateHolder() {
-    if (state != nullptr) state->release();
-  }
-  StateHolder(const StateHolder&) = delete;
-  StateHolder& operator=(const StateHolder&) = delete;
-  model::GlobalState* take() {
-    model::GlobalState* taken = state;
-    state = nullptr;
-    return taken;
-  }
-  model::GlobalState* state;
-};
 
 }  // namespace
 
@@ -228,8 +213,8 @@ void ModelChecker::check(AbstractJob& job) {
   }
   if (kind == PROPERTY_INVARIANTLY || kind == PROPERTY_EVENTUALLY) property = property->negate();
 
-  StateHolder start(createState());
-  job.initialState(start.state);
+  model::StateGuard start(createState());
+  job.initialState(start.get());
 
   const bool lu =
       (kind == PROPERTY_INVARIANTLY || kind == PROPERTY_POSSIBLY) && !mentionsDeadlock(formula);
@@ -273,7 +258,7 @@ void ModelChecker::check(AbstractJob& job) {
 
 void ModelChecker::prepareExploration(model::GlobalState* start,
                                       const storage::NormalisationInfo& given, bool lu) {
-  StateHolder holder(start);
+  model::StateGuard holder(start);
   storage::NormalisationInfo info = given;
   if (options.trace == TRACE_FASTEST) {
     info.keepUnextrapolated(static_cast<uint32_t>(model::hiddenClock));
