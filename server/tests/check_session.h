@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "server/tests/model_documents.h"
 #include "server/tests/server_session.h"
 
 namespace server::test {
@@ -39,29 +40,13 @@ struct Model {
   std::vector<Template> templates;
 };
 
-inline std::string escaped(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '<') {
-      out += "&lt;";
-    } else if (c == '>') {
-      out += "&gt;";
-    } else if (c == '&') {
-      out += "&amp;";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 inline std::string label(const char* kind, const char* text) {
   if (*text == '\0') return "";
-  return std::string("<label kind=\"") + kind + "\">" + escaped(text) + "</label>";
+  return std::string("<label kind=\"") + kind + "\">" + xmlEscaped(text) + "</label>";
 }
 
 inline std::string document(const Model& model) {
-  std::string out = "<nta><declaration>" + escaped(model.declarations) + "</declaration>";
+  std::string out = "<nta><declaration>" + xmlEscaped(model.declarations) + "</declaration>";
   std::string system = "system ";
   for (const Template& t : model.templates) {
     out += std::string("<template><name>") + t.name + "</name>";
