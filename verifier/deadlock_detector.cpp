@@ -9,6 +9,7 @@
 #include "model/state/state_guard.h"
 #include "pipeline/function_to_sink_adapter.h"
 #include "verifier/core/property_keys.h"
+#include "verifier/deadlock_helper.h"
 #include "verifier/delay_filter.h"
 #include "verifier/enumerating_transition_filter.h"
 #include "verifier/new_successor_filter.h"
@@ -157,20 +158,9 @@ bool DeadlockDetector::noteTransition(model::Transition* transition) {
 bool DeadlockDetector::subtractEnabled(model::Transition* transition) {
   if (probing) return probeUnguarded(transition);
   model::StateGuard successor(transition->state);
-  model::GlobalState& u = *transition->state;
-  if (remaining == Remaining::NONE || !system->checkInvariants(u)) return true;
-  ZoneBlock& zone = *u.getZoneBlock();
-  bool enabled = false;
-  try {
-    enabled = system->enablingZone(*current, transition->edges, zone);
-  } catch (const model::CannotEvaluateExpression& failure) {
-    // The update ran on the successor but fails when replayed for its clocks: the transition
-    // cannot be shown to be enabled anywhere.
-    model::reportEvaluationFailure("State discarded: ", failure);
-  }
-  if (enabled) {
-    if (currentMayDelay) dbmPast(zone.getMatrix(), zone.getDim());
-    subtract(zone.getMatrix());
+  if (remaining == Remaining::NONE) return true;
+  if (enablingZoneOf(*system, *current, *transition, currentMayDelay)) {
+    subtract(transition->state->getZoneBlock()->getMatrix());
   }
   return true;
 }

@@ -57,23 +57,28 @@ CDDHandle DeadlockHelper::deadlocked(model::GlobalState& state) {
 }
 
 bool DeadlockHelper::subtractEnabled(model::Transition* transition) {
-  model::GlobalState* successor = transition->state;
-  if (system->checkInvariants(*successor)) {
-    ZoneBlock& zone = *successor->getZoneBlock();
-    bool enabled = false;
-    try {
-      enabled = system->enablingZone(*current, transition->edges, zone);
-    } catch (const model::CannotEvaluateExpression& failure) {
-      // The update succeeded on the state itself but not when replayed for its clocks; the
-      // transition cannot be shown to be enabled anywhere.
-      model::reportEvaluationFailure("State discarded: ", failure);
-    }
-    if (enabled) {
-      if (currentMayDelay) dbmPast(zone.getMatrix(), zone.getDim());
-      accumulator = cddAnd(accumulator, cddNot(cddFromDbm(zone.getMatrix(), zone.getDim())));
-    }
+  if (enablingZoneOf(*system, *current, *transition, currentMayDelay)) {
+    const ZoneBlock& zone = *transition->state->getZoneBlock();
+    accumulator = cddAnd(accumulator, cddNot(cddFromDbm(zone.getMatrix(), zone.getDim())));
   }
-  successor->release();
+  transition->state->release();
+  return true;
+}
+
+bool enablingZoneOf(model::System& system, model::GlobalState& current,
+                    model::Transition& transition, bool currentMayDelay) {
+  model::GlobalState& successor = *transition.state;
+  if (!system.checkInvariants(successor)) return false;
+  ZoneBlock& zone = *successor.getZoneBlock();
+  try {
+    if (!system.enablingZone(current, transition.edges, zone)) return false;
+  } catch (const model::CannotEvaluateExpression& failure) {
+    // The update succeeded on the state itself but not when replayed for its clocks; the
+    // transition cannot be shown to be enabled anywhere.
+    model::reportEvaluationFailure("State discarded: ", failure);
+    return false;
+  }
+  if (currentMayDelay) dbmPast(zone.getMatrix(), zone.getDim());
   return true;
 }
 

@@ -20,6 +20,13 @@
 
 namespace verifier {
 
+// Whether `transition`, taken from `current`, is enabled somewhere in current's zone. When it
+// is, the successor's zone holds that part of current's zone, widened to its past when
+// `currentMayDelay`. A successor that breaks its invariants is enabled nowhere, and so is one
+// whose update fails when replayed for its clocks (the failure is reported).
+bool enablingZoneOf(model::System& system, model::GlobalState& current,
+                    model::Transition& transition, bool currentMayDelay);
+
 class DeadlockHelper final : public base::Object {
 public:
   // Builds the pipeline; it still needs "old-marlin:SYSTEM".
