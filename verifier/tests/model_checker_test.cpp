@@ -15,18 +15,12 @@
 #include "parser/model_reader.h"
 #include "storage/list_factories.h"
 #include "verifier/checker_errors.h"
+#include "verifier/tests/parsed_model.h"
 
 namespace verifier {
 namespace {
 
-// A parsed model that outlives the checkers made from it.
-struct Parsed {
-  explicit Parsed(const char* text) {
-    EXPECT_TRUE(Quill::parseXTABuffer(text, &handler, &system, true));
-  }
-  Quill::TimedAutomataSystem system;
-  Quill::ErrorHandler handler;
-};
+using test::Parsed;
 
 const char* const COUNTER =
     "int n; clock x;\n"

@@ -17,19 +17,13 @@
 #include "parser/parser.h"
 #include "parser/type_checker.h"
 #include "verifier/model_checker.h"
+#include "verifier/tests/parsed_model.h"
 #include "verifier/trace.h"
 
 namespace verifier {
 namespace {
 
-// A parsed model that outlives the checkers made from it.
-struct Parsed {
-  explicit Parsed(const char* text) {
-    EXPECT_TRUE(Quill::parseXTABuffer(text, &handler, &system, true));
-  }
-  Quill::TimedAutomataSystem system;
-  Quill::ErrorHandler handler;
-};
+using test::Parsed;
 
 // Reads and type checks the one property of a text.
 class PropertyReader : public Quill::ExpressionBuilder {
