@@ -32,7 +32,7 @@ ZelkovaSystem* ZelkovaSystem::active = nullptr;
 
 ZelkovaSystem::ZelkovaSystem(Quill::TimedAutomataSystem& model, bool addHiddenClock,
                              bool countDepth, bool passedMode, Quill::ErrorHandler* handler)
-    : model(model), addHiddenClock(addHiddenClock), countDepth(countDepth), passedMode(passedMode) {
+    : model(model) {
   deactivate();
   active = this;
   Quill::ErrorHandler ownHandler;

@@ -70,9 +70,6 @@ private:
   void installRegistries() const;
 
   Quill::TimedAutomataSystem& model;
-  bool addHiddenClock;
-  bool countDepth;
-  bool passedMode;
   bool clockResets = false;
   base::Ref<compiler::CommonBuilder> compiler;
   base::Ref<model::System> system;
