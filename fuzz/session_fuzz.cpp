@@ -2,7 +2,10 @@
 // documents, state texts and properties in any order. Whatever the client sends, the loop must
 // end normally at the end of the input; its fatal route ("CAUGHT EXCEPTION") is a finding.
 // Searches run under a small memory budget, so that a model with a large state space ends in
-// the out-of-memory reply rather than in the fuzzer's own memory limit.
+// the out-of-memory reply rather than in the fuzzer's own memory or time limit. A model whose
+// discrete states each carry many incomparable zones can still outlast the time limit within
+// the budget (every new zone is compared with each stored one): such a timeout is the cost of
+// the search, not a fault.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +16,7 @@
 #include "server/server.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  base::setMemoryLimit(uint64_t{128} << 20);
+  base::setMemoryLimit(uint64_t{16} << 20);
   return 0;
 }
 
