@@ -94,7 +94,7 @@ GlobalState* System::createInitialState() {
 bool System::checkInvariants(GlobalState& state) const {
   const uint32_t processCount = state.getProcessCount();
   for (uint32_t p = 0; p < processCount; ++p) {
-    const ControlState* location = state.getLocation(p);
+    const ControlState* location = locationOf(state, p);
     if (!location->invariant) continue;
     try {
       if (!location->invariant->evaluate(state)) return false;
@@ -109,14 +109,14 @@ bool System::checkInvariants(GlobalState& state) const {
 int32_t System::countCommitted(GlobalState& state) const {
   int32_t count = 0;
   const uint32_t processCount = state.getProcessCount();
-  for (uint32_t p = 0; p < processCount; ++p) count += state.getLocation(p)->committed;
+  for (uint32_t p = 0; p < processCount; ++p) count += locationOf(state, p)->committed;
   return count;
 }
 
 bool System::anyUrgent(GlobalState& state) const {
   const uint32_t processCount = state.getProcessCount();
   for (uint32_t p = 0; p < processCount; ++p) {
-    if (state.getLocation(p)->urgent != 0) return true;
+    if (locationOf(state, p)->urgent != 0) return true;
   }
   return false;
 }
@@ -124,9 +124,10 @@ bool System::anyUrgent(GlobalState& state) const {
 bool System::urgentSynchronisationEnabled(GlobalState& state) const {
   if (channelRegistry().urgentCount() == 0) return false;
   const uint32_t processCount = state.getProcessCount();
-  std::vector<const ControlState*> candidates;
+  std::vector<const ControlState*>& candidates = urgentCandidates;
+  candidates.clear();
   for (uint32_t p = 0; p < processCount; ++p) {
-    const ControlState* location = state.getLocation(p);
+    const ControlState* location = locationOf(state, p);
     for (const base::Ref<Edge>& edge : location->urgentBroadcastEdges) {
       if (edge->guardHolds(state)) return true;
     }
@@ -156,7 +157,7 @@ bool System::urgentSynchronisationEnabled(GlobalState& state) const {
 bool System::noLoopEntry(ConstEdgeArray edges, GlobalState& state) const {
   if (edges.edgeCount() == 0) return false;
   for (uint32_t k = 0; edges[k] != nullptr; ++k) {
-    if (state.getLocation(static_cast<uint32_t>(edges[k]->process))->loopEntry != 0) return false;
+    if (locationOf(state, static_cast<uint32_t>(edges[k]->process))->loopEntry != 0) return false;
   }
   return true;
 }
@@ -165,7 +166,7 @@ bool System::enablingZone(GlobalState& state, ConstEdgeArray edges, ZoneBlock& z
   RegionRecorder recorder(&state, state.getIntegerCount(), state.getMetaCount());
   const uint32_t processCount = state.getProcessCount();
   for (uint32_t p = 0; p < processCount; ++p) {
-    const ControlState* location = state.getLocation(p);
+    const ControlState* location = locationOf(state, p);
     if (location->invariant) location->invariant->evaluate(recorder);
   }
   const uint32_t edgeCount = edges.edgeCount();

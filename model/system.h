@@ -92,6 +92,9 @@ public:
 private:
   std::vector<ControlState> locations;  // capacity fixed at construction: never reallocates
   StatePool pool;
+  // urgentSynchronisationEnabled's list of locations with urgent handshake edges, kept so that
+  // the check, made for every delay, allocates nothing once it has grown to the process count.
+  mutable std::vector<const ControlState*> urgentCandidates;
 };
 
 }  // namespace model

@@ -148,7 +148,7 @@ void TransitionEnumerator::scan(Frame& f, GlobalState& state, bool committedMode
   int32_t records = 0;
   const auto channels = static_cast<int64_t>(channelCount);
   for (uint32_t p = 0; p < processCount; ++p) {
-    const model::ControlState* location = state.getLocation(p);
+    const model::ControlState* location = model::locationOf(state, p);
     const auto& out = system->getProcess(p)->outgoing[static_cast<uint32_t>(location->number)];
     for (const base::Ref<Edge>& ref : out) {
       const Edge* e = ref.get();

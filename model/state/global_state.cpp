@@ -64,7 +64,7 @@ void GlobalState::resetClock(uint32_t clock, int32_t value) {
 }
 
 const ControlState* GlobalState::getLocation(uint32_t process) {
-  return pool->locationAt(getLocationIndices()[process]);
+  return locationOf(*this, process);
 }
 
 System* GlobalState::getSystem() const { return pool->getOwner(); }

@@ -61,4 +61,10 @@ private:
   std::vector<int32_t> locationNumbers;
 };
 
+// The location of a process of a pool's state, inlined for the loops of successor generation
+// (GlobalState::getLocation is the same lookup behind the public state's interface).
+inline const ControlState* locationOf(const GlobalState& state, uint32_t process) {
+  return state.getPool()->locationAt(state.getLocationIndex(process));
+}
+
 }  // namespace model
