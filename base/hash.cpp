@@ -1,5 +1,7 @@
 #include "base/hash.h"
 
+#include <cstring>
+
 namespace base {
 namespace {
 
@@ -69,6 +71,43 @@ uint32_t hashWords(const uint32_t* k, uint32_t n, uint32_t initial) {
     mix(a, b, c);
   }
   return c;
+}
+
+namespace {
+
+constexpr uint64_t QUICK_MULTIPLIER = 0x9fb21c651e98df25ull;
+
+inline uint64_t rotateLeft(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+
+inline uint64_t loadPair(const uint32_t* k) {
+  uint64_t pair;
+  std::memcpy(&pair, k, sizeof pair);
+  return pair;
+}
+
+inline uint64_t quickStep(uint64_t lane, uint64_t pair) {
+  return rotateLeft((lane ^ pair) * QUICK_MULTIPLIER, 29);
+}
+
+}  // namespace
+
+uint32_t quickHashWords(const uint32_t* k, uint32_t n) {
+  uint64_t a = 0x9e3779b97f4a7c15ull ^ n;
+  uint64_t b = 0xc2b2ae3d27d4eb4full;
+  uint32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    a = quickStep(a, loadPair(k + i));
+    b = quickStep(b, loadPair(k + i + 2));
+  }
+  for (; i < n; ++i) a = quickStep(a, uint64_t{k[i]} | uint64_t{i} << 32);
+  // The final avalanche of a 64-bit mixer: every input bit reaches the top bits.
+  uint64_t h = a ^ rotateLeft(b, 32);
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 33;
+  return static_cast<uint32_t>(h >> 32);
 }
 
 }  // namespace base

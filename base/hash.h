@@ -13,6 +13,13 @@ namespace base {
 // the previous result as `initial`). Zero words hash to `initial` unchanged.
 uint32_t hashWords(const uint32_t* words, uint32_t n, uint32_t initial);
 
+// A faster hash of n 32-bit words for tables whose layout nobody can observe: the storages'
+// intern tables of zones and discrete vectors, which only hand out handles. Two lanes take a
+// 64-bit pair each per step (multiply, rotate), so a 100-word zone costs a fraction of
+// hashWords' dependent mixing chain; a final avalanche spreads every input bit over the top
+// bits the tables index with.
+uint32_t quickHashWords(const uint32_t* words, uint32_t n);
+
 // Doubles a chained hash table whose buckets hold node references (`NodeRef` is a pointer or
 // an index; a default-constructed NodeRef ends a chain). `linkOf(node)` returns a reference to
 // the node's chain link and `hashOf(node)` its full hash. With mask m, bucket i's nodes move,

@@ -25,6 +25,14 @@ void BM_hashWords(benchmark::State& state) {
 }
 BENCHMARK(BM_hashWords)->Arg(8)->Arg(20)->Arg(50)->Arg(100)->Arg(200);
 
+void BM_quickHashWords(benchmark::State& state) {
+  const auto n = static_cast<uint32_t>(state.range(0));
+  const std::vector<uint32_t> words = randomWords(n, 7);
+  for (auto _ : state) benchmark::DoNotOptimize(base::quickHashWords(words.data(), n));
+  state.SetBytesProcessed(int64_t(state.iterations()) * n * 4);
+}
+BENCHMARK(BM_quickHashWords)->Arg(8)->Arg(20)->Arg(50)->Arg(100)->Arg(200);
+
 // Block sizes of stored states: a few header words plus a vector or an encoded zone. The same
 // pattern of sizes is used by both allocators; each iteration allocates a batch and frees it
 // in a scrambled order, so that both reuse freed blocks of the same size.

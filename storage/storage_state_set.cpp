@@ -10,8 +10,10 @@ namespace storage {
 
 namespace {
 
+// The parts' hash for the intern tables of the storages. The tables hand out handles and are
+// never enumerated, so the fast hash is used rather than the state hash of the key table.
 uint32_t hashOf(const int32_t* values, uint32_t n) {
-  return base::hashWords(reinterpret_cast<const uint32_t*>(values), n, 0);
+  return base::quickHashWords(reinterpret_cast<const uint32_t*>(values), n);
 }
 
 const int32_t* locationsOf(model::GlobalState& state) {

@@ -50,6 +50,35 @@ TEST(HashWords, ChainingThroughInitialDiffersFromOneRun) {
   EXPECT_NE(chained, base::hashWords(changed.data() + 3, 3, base::hashWords(changed.data(), 3, 0)));
 }
 
+TEST(QuickHashWords, EveryBitOfEveryWordReachesTheTopBits) {
+  // The intern tables index with the top bits and key entries with the top 16: a word left out
+  // of the loops or its tail, or a weak final mix, shows as flips that leave them unchanged.
+  for (const uint32_t n : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 100u}) {
+    SCOPED_TRACE(testing::Message() << "n=" << n);
+    std::vector<uint32_t> k = sampleWords(n);
+    const uint32_t base = base::quickHashWords(k.data(), n);
+    uint32_t sameTop = 0, flips = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      for (uint32_t bit = 0; bit < 32; ++bit) {
+        k[i] ^= 1u << bit;
+        const uint32_t h = base::quickHashWords(k.data(), n);
+        k[i] ^= 1u << bit;
+        ASSERT_NE(h, base) << "word " << i << " bit " << bit;
+        sameTop += (h >> 16) == (base >> 16);
+        ++flips;
+      }
+    }
+    EXPECT_LE(sameTop, flips / 100 + 1);
+  }
+}
+
+TEST(QuickHashWords, LengthMatters) {
+  // Zero words hash differently by count: a zone and a vector of zeros of another length.
+  const std::vector<uint32_t> zeros(8, 0);
+  EXPECT_NE(base::quickHashWords(zeros.data(), 4), base::quickHashWords(zeros.data(), 8));
+  EXPECT_NE(base::quickHashWords(zeros.data(), 0), base::quickHashWords(zeros.data(), 1));
+}
+
 struct Node {
   Node* link = nullptr;
   uint32_t hash = 0;
