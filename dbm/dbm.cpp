@@ -164,7 +164,7 @@ bool dbmCanonicaliseMarked(int32_t* d, uint32_t dim, const uint32_t* clockSet) {
 }
 
 bool dbmTighten(int32_t* d, uint32_t dim, uint32_t i, uint32_t j, RawBound b) {
-  assert(i != j && i < dim && j < dim && "entry off the diagonal and inside the matrix");
+  assert(i < dim && j < dim && "entry inside the matrix");
   ZK_ASSERT_CANONICAL(d, dim);
   if (b >= d[i * dim + j]) return true;
   d[i * dim + j] = b;
@@ -178,7 +178,7 @@ bool dbmTighten(int32_t* d, uint32_t dim, uint32_t i, uint32_t j, RawBound b) {
 
 bool dbmTightenUnclosed(int32_t* d, uint32_t dim, uint32_t i, uint32_t j, RawBound b,
                         uint32_t* clockSet) {
-  assert(i != j && i < dim && j < dim && "entry off the diagonal and inside the matrix");
+  assert(i < dim && j < dim && "entry inside the matrix");
   if (b >= d[i * dim + j]) return true;
   d[i * dim + j] = b;
   if (dbmIsInconsistent(b, d[j * dim + i])) {
@@ -197,7 +197,7 @@ bool dbmTightenList(int32_t* d, uint32_t dim, const ClockConstraint* constraints
   for (uint32_t c = 0; c < count; ++c) {
     const ClockConstraint& k = constraints[c];
     assert(k.i >= 0 && k.j >= 0 && static_cast<uint32_t>(k.i) < dim &&
-           static_cast<uint32_t>(k.j) < dim && k.i != k.j && "constraint inside the matrix");
+           static_cast<uint32_t>(k.j) < dim && "constraint inside the matrix");
     if (!batch.add(static_cast<uint32_t>(k.i), static_cast<uint32_t>(k.j), k.b)) return false;
   }
   return batch.finish();

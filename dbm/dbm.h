@@ -60,18 +60,20 @@ bool dbmCanonicaliseMarked(int32_t* d, uint32_t dim, const uint32_t* clockSet);
 
 // ---- Constraints -------------------------------------------------------------------------
 
-// Adds x_i - x_j bounded by b (i != j) and keeps the matrix canonical with the incremental
-// closure. A bound no tighter than the current entry changes nothing. Returns false and marks
-// the matrix empty when the pair (i, j), (j, i) becomes inconsistent.
+// Adds x_i - x_j bounded by b and keeps the matrix canonical with the incremental closure. A
+// bound no tighter than the current entry changes nothing. Returns false and marks the matrix
+// empty when the pair (i, j), (j, i) becomes inconsistent. i == j is allowed, because clock
+// indices of guards and properties are computed at run time (x[a] - x[b] with a == b): the
+// constraint 0 < b or 0 <= b then either holds everywhere or empties the zone.
 bool dbmTighten(int32_t* d, uint32_t dim, uint32_t i, uint32_t j, RawBound b);
 
-// Stores x_i - x_j bounded by b without closing, and sets the bits of i and j in clockSet when
-// the entry changed. Returns false and marks the matrix empty when the pair becomes
+// Stores x_i - x_j bounded by b (i == j as for dbmTighten) without closing, and sets the bits
+// of i and j in clockSet when the entry changed. Returns false and marks the matrix empty when the pair becomes
 // inconsistent. After a batch, the caller closes with dbmCanonicaliseMarked over clockSet.
 bool dbmTightenUnclosed(int32_t* d, uint32_t dim, uint32_t i, uint32_t j, RawBound b,
                         uint32_t* clockSet);
 
-// Adds the count constraints, then closes once: not at all when none changed an entry,
+// Adds the count constraints (i == j as for dbmTighten), then closes once: not at all when none changed an entry,
 // incrementally for one, through the touched clocks for several. Returns false and marks the
 // matrix empty when the result is empty.
 bool dbmTightenList(int32_t* d, uint32_t dim, const ClockConstraint* constraints, uint32_t count);

@@ -355,6 +355,32 @@ TEST(DbmTighten, StrictAndWeakMeetAtZero) {
   }
 }
 
+TEST(DbmTighten, ConstraintOfAClockWithItself) {
+  // x - x compared with a bound, as a guard x[a] - x[b] < 1 gives it when a == b: it holds
+  // everywhere or nowhere, whichever way the constraint reaches the matrix.
+  struct Case {
+    RawBound bound;
+    bool holds;
+  };
+  const Case cases[] = {{weak(0), true}, {strict(0), false}, {weak(-1), false}, {strict(1), true}};
+  const TestZone input = TestZone::parse("x-y<=3, y<=4", {"x", "y"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bound " << c.bound);
+    TestZone single = input;
+    EXPECT_EQ(dbmTighten(single.data(), single.dim(), 1, 1, c.bound), c.holds);
+    TestZone listed = input;
+    const ClockConstraint constraints[] = {{2, 0, weak(4)}, {1, 1, c.bound}};
+    EXPECT_EQ(dbmTightenList(listed.data(), listed.dim(), constraints, 2), c.holds);
+    if (c.holds) {
+      EXPECT_EQ(single, input);
+      EXPECT_EQ(listed, input);
+    } else {
+      EXPECT_TRUE(dbmIsMarkedEmpty(single.data()));
+      EXPECT_TRUE(dbmIsMarkedEmpty(listed.data()));
+    }
+  }
+}
+
 TEST(DbmTighten, BoundNoTighterThanTheEntryChangesNothing) {
   const TestZone input = TestZone::parse("x-y<=3, y<=4", {"x", "y"});
   for (RawBound b : {weak(3), weak(4), DBM_INFINITY}) {

@@ -147,6 +147,33 @@ TEST(ReachabilitySearch, WithoutReuseEverySearchStartsAfresh) {
   EXPECT_FALSE(checker->getLastSearchCounts().reused);
 }
 
+TEST(ReachabilitySearch, AClockComparedWithItself) {
+  // Clock indices computed at run time can name the same clock on both sides: x - x is 0, so
+  // the guard or property holds in the whole zone or nowhere.
+  model::test::RegistryScope registries;
+  Parsed model("clock c[2]; int[0,1] a; int[0,1] b;\n"
+               "process P() { state s, t, u; init s;\n"
+               "  trans s -> t { guard c[a] - c[b] < 1; }, s -> u { guard c[a] - c[b] > 0; }; }\n"
+               "system P;");
+  base::Ref<ModelChecker> checker = new ModelChecker(model.system, CheckerOptions());
+  struct Case {
+    const char* property;
+    const char* verdict;
+  };
+  const Case cases[] = {
+      {"E<> P.t", "T"},
+      {"E<> P.u", "F"},
+      {"E<> c[a] - c[b] > 0", "F"},
+      {"A[] c[a] - c[b] <= 0", "T"},
+      {"E<> c[0] > c[0]", "F"},
+      {"A[] c[1] >= c[1]", "T"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.property);
+    EXPECT_EQ(verdict(*checker, model.system, c.property), c.verdict);
+  }
+}
+
 // Two processes that each count to three in any interleaving.
 const char* const INTERLEAVED = "int a, b;\n"
                                 "process A() { state s; init s; trans s -> s { guard a < 3; "
