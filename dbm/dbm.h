@@ -68,14 +68,15 @@ bool dbmCanonicaliseMarked(int32_t* d, uint32_t dim, const uint32_t* clockSet);
 bool dbmTighten(int32_t* d, uint32_t dim, uint32_t i, uint32_t j, RawBound b);
 
 // Stores x_i - x_j bounded by b (i == j as for dbmTighten) without closing, and sets the bits
-// of i and j in clockSet when the entry changed. Returns false and marks the matrix empty when the pair becomes
-// inconsistent. After a batch, the caller closes with dbmCanonicaliseMarked over clockSet.
+// of i and j in clockSet when the entry changed. Returns false and marks the matrix empty when the
+// pair becomes inconsistent. After a batch, the caller closes with dbmCanonicaliseMarked over
+// clockSet.
 bool dbmTightenUnclosed(int32_t* d, uint32_t dim, uint32_t i, uint32_t j, RawBound b,
                         uint32_t* clockSet);
 
-// Adds the count constraints (i == j as for dbmTighten), then closes once: not at all when none changed an entry,
-// incrementally for one, through the touched clocks for several. Returns false and marks the
-// matrix empty when the result is empty.
+// Adds the count constraints (i == j as for dbmTighten), then closes once: not at all when none
+// changed an entry, incrementally for one, through the touched clocks for several. Returns false
+// and marks the matrix empty when the result is empty.
 bool dbmTightenList(int32_t* d, uint32_t dim, const ClockConstraint* constraints, uint32_t count);
 
 // Adds x_clock = value (clock >= 1, 0 <= value <= DBM_MAX_CONSTANT). Returns false when the
