@@ -403,51 +403,48 @@ void configureLiveness(pipeline::Connectable& search, model::System& system,
 
 }  // namespace
 
-ModelChecker::SearchResult ModelChecker::searchLive(AbstractJob& job,
-                                                    const TCTLExpressionRef& property) {
-  LivenessChecker search(*configuration);
+template <class Search>
+ModelChecker::SearchResult ModelChecker::runLivenessSearch(Search& search, AbstractJob& job,
+                                                           const TCTLExpressionRef& property,
+                                                           model::GlobalState* start) {
   TraceStopSink sink(&search);
   search.connect(&sink);
   FinishOnUnwind finisher{search};
   configureLiveness(search, *getSystem(), traceStore, normalisationInfo, job,
                     options.progress != 0);
   search.setProperty(KEY_EXPRESSION, property.get());
+  // The search keeps the address: the value must outlive it.
   int32_t passedSize = options.passedSize;
   search.setProperty(KEY_PASSEDSIZE, &passedSize);
   search.initialise();
-  search.put(searchStart);
+  search.put(start);
   finisher.done = true;
   search.finish();
+  return SearchResult{sink.found, sink.first, sink.second};
+}
 
+ModelChecker::SearchResult ModelChecker::searchLive(AbstractJob& job,
+                                                    const TCTLExpressionRef& property) {
+  LivenessChecker search(*configuration);
+  const SearchResult result = runLivenessSearch(search, job, property, searchStart);
   counts.explored = search.getExploredCount();
   counts.stored = search.getStoredCount();
   counts.peakHeld = counts.stored;
   counts.reused = false;
-  return SearchResult{sink.found, sink.first, sink.second};
+  return result;
 }
 
 ModelChecker::SearchResult ModelChecker::searchLeadsTo(AbstractJob& job,
                                                        const TCTLExpressionRef& property) {
   ReachabilityFilter& reachability = prepareReachability(job);
   LeadsToChecker search(reachability, *configuration);
-  TraceStopSink sink(&search);
-  search.connect(&sink);
-  FinishOnUnwind finisher{search};
-  configureLiveness(search, *getSystem(), traceStore, normalisationInfo, job,
-                    options.progress != 0);
-  search.setProperty(KEY_EXPRESSION, property.get());
-  int32_t passedSize = options.passedSize;
-  search.setProperty(KEY_PASSEDSIZE, &passedSize);
-  search.initialise();
-  search.put(reused ? nullptr : searchStart);
-  finisher.done = true;
-  search.finish();
-
+  const SearchResult result =
+      runLivenessSearch(search, job, property, reused ? nullptr : searchStart);
   counts.explored = reachability.getExploredCount() + search.getLivenessExploredCount();
   counts.stored = reachability.getStoredCount();
   counts.peakHeld = reachability.getPeakHeldCount();
   counts.reused = reused;
-  return SearchResult{sink.found, sink.first, sink.second};
+  return result;
 }
 
 }  // namespace verifier

@@ -100,6 +100,11 @@ private:
   // Runs the leads-to search for `property`, the OrExpr of both sides, through the cached
   // reachability search (continuing its exploration when it is reused).
   SearchResult searchLeadsTo(AbstractJob& job, const TCTLExpressionRef& property);
+  // The part both searches share: the liveness configuration, the property and the trace sink
+  // that stops the search at the first run found, whose trace identifiers are returned.
+  template <class Search>
+  SearchResult runLivenessSearch(Search& search, AbstractJob& job,
+                                 const TCTLExpressionRef& property, model::GlobalState* start);
   void dropExploration();
   // The filters only this checker makes: "progress-filter" and, for the random depth-first
   // order, "sorting-filter".
