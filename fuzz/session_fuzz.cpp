@@ -4,8 +4,8 @@
 // Searches run under a small memory budget, so that a model with a large state space ends in
 // the out-of-memory reply rather than in the fuzzer's own memory or time limit. A model whose
 // discrete states each carry many incomparable zones can still outlast the time limit within
-// the budget (every new zone is compared with each stored one): such a timeout is the cost of
-// the search, not a fault.
+// the budget (every new zone is compared with each stored zone of its discrete state): such a
+// timeout is the cost of the search, not a fault.
 
 #include <cstddef>
 #include <cstdint>

@@ -413,7 +413,7 @@ ModelChecker::SearchResult ModelChecker::runLivenessSearch(Search& search, Abstr
   configureLiveness(search, *getSystem(), traceStore, normalisationInfo, job,
                     options.progress != 0);
   search.setProperty(KEY_EXPRESSION, property.get());
-  // The search keeps the address: the value must outlive it.
+  // The search keeps the address: the value must live until the search has finished.
   int32_t passedSize = options.passedSize;
   search.setProperty(KEY_PASSEDSIZE, &passedSize);
   search.initialise();
