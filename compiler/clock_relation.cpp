@@ -6,6 +6,7 @@
 #include "compiler/compile_error.h"
 #include "model/state/variable.h"
 #include "model/state/variable_registry.h"
+#include "parser/ast/range_checker.h"
 
 namespace compiler {
 
@@ -37,7 +38,83 @@ ClockItem negated(const ClockItem& item, bool strict) {
 
 int64_t clampToInt32(int64_t v) { return std::clamp<int64_t>(v, INT32_MIN, INT32_MAX); }
 
+const Quill::range_t FULL_INT32{INT32_MIN, INT32_MAX};
+
+// Nesting beyond this is given its type's range instead of being taken apart.
+constexpr int32_t MAX_RANGE_DEPTH = 64;
+
+Quill::range_t variableRange(const model::Variable& v, const Quill::expression_t& e,
+                             CommonBuilder& builder, const Scope& scope) {
+  switch (v.kind) {
+  case model::VARIABLE_REGULAR: {
+    const auto& info =
+        model::integerRegistry().get(static_cast<const model::RegularVariable&>(v).index);
+    return Quill::range_t(info.lower, info.upper);
+  }
+  case model::VARIABLE_META: {
+    const auto& info = model::metaRegistry().get(static_cast<const model::MetaVariable&>(v).index);
+    return Quill::range_t(info.lower, info.upper);
+  }
+  case model::VARIABLE_STATIC: {
+    const auto& s = static_cast<const model::StaticVariable&>(v);
+    return Quill::range_t(s.lower, s.upper);
+  }
+  default: return builder.rangeOf(e.getType(), scope);
+  }
+}
+
+Quill::range_t valueRangeAt(const expression_t& e, CommonBuilder& builder, const Scope& scope,
+                            int32_t depth) {
+  int32_t value = 0;
+  if (builder.fold(e, scope, value)) return Quill::range_t(value, value);
+  if (const model::Variable* v = builder.resolveVariable(e, scope)) {
+    return variableRange(*v, e, builder, scope);
+  }
+  if (depth >= MAX_RANGE_DEPTH) return builder.rangeOf(e.getType(), scope);
+  const int32_t kind = e.getKind();
+  try {
+    switch (kind) {
+    case Quill::PLUS:
+    case Quill::MINUS:
+    case Quill::MULT:
+    case Quill::DIV:
+    case Quill::MOD:
+    case Quill::BIT_AND:
+    case Quill::BIT_OR:
+    case Quill::BIT_XOR:
+    case Quill::BIT_LSHIFT:
+    case Quill::BIT_RSHIFT:
+    case Quill::MIN:
+    case Quill::MAX:
+      return Quill::binaryRange(kind, valueRangeAt(e[0], builder, scope, depth + 1),
+                                valueRangeAt(e[1], builder, scope, depth + 1));
+    case Quill::UNARY_MINUS: {
+      const Quill::range_t r = valueRangeAt(e[0], builder, scope, depth + 1);
+      return Quill::range_t(static_cast<int32_t>(clampToInt32(-int64_t{r.upper})),
+                            static_cast<int32_t>(clampToInt32(-int64_t{r.lower})));
+    }
+    case Quill::INLINEIF: {
+      const Quill::range_t a = valueRangeAt(e[1], builder, scope, depth + 1);
+      const Quill::range_t b = valueRangeAt(e[2], builder, scope, depth + 1);
+      return Quill::range_t(std::min(a.lower, b.lower), std::max(a.upper, b.upper));
+    }
+    default: break;
+    }
+  } catch (const Quill::UndefinedRangeException&) {
+    // An interval beyond 32 bits, or a division by a divisor that can only be zero (which
+    // fails at run time): any 32-bit value.
+    return FULL_INT32;
+  }
+  // Array elements at run-time indices, function results, and the rest: the declared
+  // range of the expression's type (the full domain of a plain int).
+  return builder.rangeOf(e.getType(), scope);
+}
+
 }  // namespace
+
+Quill::range_t valueRange(const expression_t& e, CommonBuilder& builder, const Scope& scope) {
+  return valueRangeAt(e, builder, scope, 0);
+}
 
 bool isClockRelation(const expression_t& e) {
   if (e.empty()) return false;
@@ -137,38 +214,13 @@ Interval boundRange(const ClockItem& item, CommonBuilder& builder, const Scope& 
   int64_t lower = item.constant;
   int64_t upper = item.constant;
   for (const BoundTerm& term : item.terms) {
-    const model::Variable* v = builder.resolveVariable(term.term, scope);
-    if (v == nullptr) return Interval{INT32_MIN, INT32_MAX};
-    int64_t lo = 0, hi = 0;
-    switch (v->kind) {
-    case model::VARIABLE_REGULAR: {
-      const auto& info =
-          model::integerRegistry().get(static_cast<const model::RegularVariable*>(v)->index);
-      lo = info.lower;
-      hi = info.upper;
-      break;
-    }
-    case model::VARIABLE_META: {
-      const auto& info =
-          model::metaRegistry().get(static_cast<const model::MetaVariable*>(v)->index);
-      lo = info.lower;
-      hi = info.upper;
-      break;
-    }
-    case model::VARIABLE_STATIC: {
-      const auto* s = static_cast<const model::StaticVariable*>(v);
-      lo = s->lower;
-      hi = s->upper;
-      break;
-    }
-    default: return Interval{INT32_MIN, INT32_MAX};
-    }
+    const Quill::range_t r = valueRange(term.term, builder, scope);
     if (term.negative) {
-      lower -= hi;
-      upper -= lo;
+      lower -= r.upper;
+      upper -= r.lower;
     } else {
-      lower += lo;
-      upper += hi;
+      lower += r.lower;
+      upper += r.upper;
     }
   }
   return Interval{static_cast<int32_t>(clampToInt32(lower)),

@@ -11,6 +11,7 @@
 #include "compiler/binding.h"
 #include "compiler/expr/expression.h"
 #include "parser/ast/expression.h"
+#include "parser/ast/position.h"
 
 namespace compiler {
 
@@ -44,8 +45,17 @@ bool isClockRelation(const Quill::expression_t& e);
 ClockRelation normaliseRelation(const Quill::expression_t& e, CommonBuilder& builder,
                                 const Scope& scope);
 
-// Every value the bound of the item can take, from the declared domains of the variables its
-// terms read; the full range when a term is not a plain variable or constant.
+// An interval holding every value the integer expression `e` can take in the scope: constants
+// fold, variables give their declared domains, arithmetic, min, max, bitwise operators and
+// conditionals combine the intervals of their operands, anything else gives the declared range
+// of its type. The extrapolation constants of a clock compared with an integer expression come
+// from here, so an interval too narrow would make searches unsound and one needlessly wide
+// (say, the whole 32-bit domain for `x >= n + 1`) keeps zones apart up to huge constants, and
+// searches then run practically forever.
+Quill::range_t valueRange(const Quill::expression_t& e, CommonBuilder& builder, const Scope& scope);
+
+// Every value the bound of the item can take: the sum of the terms' value ranges and the
+// constant.
 Interval boundRange(const ClockItem& item, CommonBuilder& builder, const Scope& scope);
 
 }  // namespace compiler

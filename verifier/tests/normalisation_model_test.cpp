@@ -53,6 +53,36 @@ TEST(NormalisationOfCompiledModels, ConstantsAndDifferencesOfGuardsAndInvariants
                 {1, 2, 0}, {1, 2, 2}, {1, 2, 4}, {2, 1, -3}, {2, 1, -1}, {2, 1, 1}}));
 }
 
+TEST(NormalisationOfCompiledModels, BoundsFromIntegerExpressionsTakeTheirLargestValue) {
+  // Clock x is compared with an expression over n in [0, 3] and m in [1, 5]; its constant is
+  // the largest value the expression can take, not the whole integer domain.
+  struct Case {
+    const char* guard;
+    int32_t lower;
+    int32_t upper;
+  };
+  const Case cases[] = {
+      {"x >= n + 1", 4, NONE},           {"x > m + 2", 7, NONE},  {"x <= n + 1", NONE, 4},
+      {"x < 2 * n - 1", NONE, 5},        {"x >= 5 - n", 5, NONE}, {"x >= -n + 5", 5, NONE},
+      {"x <= (n > 1 ? n : m)", NONE, 5}, {"x >= a[n]", 6, NONE},  // any element of the array
+      {"x >= a[1] + f()", 15, NONE},  // the function's declared result range
+      {"x <= n / 2 + 3", NONE, 4},       {"x + n >= 2", 2, NONE},  // the bound is 2 - n
+      {"x - 2 <= n", NONE, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.guard);
+    Compiled m(std::string("clock x; int[0,3] n; int[1,5] m; int[0,6] a[2];\n"
+                           "int[0,9] f() { return 2; }\n"
+                           "process P() { state s; init s; trans s -> s { guard ") +
+               c.guard + "; }; }\nsystem P;");
+    ASSERT_TRUE(m.checker);
+    storage::NormalisationInfo info;
+    m.system().accept(info);
+    EXPECT_EQ(info.lowerBounds[1], c.lower);
+    EXPECT_EQ(info.upperBounds[1], c.upper);
+  }
+}
+
 TEST(NormalisationOfCompiledModels, ADifferenceOverAWholeIntegerRangeIsRefused) {
   Compiled m("clock x, y; int v;\n"
              "process P() { state a; init a; trans a -> a { guard x - y < v; }; }\nsystem P;");

@@ -65,9 +65,11 @@ public:
   int32_t getType() override { return kind; }
   Quill::expression_t getFormula() override { return formula; }
   StatisticsCollector* getStatistics() override { return nullptr; }
-  // A job that fails while the search runs, as a client's cancellation would.
+  // A job that fails while the search runs, as a client's cancellation would, or once the
+  // search has gone on for longer than `stepLimit` states.
   void progress() override {
     if (failInProgress) throw std::runtime_error("cancelled");
+    if (++steps > stepLimit) throw std::runtime_error("the search does not end");
   }
   void initialState(model::GlobalState* state) override {
     model::GlobalState* initial = ZelkovaSystem::getActive()->getSystem()->createInitialState();
@@ -82,12 +84,15 @@ public:
   int32_t status = 0;
   base::Ref<Trace> trace;
   bool failInProgress = false;
+  uint64_t steps = 0;
+  uint64_t stepLimit = UINT64_MAX;
 };
 
 // The verdict letter the server would write.
 std::string verdict(ModelChecker& checker, Quill::TimedAutomataSystem& model, const char* text,
-                    base::Ref<Trace>* trace = nullptr) {
+                    base::Ref<Trace>* trace = nullptr, uint64_t stepLimit = UINT64_MAX) {
   base::Ref<TestJob> job = new TestJob(model, text);
+  job->stepLimit = stepLimit;
   checker.check(*job);
   if (trace != nullptr) *trace = job->trace;
   switch (job->status) {
@@ -171,6 +176,27 @@ TEST(ReachabilitySearch, AClockComparedWithItself) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.property);
     EXPECT_EQ(verdict(*checker, model.system, c.property), c.verdict);
+  }
+}
+
+TEST(ReachabilitySearch, AClockBoundedByAnIntegerExpressionIsExtrapolated) {
+  // h is never reset and is compared with n + 1 only; g goes round a loop that widens h - g by
+  // two time units each time. Once h exceeds the largest value of n + 1 every zone of the loop
+  // is covered, so the search ends after a handful of states in every extrapolation; with h's
+  // constant taken from the whole integer domain it went round the loop a million times.
+  model::test::RegistryScope registries;
+  Parsed model("clock g, h; int[0,3] n;\n"
+               "process S() { state a, b; init a; trans a -> b { guard h >= n + 1; }; }\n"
+               "process T() { state c, d { g < 2 }; init d;\n"
+               "  trans c -> d { }, d -> c { assign g = 0; }; }\n"
+               "system S, T;");
+  for (int32_t extrapolation : {0, 1, 2, 3}) {  // automatic, difference, local, LU
+    SCOPED_TRACE(extrapolation);
+    CheckerOptions options;
+    options.extrapolation = extrapolation;
+    base::Ref<ModelChecker> checker = new ModelChecker(model.system, options);
+    EXPECT_EQ(verdict(*checker, model.system, "E<> S.b && h < 0", nullptr, 1000), "F");
+    EXPECT_EQ(verdict(*checker, model.system, "E<> S.b && T.c && h > 1000", nullptr, 1000), "T");
   }
 }
 
