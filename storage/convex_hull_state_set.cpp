@@ -11,9 +11,12 @@ namespace storage {
 
 namespace {
 
-constexpr uint32_t SEARCH_MARK = AbstractStateSet::HEADER_WORDS;
-constexpr uint32_t TRACE_ID = SEARCH_MARK + 1;
-constexpr uint32_t STATE = TRACE_ID + 1;
+// Entry words after the header. The names differ from the part words of AbstractStateSet
+// (SEARCH_MARK, TRACE_ID), which would otherwise hide these inside the member functions and
+// put the search mark and trace id in the middle of the state's copy.
+constexpr uint32_t HULL_SEARCH_MARK = AbstractStateSet::HEADER_WORDS;
+constexpr uint32_t HULL_TRACE_ID = HULL_SEARCH_MARK + 1;
+constexpr uint32_t STATE = HULL_TRACE_ID + 1;
 
 uint32_t wordsFromLocationsToZoneEnd(model::GlobalState& state) {
   const uint32_t dim = state.getDim();
@@ -43,8 +46,8 @@ WordRef ConvexHullStateSet::createEntry(model::GlobalState& state) {
   assert((stateWords == 0 || stateWords == words) && "all states of a set share one layout");
   stateWords = words;
   uint32_t* entry = allocator.allocate(STATE + words);
-  entry[SEARCH_MARK] = static_cast<uint32_t>(state.searchMark);
-  entry[TRACE_ID] = static_cast<uint32_t>(state.traceId);
+  entry[HULL_SEARCH_MARK] = static_cast<uint32_t>(state.searchMark);
+  entry[HULL_TRACE_ID] = static_cast<uint32_t>(state.traceId);
   base::copyWords(entry + STATE, state.getLocationIndices(), words);
   return refOf(allocator, entry);
 }
@@ -85,8 +88,8 @@ bool ConvexHullStateSet::entryCovers(uint32_t* entry, model::GlobalState& state)
 
 void ConvexHullStateSet::readEntry(const uint32_t* entry, model::GlobalState& target) {
   base::copyWords(target.getLocationIndices(), entry + STATE, stateWords);
-  target.searchMark = static_cast<int32_t>(entry[SEARCH_MARK]);
-  target.traceId = static_cast<int32_t>(entry[TRACE_ID]);
+  target.searchMark = static_cast<int32_t>(entry[HULL_SEARCH_MARK]);
+  target.traceId = static_cast<int32_t>(entry[HULL_TRACE_ID]);
 }
 
 }  // namespace storage

@@ -115,18 +115,26 @@ TEST_F(StateSetTest, DifferentDiscretePartsNeverCompare) {
 }
 
 TEST_F(StateSetTest, ReadStateGivesBackTheWholeState) {
-  for (const SetKind& kind : SET_KINDS) {
-    SCOPED_TRACE(kind.name);
-    std::unique_ptr<AbstractStateSet> set = kind.make();
-    GlobalState* s = make(3, -7, 2, 9, 4);
-    s->searchMark = 0;
-    ASSERT_EQ(add(*set, s, true), STATE_ACCEPTED | STATE_PUSH_KEY);
-    GlobalState* back = blank();
-    set->readState(lastKey, *back);
-    EXPECT_TRUE(back->equal(*s));
-    EXPECT_EQ(back->getMetaVariables()[0], 4);
-    EXPECT_EQ(back->searchMark, 0);
-    EXPECT_EQ(back->traceId, s->traceId);
+  std::vector<SetKind> kinds(std::begin(SET_KINDS), std::end(SET_KINDS));
+  // The hull set once kept its search mark and trace id inside the state's copy, so a search
+  // read back a mark of 0 and dropped every explored state from the passed list.
+  kinds.push_back({"convex hull set",
+                   [] { return std::unique_ptr<AbstractStateSet>(new ConvexHullStateSet()); }});
+  for (const SetKind& kind : kinds) {
+    for (int32_t mark : {0, 1}) {
+      SCOPED_TRACE(std::string(kind.name) + ", search mark " + std::to_string(mark));
+      std::unique_ptr<AbstractStateSet> set = kind.make();
+      GlobalState* s = make(3, -7, 2, 9, 4);
+      s->searchMark = mark;
+      s->traceId = 12345;
+      ASSERT_EQ(add(*set, s, true), STATE_ACCEPTED | STATE_PUSH_KEY);
+      GlobalState* back = blank();
+      set->readState(lastKey, *back);
+      EXPECT_TRUE(back->equal(*s));
+      EXPECT_EQ(back->getMetaVariables()[0], 4);
+      EXPECT_EQ(back->searchMark, mark);
+      EXPECT_EQ(back->traceId, 12345);
+    }
   }
 }
 
