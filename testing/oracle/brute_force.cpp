@@ -3,67 +3,112 @@
 #include <algorithm>
 #include <cassert>
 #include <deque>
+#include <numeric>
 #include <set>
 
 namespace oracle {
 
 namespace {
 
-// A state: the location of every process, then v, then the clock values.
+// A state: the location of every process, then v, w[0] and w[1], then the clock values.
 using State = std::vector<int32_t>;
+constexpr uint32_t INTEGERS = 3;
+
+// One participant of a transition.
+struct Step {
+  uint32_t process;
+  const Edge* edge;
+};
 
 class Explorer {
 public:
-  explicit Explorer(const Network& network)
+  Explorer(const Network& network, uint64_t stateLimit)
       : network(network), processCount(static_cast<uint32_t>(network.processes.size())),
-        maxConstant(maxClockConstant(network)) {
-    assert(network.clocks <= MAX_CLOCKS && "the folding of clock values handles two clocks");
-    for (const Process& p : network.processes) reachable.emplace_back(p.locations.size(), false);
+        clocks(clockCount(network)), maxConstant(maxClockConstant(network)),
+        stateLimit(stateLimit) {
+    assert(clocks <= MAX_CLOCKS && "clock values are folded for at most four clocks");
+    for (const Process& p : network.processes)
+      result.reachable.emplace_back(p.locations.size(), false);
   }
 
-  std::vector<std::vector<bool>> run() {
-    State initial(processCount + 1 + network.clocks, 0);
-    initial[processCount] = network.intInitial;
+  Exploration run() {
+    State initial(processCount + INTEGERS + clocks, 0);
+    value(initial, IntVar::V) = network.intInitial;
     if (invariantsHold(initial)) add(initial);
     while (!waiting.empty()) {
+      if (seen.size() >= stateLimit) {
+        result.complete = false;
+        break;
+      }
       const State state = waiting.front();
       waiting.pop_front();
-      for (uint32_t p = 0; p < processCount; ++p) reachable[p][location(state, p)] = true;
-      delay(state);
+      for (uint32_t p = 0; p < processCount; ++p) result.reachable[p][location(state, p)] = true;
+      discrete.insert(State(state.begin(), state.begin() + processCount + INTEGERS));
+      if (timeMayPass(state)) delay(state);
       transitions(state);
     }
-    return reachable;
+    result.states = seen.size();
+    result.discreteStates = discrete.size();
+    return result;
   }
 
 private:
   uint32_t location(const State& s, uint32_t process) const {
     return static_cast<uint32_t>(s[process]);
   }
-  int32_t& value(State& s) const { return s[processCount]; }
-  int32_t clock(const State& s, uint32_t c) const { return s[processCount + 1 + c]; }
-  int32_t& clock(State& s, uint32_t c) const { return s[processCount + 1 + c]; }
+  const Location& locationOf(const State& s, uint32_t process) const {
+    return network.processes[process].locations[location(s, process)];
+  }
+  int32_t& value(State& s, IntVar var) const { return s[processCount + slot(s, var)]; }
+  int32_t value(const State& s, IntVar var) const { return s[processCount + slot(s, var)]; }
+  uint32_t slot(const State& s, IntVar var) const {
+    switch (var) {
+    case IntVar::V: return 0;
+    case IntVar::W0: return 1;
+    case IntVar::W1: return 2;
+    case IntVar::WV: return 1 + static_cast<uint32_t>(s[processCount] % 2);
+    }
+    return 0;
+  }
+  int32_t upperOf(IntVar var) const { return var == IntVar::V ? network.intMax : ARRAY_MAX; }
+  int32_t clock(const State& s, uint32_t c) const { return s[processCount + INTEGERS + c]; }
+  int32_t& clock(State& s, uint32_t c) const { return s[processCount + INTEGERS + c]; }
 
   bool invariantsHold(const State& s) const {
     for (uint32_t p = 0; p < processCount; ++p) {
-      const Location& l = network.processes[p].locations[location(s, p)];
-      if (l.invariantBound && clock(s, l.invariantClock) > *l.invariantBound) return false;
+      const Location& l = locationOf(s, p);
+      if (!l.invariantBound) continue;
+      const int32_t bound = *l.invariantBound + (l.invariantPlusValue ? value(s, IntVar::V) : 0);
+      if (clock(s, l.invariantClock) > bound) return false;
     }
     return true;
+  }
+
+  bool timeMayPass(const State& s) const {
+    for (uint32_t p = 0; p < processCount; ++p) {
+      if (locationOf(s, p).kind != LocationKind::NORMAL) return false;
+    }
+    return true;
+  }
+
+  bool committed(const State& s, uint32_t process) const {
+    return locationOf(s, process).kind == LocationKind::COMMITTED;
   }
 
   bool holds(const State& s, const ClockAtom& a) const {
     int32_t left = clock(s, a.clock);
     if (a.other != ClockAtom::NO_CLOCK) left -= clock(s, static_cast<uint32_t>(a.other));
+    const int32_t bound = a.bound + (a.plusValue ? value(s, IntVar::V) : 0);
     switch (a.op) {
-    case ClockOp::LE: return left <= a.bound;
-    case ClockOp::GE: return left >= a.bound;
-    case ClockOp::EQ: return left == a.bound;
+    case ClockOp::LE: return left <= bound;
+    case ClockOp::GE: return left >= bound;
+    case ClockOp::EQ: return left == bound;
     }
     return false;
   }
 
   bool holds(const State& s, const IntAtom& a) const {
-    const int32_t v = s[processCount];
+    const int32_t v = value(s, a.var);
     switch (a.op) {
     case IntOp::LT: return v < a.value;
     case IntOp::LE: return v <= a.value;
@@ -82,34 +127,49 @@ private:
     return !e.intGuard || holds(s, *e.intGuard);
   }
 
-  // Applies one edge's resets and update; false when v leaves its range.
+  // The element of an array channel an edge names in the source state (0 for the others).
+  int32_t channelElement(const State& s, const Edge& e) const {
+    return e.channelIndex == Edge::INDEX_BY_VALUE ? value(s, IntVar::V) % 2 : e.channelIndex;
+  }
+
+  bool partners(const State& s, const Edge& sender, const Edge& receiver) const {
+    return receiver.channel == sender.channel && !receiver.send &&
+           (channelKind(network, static_cast<uint32_t>(sender.channel)) != ChannelKind::ARRAY ||
+            channelElement(s, receiver) == channelElement(s, sender));
+  }
+
+  // Applies one edge's resets and update; false when an integer leaves its range.
   bool update(State& s, const Edge& e) const {
     for (const Reset& r : e.resets) clock(s, r.clock) = r.value;
-    int32_t& v = value(s);
+    if (e.update.kind == IntUpdate::NONE) return true;
+    int32_t& v = value(s, e.update.var);
     if (e.update.kind == IntUpdate::SET) v = e.update.value;
     if (e.update.kind == IntUpdate::ADD) v += e.update.value;
-    return v >= 0 && v <= network.intMax;
+    return v >= 0 && v <= upperOf(e.update.var);
   }
 
   // Replaces the clock values by the canonical member of their class (see the header).
   void fold(State& s) const {
     const int32_t m = maxConstant;
     const int32_t k = 2 * m;
-    if (network.clocks == 1) {
-      clock(s, 0) = std::min(clock(s, 0), k + 1);
-      return;
-    }
-    if (network.clocks != 2) return;
-    int32_t& x = clock(s, 0);
-    int32_t& y = clock(s, 1);
-    if (x > k && y > k) {
-      const int32_t d = std::clamp(x - y, -(m + 1), m + 1);
-      x = k + 1 + std::max(d, 0);
-      y = k + 1 + std::max(-d, 0);
-    } else if (x > k) {
-      if (x - y > m) x = std::max(k + 1, y + m + 1);
-    } else if (y > k) {
-      if (y - x > m) y = std::max(k + 1, x + m + 1);
+    std::vector<uint32_t> order(clocks);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return clock(s, a) < clock(s, b); });
+    int32_t previousValue = 0, previousCanonical = 0;
+    bool first = true;
+    for (uint32_t c : order) {
+      const int32_t original = clock(s, c);
+      int32_t canonical = original;
+      if (original > k) {
+        canonical =
+            first ? k + 1
+                  : std::max(k + 1, previousCanonical + std::min(original - previousValue, m + 1));
+      }
+      previousValue = original;
+      previousCanonical = canonical;
+      clock(s, c) = canonical;
+      first = false;
     }
   }
 
@@ -120,19 +180,45 @@ private:
 
   void delay(const State& state) {
     State next = state;
-    for (uint32_t c = 0; c < network.clocks; ++c) ++clock(next, c);
+    for (uint32_t c = 0; c < clocks; ++c) ++clock(next, c);
     // Invariants are upper bounds: holding after the delay, they held all along it.
     if (invariantsHold(next)) add(next);
   }
 
-  void fire(const State& state, const Edge& first, uint32_t firstProcess, const Edge* second,
-            uint32_t secondProcess) {
+  void fire(const State& state, const std::vector<Step>& steps) {
+    bool anyCommitted = false, takesCommitted = false;
+    for (uint32_t p = 0; p < processCount; ++p) anyCommitted |= committed(state, p);
+    for (const Step& step : steps) takesCommitted |= committed(state, step.process);
+    if (anyCommitted && !takesCommitted) return;
     State next = state;
-    next[firstProcess] = static_cast<int32_t>(first.target);
-    if (second != nullptr) next[secondProcess] = static_cast<int32_t>(second->target);
-    if (!update(next, first)) return;
-    if (second != nullptr && !update(next, *second)) return;
+    for (const Step& step : steps) next[step.process] = static_cast<int32_t>(step.edge->target);
+    for (const Step& step : steps) {
+      if (!update(next, *step.edge)) return;
+    }
     if (invariantsHold(next)) add(next);
+  }
+
+  // Every choice of one enabled receiving edge in each process after `from` that has one.
+  void broadcast(const State& state, std::vector<Step>& steps, uint32_t from) {
+    if (from == processCount) {
+      fire(state, steps);
+      return;
+    }
+    const uint32_t sender = steps.front().process;
+    bool any = false;
+    if (from != sender) {
+      for (const Edge& f : network.processes[from].edges) {
+        if (f.source != location(state, from) || !partners(state, *steps.front().edge, f) ||
+            !enabled(state, f)) {
+          continue;
+        }
+        any = true;
+        steps.push_back(Step{from, &f});
+        broadcast(state, steps, from + 1);
+        steps.pop_back();
+      }
+    }
+    if (!any) broadcast(state, steps, from + 1);
   }
 
   void transitions(const State& state) {
@@ -140,16 +226,20 @@ private:
       for (const Edge& e : network.processes[i].edges) {
         if (e.source != location(state, i) || !enabled(state, e)) continue;
         if (e.channel == Edge::NO_CHANNEL) {
-          fire(state, e, i, nullptr, 0);
+          fire(state, {Step{i, &e}});
           continue;
         }
         if (!e.send) continue;  // receivers are paired with senders
+        if (channelKind(network, static_cast<uint32_t>(e.channel)) == ChannelKind::BROADCAST) {
+          std::vector<Step> steps{Step{i, &e}};
+          broadcast(state, steps, 0);
+          continue;
+        }
         for (uint32_t j = 0; j < processCount; ++j) {
           if (j == i) continue;
           for (const Edge& f : network.processes[j].edges) {
-            if (f.source == location(state, j) && f.channel == e.channel && !f.send &&
-                enabled(state, f)) {
-              fire(state, e, i, &f, j);
+            if (f.source == location(state, j) && partners(state, e, f) && enabled(state, f)) {
+              fire(state, {Step{i, &e}, Step{j, &f}});
             }
           }
         }
@@ -159,20 +249,31 @@ private:
 
   const Network& network;
   const uint32_t processCount;
+  const uint32_t clocks;
   const int32_t maxConstant;
-  std::vector<std::vector<bool>> reachable;
+  const uint64_t stateLimit;
+  Exploration result;
   std::set<State> seen;
+  std::set<State> discrete;
   std::deque<State> waiting;
 };
 
 }  // namespace
 
+Exploration explore(const Network& network, uint64_t stateLimit) {
+  return Explorer(network, stateLimit).run();
+}
+
 std::vector<std::vector<bool>> reachableLocations(const Network& network) {
-  return Explorer(network).run();
+  return explore(network).reachable;
 }
 
 std::vector<LocationQuery> locationQueries(const Network& network) {
-  const std::vector<std::vector<bool>> reachable = reachableLocations(network);
+  return locationQueries(explore(network));
+}
+
+std::vector<LocationQuery> locationQueries(const Exploration& exploration) {
+  const std::vector<std::vector<bool>>& reachable = exploration.reachable;
   std::vector<LocationQuery> queries;
   for (uint32_t p = 0; p < reachable.size(); ++p) {
     for (uint32_t l = 0; l < reachable[p].size(); ++l) {
