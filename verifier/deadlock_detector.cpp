@@ -60,16 +60,23 @@ void DeadlockDetector::setProperty(const char* key, void* value) {
 bool DeadlockDetector::put(model::Transition* transition) {
   model::GlobalState& state = *transition->state;
   if (isDeadlocked(state)) {
+    ++reports;
     TraceIdPair ids{state.traceId, state.traceId};
     next->put(&ids);
   }
   return true;
 }
 
-bool DeadlockDetector::isDeadlocked(model::GlobalState& state) {
+bool DeadlockDetector::isDeadlocked(model::GlobalState& given) {
   assert(system && negated && "a system and a property");
-  assert(cddIsSetUp() && state.getDim() <= cddGetClockCount() &&
+  assert(cddIsSetUp() && given.getDim() <= cddGetClockCount() &&
          "the diagram package knows the state's clocks");
+  // Only the points that satisfy the invariants count: an extrapolated zone may reach beyond
+  // them (the lower/upper extrapolation drops upper bounds), and a point outside an invariant
+  // is no state of the model, stuck or not.
+  model::StateGuard inside(given.clone());
+  model::GlobalState& state = *inside.get();
+  if (!system->checkInvariants(state)) return false;
   struct Reset {
     DeadlockDetector& detector;
     ~Reset() {
@@ -84,7 +91,7 @@ bool DeadlockDetector::isDeadlocked(model::GlobalState& state) {
   transitionStarts.clear();
   transitionUnguarded.clear();
   if (transitionSource != nullptr) {
-    for (model::Transition t : transitionSource->newestOf(&state)) noteTransition(&t);
+    for (model::Transition t : transitionSource->newestOf(&given)) noteTransition(&t);
   } else {
     enumerator->put(&state);
   }

@@ -51,6 +51,8 @@ public:
 
   // How many states needed diagrams since construction; for tests and benchmarks.
   uint64_t getDiagramStates() const { return diagramStates; }
+  // How many states were reported since construction.
+  uint64_t getReportCount() const { return reports; }
 
 private:
   // What is still deadlocked of the current zone: all of it, none of it, or `accumulator`.
@@ -84,6 +86,7 @@ private:
   std::vector<uint8_t> transitionUnguarded;  // every clock guard of the transition is discrete
 
   uint64_t diagramStates = 0;
+  uint64_t reports = 0;
 };
 
 }  // namespace verifier

@@ -53,6 +53,8 @@ bool LeadsToChecker::put(model::GlobalState* start) {
 
 uint64_t LeadsToChecker::getLivenessExploredCount() const { return inner->getExploredCount(); }
 
+bool LeadsToChecker::reportedDeadlock() const { return inner->reportedDeadlock(); }
+
 bool LeadsToChecker::searchFrom(model::GlobalState* state) {
   // A query may hand on further φ-states after a counterexample stopped the search, before the
   // reachability loop looks at its flag again; they are not searched.

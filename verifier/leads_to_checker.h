@@ -36,6 +36,8 @@ public:
 
   // States the liveness searches pushed since construction.
   uint64_t getLivenessExploredCount() const;
+  // Whether the liveness searches' deadlock detector reported a state since construction.
+  bool reportedDeadlock() const;
 
 private:
   bool searchFrom(model::GlobalState* state);

@@ -58,6 +58,8 @@ LivenessChecker::LivenessChecker(const FilterConfiguration& configuration) {
   members.add(unboundednessDetector);
   fanOut = new pipeline::While<model::Transition>;
   members.add(fanOut);
+  exactFanOut = new pipeline::While<model::Transition>;
+  members.add(exactFanOut);
   restrictedDelay = new RestrictedDelayFilter;
   members.add(restrictedDelay);
   convexDelay = new ConvexDelayFilter;
@@ -68,10 +70,15 @@ LivenessChecker::LivenessChecker(const FilterConfiguration& configuration) {
   // detector finds them on the waiting stack rather than enumerating them a second time; the
   // detectors still report after the depth-first stack and in their own order, and a report
   // empties the waiting stack.
+  //
+  // The unboundedness detector looks at each state before it is extrapolated. Extrapolation
+  // may drop an upper bound that an invariant or the property put on a clock (the lower/upper
+  // extrapolation drops every bound above the clock's lower-bound constant), and the state
+  // would then look as if time could pass in it for ever.
   fanOut->connect(dfsStack);
   fanOut->connect(toState);
   fanOut->connect(deadlockDetector);
-  fanOut->connect(unboundednessDetector);
+  exactFanOut->connect(unboundednessDetector);
   toState->connect(transitionFilter);
   transitionFilter->connect(waitingStack);
   deadlockDetector->takeTransitionsFrom(waitingStack);
@@ -115,6 +122,8 @@ void LivenessChecker::initialise() {
   }
   tail->connect(delayFilter);
   tail = delayFilter;
+  tail->connect(exactFanOut);
+  tail = exactFanOut;
   if (normaliser != nullptr) {
     tail->connect(normaliser);
     tail = normaliser;
@@ -160,5 +169,7 @@ bool LivenessChecker::put(model::GlobalState* start) {
 uint64_t LivenessChecker::getExploredCount() const { return dfsStack->getPushCount(); }
 
 uint32_t LivenessChecker::getStoredCount() const { return dfsStack->getPassedCount(); }
+
+bool LivenessChecker::reportedDeadlock() const { return deadlockDetector->getReportCount() != 0; }
 
 }  // namespace verifier

@@ -7,9 +7,10 @@
 // recognise a run reports it to the next element (a TraceStopSink) as a pair of trace
 // identifiers, which stops the search.
 //
-//   successor -> [trace store] -> delay (convex or restricted) -> [normalisation] -> fan-out
+//   successor -> [trace store] -> delay (convex or restricted) -> unboundedness detector
+//             -> [normalisation] -> fan-out
 //   fan-out -> depth-first stack, state -> transition enumeration -> waiting stack,
-//              deadlock detector, unboundedness detector
+//              deadlock detector
 //
 // States whose exploration is finished go to a passed list, which lives as long as the
 // checker, so that several searches from different start states (leads-to) share it. The
@@ -73,6 +74,8 @@ public:
   uint64_t getExploredCount() const;
   // States the passed list took as new since construction.
   uint32_t getStoredCount() const;
+  // Whether the deadlock detector reported a state since construction.
+  bool reportedDeadlock() const;
 
 private:
   using TransitionFilter = pipeline::Filter<model::Transition, model::Transition>;
@@ -88,6 +91,7 @@ private:
   DeadlockDetector* deadlockDetector;
   UnboundednessDetector* unboundednessDetector;
   pipeline::While<model::Transition>* fanOut;
+  pipeline::While<model::Transition>* exactFanOut;  // before extrapolation
   RestrictedDelayFilter* restrictedDelay;
   ConvexDelayFilter* convexDelay;
   TransitionFilter* delayFilter = nullptr;

@@ -216,10 +216,32 @@ void ModelChecker::check(AbstractJob& job) {
   model::StateGuard start(createState());
   job.initialState(start.get());
 
-  const bool lu =
-      (kind == PROPERTY_INVARIANTLY || kind == PROPERTY_POSSIBLY) && !mentionsDeadlock(formula);
+  // The lower/upper extrapolation keeps reachability, and it keeps infinite runs along which
+  // the property holds (cycles and time passing for ever), but not deadlocks: it adds points
+  // simulated by reachable ones, and such a point may be stuck where the points simulating it
+  // are not. A liveness search under it therefore only trusts a deadlock once a search with
+  // the local constants has found one too; a property that mentions deadlocks never uses it.
+  const bool reachability = kind == PROPERTY_INVARIANTLY || kind == PROPERTY_POSSIBLY;
+  LuUse lu = LuUse::FORBIDDEN;
+  if (!mentionsDeadlock(formula)) {
+    if (reachability) {
+      lu = LuUse::ALLOWED;
+    } else if (options.trace != TRACE_FASTEST) {
+      lu = LuUse::AUTOMATIC_ONLY;
+    }
+  }
   storage::NormalisationInfo info;
   property->accept(info);
+  if (!reachability) {
+    // Every state of a liveness search keeps the property along its delays, and a run of the
+    // extrapolated graph stands for a run of the model only if each constant of the property
+    // bounds the clock both from below and from above.
+    for (uint32_t k = 0; k < info.getDim(); ++k) {
+      const int32_t both = std::max(info.lowerBounds[k], info.upperBounds[k]);
+      info.lowerBounds[k] = both;
+      info.upperBounds[k] = both;
+    }
+  }
   prepareExploration(start.take(), info, lu);
 
   const bool under = options.representation == REPRESENTATION_UNDER;
@@ -239,6 +261,15 @@ void ModelChecker::check(AbstractJob& job) {
   case PROPERTY_LEADS_TO: result = searchLeadsTo(job, property); break;
   default: throw base::Bug("Unsupported property type.");
   }
+  if (result.found && result.deadlock && luInUse) {
+    // Decide again with the local constants, which keep deadlocks exactly.
+    const uint64_t explored = counts.explored;
+    model::StateGuard again(createState());
+    job.initialState(again.get());
+    prepareExploration(again.take(), info, LuUse::FORBIDDEN);
+    result = kind == PROPERTY_LEADS_TO ? searchLeadsTo(job, property) : searchLive(job, property);
+    counts.explored += explored;
+  }
 
   // 0: satisfied, 1: maybe, 2: not satisfied, for the searched expression; the kinds that
   // search for a counterexample turn it round.
@@ -257,7 +288,7 @@ void ModelChecker::check(AbstractJob& job) {
 }
 
 void ModelChecker::prepareExploration(model::GlobalState* start,
-                                      const storage::NormalisationInfo& given, bool lu) {
+                                      const storage::NormalisationInfo& given, LuUse lu) {
   model::StateGuard holder(start);
   storage::NormalisationInfo info = given;
   if (options.trace == TRACE_FASTEST) {
@@ -271,7 +302,7 @@ void ModelChecker::prepareExploration(model::GlobalState* start,
       reachabilityFilter && !hasDifferenceConstraints && info == normalisationInfo &&
       searchStart != nullptr && start->equal(*searchStart) && costFunction == nullptr &&
       pruningFunction == nullptr && options.representation != REPRESENTATION_UNDER &&
-      options.reuse != 0 && lu == luAllowed;
+      options.reuse != 0 && lu == luUse;
   reused = reusable;
   if (reusable) return;
 
@@ -286,7 +317,7 @@ void ModelChecker::prepareExploration(model::GlobalState* start,
   }
   searchStart->traceId = traceStore ? traceStore->add(model::ConstEdgeArray(), NO_TRACE) : NO_TRACE;
   normalisationInfo = info;
-  luAllowed = lu;
+  luUse = lu;
 
   const char* filter = nullptr;
   const char* const needDifference =
@@ -294,7 +325,7 @@ void ModelChecker::prepareExploration(model::GlobalState* start,
   switch (options.extrapolation) {
   case EXTRAPOLATION_AUTOMATIC:
     filter = hasDifferenceConstraints ? FILTER_DIFFERENCE_NORMALISATION
-             : luAllowed              ? FILTER_LU_LOCAL_NORMALISATION
+             : lu != LuUse::FORBIDDEN ? FILTER_LU_LOCAL_NORMALISATION
                                       : FILTER_LOCAL_NORMALISATION;
     break;
   case EXTRAPOLATION_DIFFERENCE: filter = FILTER_DIFFERENCE_NORMALISATION; break;
@@ -304,7 +335,9 @@ void ModelChecker::prepareExploration(model::GlobalState* start,
     break;
   case EXTRAPOLATION_LU:
     if (hasDifferenceConstraints) throw SystemException(needDifference);
-    if (!luAllowed) throw SystemException("Cannot use LU extrapolation for this property");
+    if (lu != LuUse::ALLOWED) {
+      throw SystemException("Cannot use LU extrapolation for this property");
+    }
     filter = FILTER_LU_LOCAL_NORMALISATION;
     break;
   default:
@@ -312,6 +345,7 @@ void ModelChecker::prepareExploration(model::GlobalState* start,
     break;
   }
   if (filter != nullptr) configuration->alias(FILTER_NORMALISATION, filter);
+  luInUse = filter == FILTER_LU_LOCAL_NORMALISATION;
 }
 
 ReachabilityFilter& ModelChecker::prepareReachability(AbstractJob& job) {
@@ -426,7 +460,8 @@ ModelChecker::SearchResult ModelChecker::runLivenessSearch(Search& search, Abstr
 ModelChecker::SearchResult ModelChecker::searchLive(AbstractJob& job,
                                                     const TCTLExpressionRef& property) {
   LivenessChecker search(*configuration);
-  const SearchResult result = runLivenessSearch(search, job, property, searchStart);
+  SearchResult result = runLivenessSearch(search, job, property, searchStart);
+  result.deadlock = search.reportedDeadlock();
   counts.explored = search.getExploredCount();
   counts.stored = search.getStoredCount();
   counts.peakHeld = counts.stored;
@@ -438,8 +473,8 @@ ModelChecker::SearchResult ModelChecker::searchLeadsTo(AbstractJob& job,
                                                        const TCTLExpressionRef& property) {
   ReachabilityFilter& reachability = prepareReachability(job);
   LeadsToChecker search(reachability, *configuration);
-  const SearchResult result =
-      runLivenessSearch(search, job, property, reused ? nullptr : searchStart);
+  SearchResult result = runLivenessSearch(search, job, property, reused ? nullptr : searchStart);
+  result.deadlock = search.reportedDeadlock();
   counts.explored = reachability.getExploredCount() + search.getLivenessExploredCount();
   counts.stored = reachability.getStoredCount();
   counts.peakHeld = reachability.getPeakHeldCount();

@@ -81,15 +81,20 @@ protected:
 private:
   struct SearchResult {
     bool found = false;
-    int32_t first = -1;   // trace identifier of the state found
-    int32_t second = -1;  // trace identifier that ends the continuation (-1: none)
+    int32_t first = -1;     // trace identifier of the state found
+    int32_t second = -1;    // trace identifier that ends the continuation (-1: none)
+    bool deadlock = false;  // a liveness search found a deadlocked state
   };
+
+  // Where the lower/upper extrapolation may serve a search: anywhere, only when the options
+  // leave the choice to the checker, or nowhere.
+  enum class LuUse { ALLOWED, AUTOMATIC_ONLY, FORBIDDEN };
 
   // Chooses the normalisation filter and decides whether the stored exploration can go on for
   // a search from `start` (taken) with the property's information `info`. Afterwards
   // searchStart is the search's start state, unless the exploration is reused.
   void prepareExploration(model::GlobalState* start, const storage::NormalisationInfo& info,
-                          bool luAllowed);
+                          LuUse lu);
   // The cached reachability search, created when there is none, with the settings of `job`.
   ReachabilityFilter& prepareReachability(AbstractJob& job);
   // Runs the reachability search for `property` on behalf of `job`.
@@ -121,7 +126,8 @@ private:
   model::GlobalState* searchStart = nullptr;  // owned
   storage::NormalisationInfo normalisationInfo;
   bool hasDifferenceConstraints = false;
-  bool luAllowed = false;
+  LuUse luUse = LuUse::FORBIDDEN;
+  bool luInUse = false;  // the exploration is extrapolated with lower/upper constants
   bool reused = false;
   TraceStoreRef traceStore;  // null when no trace is wanted
   uint32_t randomSeed = 0;

@@ -10,6 +10,8 @@
 #include "verifier/core/property_keys.h"
 #include "verifier/liveness_checker.h"
 #include "verifier/tests/liveness_fixture.h"
+#include "verifier/tests/parsed_model.h"
+#include "verifier/tests/test_job.h"
 #include "verifier/trace_store.h"
 #include "verifier/trace_store_filter.h"
 
@@ -84,6 +86,53 @@ TEST(LivenessChecker, FindsTheRunsAlongWhichThePropertyHolds) {
       }
     }
     EXPECT_EQ(m.outstandingStates(), before) << "every state taken is given back";
+  }
+}
+
+}  // namespace
+}  // namespace verifier
+
+namespace verifier {
+namespace {
+
+// The checker's own choice of extrapolation for the liveness searches (lower/upper constants)
+// against the local constants, which keep every run: in each model an invariant bounds a clock
+// that the lower/upper extrapolation frees, so a state looks time-unbounded or stuck unless the
+// detectors look at the points inside the invariants only.
+TEST(LivenessSearch, VerdictsAreTheSameUnderBothExtrapolations) {
+  struct Case {
+    const char* model;
+    const char* property;
+    const char* verdict;
+  };
+  // req must be left by x = 2, wait is left after x > 2; in both x is reset.
+  const char* const handOver = "clock x;\n"
+                               "process P() { state req { x <= 2 }, wait; init req;\n"
+                               "  trans req -> wait { guard x <= 2; assign x = 0; },\n"
+                               "        wait -> req { guard x > 2; assign x = 0; }; }\n"
+                               "system P;";
+  // As before, but wait has no way out: a real deadlock after the hand-over.
+  const char* const stuck = "clock x;\n"
+                            "process P() { state req { x <= 2 }, wait; init req;\n"
+                            "  trans req -> wait { guard x <= 2; assign x = 0; }; }\n"
+                            "system P;";
+  const Case cases[] = {
+      {handOver, "P.req --> P.wait", "T"}, {handOver, "A<> P.wait", "T"},
+      {handOver, "E[] P.req", "F"},        {handOver, "E[] not P.wait", "F"},
+      {handOver, "E[] x <= 2", "F"},       {stuck, "P.req --> P.wait", "T"},
+      {stuck, "A<> P.wait", "T"},          {stuck, "E[] P.req or P.wait", "T"},
+      {stuck, "P.wait --> P.req", "F"},    {stuck, "E[] not P.wait", "F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.property) + " in\n" + c.model);
+    for (int32_t extrapolation : {0, 2}) {  // the checker's choice, local
+      model::test::RegistryScope registries;
+      test::Parsed model(c.model);
+      CheckerOptions options;
+      options.extrapolation = extrapolation;
+      base::Ref<ModelChecker> checker = new ModelChecker(model.system, options);
+      EXPECT_EQ(test::verdict(*checker, model.system, c.property), c.verdict) << extrapolation;
+    }
   }
 }
 

@@ -155,5 +155,62 @@ TEST(RandomNetwork, VerdictsAgreeWithTheBruteForceExplorerAndSearchesEnd) {
   EXPECT_LT(skipped, SEEDS / 20);
 }
 
+// The liveness searches extrapolate with lower/upper constants when the options leave the
+// choice to the checker, and confirm a deadlock they find with the local constants; the local
+// constants alone keep every run of the model. Both must give the same verdict on every E[],
+// A<> and leads-to property, and every search must end.
+TEST(RandomNetwork, LivenessVerdictsAgreeUnderBothExtrapolations) {
+  uint32_t compared = 0;
+  for (uint32_t seed = 1; seed <= SEEDS; ++seed) {
+    const oracle::Network network = oracle::randomNetwork(seed);
+    // With clock differences both take the difference extrapolation: nothing to compare.
+    if (featuresOf(network).differences) continue;
+    const oracle::Exploration exploration = oracle::explore(network, ORACLE_STATE_LIMIT);
+    if (!exploration.complete) continue;
+    const uint64_t limit =
+        TRANSITIONS_BASE + TRANSITIONS_PER_DISCRETE_STATE * exploration.discreteStates;
+    // Locations by the seed, reachable or not, and a bound on the first clock.
+    const auto location = [&](uint32_t k) {
+      const uint32_t p = (seed + k) % network.processes.size();
+      const uint32_t l = (seed / 3 + k) % network.processes[p].locations.size();
+      return oracle::processName(p) + "." + oracle::locationName(l);
+    };
+    const std::string properties[] = {
+        "E[] not " + location(0),
+        "A<> " + location(1),
+        "E[] x <= 3 or " + location(2),
+        "A<> x >= 2 and " + location(3),
+        location(4) + " --> " + location(5),
+        location(6) + " --> x > 1 and " + location(7),
+        "v == " + std::to_string(seed % 2) + " --> " + location(8),
+    };
+    CheckerOptions options;
+    options.representation = static_cast<int32_t>(seed / 2 % 2);
+    options.reduction = static_cast<int32_t>(seed / 4 % 3);
+    options.progress = 1;
+    const std::string xml = oracle::toXml(network);
+    model::test::RegistryScope registries;
+    Quill::TimedAutomataSystem model;
+    Quill::ErrorHandler errors;
+    ASSERT_TRUE(Quill::parseXMLBuffer(xml.c_str(), &errors, &model, true)) << xml;
+    CheckerOptions local = options;
+    local.extrapolation = 2;
+    base::Ref<ModelChecker> automatic = new ModelChecker(model, options, &errors);
+    base::Ref<ModelChecker> exact = new ModelChecker(model, local, &errors);
+    for (const std::string& property : properties) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ": " + property);
+      try {
+        const std::string a = test::verdict(*automatic, model, property.c_str(), nullptr, limit);
+        const std::string e = test::verdict(*exact, model, property.c_str(), nullptr, limit);
+        EXPECT_EQ(a, e) << xml;
+        ++compared;
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what() << " (limit " << limit << ")\n" << xml;
+      }
+    }
+  }
+  std::cout << compared << " liveness verdicts compared\n";
+}
+
 }  // namespace
 }  // namespace verifier
