@@ -1,5 +1,6 @@
 #include "view/model_view.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,66 @@ json modelJson(const verifier::ZelkovaSystem& checker, const Quill::ModelDrawing
     if (static_cast<int32_t>(k) != model::hiddenClock) clocks.push_back(clockNames.entry(k).name);
   }
   return json{{"processes", processes}, {"variables", variables}, {"clocks", clocks}};
+}
+
+json drawingJson(const Quill::ModelDrawing& drawing) {
+  json processes = json::array();
+  for (const Quill::DrawingTemplate& templ : drawing.templates) {
+    std::map<std::string, size_t> numberOf;  // location id -> number
+    json locations = json::array();
+    size_t initial = 0;
+    for (const Quill::DrawingLocation& drawn : templ.locations) {
+      if (drawn.id == templ.initial) initial = locations.size();
+      numberOf[drawn.id] = locations.size();
+      json j = {{"name", drawn.name.empty() ? "_" + drawn.id : drawn.name},
+                {"invariant", ""},
+                {"urgent", drawn.urgent},
+                {"committed", drawn.committed}};
+      putPoint(j, "x", "y", drawn.at);
+      putPoint(j, "nameX", "nameY", drawn.nameAt);
+      for (const Quill::DrawingLabel& label : drawn.labels) {
+        if (label.kind != "invariant") continue;
+        j["invariant"] = label.text;
+        putPoint(j, "invariantX", "invariantY", label.at);
+      }
+      j["path"] = drawn.path;
+      locations.push_back(j);
+    }
+    json edges = json::array();
+    for (const Quill::DrawingTransition& drawn : templ.transitions) {
+      const auto source = numberOf.find(drawn.source);
+      const auto target = numberOf.find(drawn.target);
+      if (source == numberOf.end() || target == numberOf.end()) {
+        edges.push_back(nullptr);
+        continue;
+      }
+      json j = {{"source", source->second}, {"target", target->second}};
+      json labels = json::object();
+      for (const Quill::DrawingLabel& label : drawn.labels) {
+        const char* key = label.kind == "synchronisation" ? "sync"
+                          : label.kind == "assignment"    ? "update"
+                                                          : label.kind.c_str();
+        j[key] = label.text;
+        if (label.at) labels[label.kind] = {label.at->x, label.at->y};
+      }
+      j["labels"] = labels;
+      json nails = json::array();
+      for (const Quill::DrawingPoint& nail : drawn.nails) nails.push_back({nail.x, nail.y});
+      j["nails"] = nails;
+      j["path"] = drawn.path;
+      edges.push_back(j);
+    }
+    processes.push_back({{"name", templ.name},
+                         {"template", templ.name},
+                         {"initial", initial},
+                         {"path", templ.path},
+                         {"locations", locations},
+                         {"edges", edges}});
+  }
+  return json{{"processes", processes},
+              {"variables", json::array()},
+              {"clocks", json::array()},
+              {"templatesOnly", true}};
 }
 
 json stateJson(model::GlobalState& state) {

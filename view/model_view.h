@@ -25,6 +25,11 @@ using json = nlohmann::ordered_json;
 // without positions.
 json modelJson(const verifier::ZelkovaSystem& checker, const Quill::ModelDrawing& drawing);
 
+// The same shape drawn from the document alone, one panel per template (named after it), for a
+// model that cannot be compiled: the labels' texts as written, no variables and no clocks.
+// Edges whose ends name no location of the template are left out.
+json drawingJson(const Quill::ModelDrawing& drawing);
+
 // One state: "locations" (a location number per process), "variables" ([name, value] pairs, the
 // checker's hidden ones left out) and "zone" (as readable_trace's zoneText writes it).
 json stateJson(model::GlobalState& state);

@@ -83,6 +83,15 @@ Reply WebApp::reload() {
   } else {
     loaded.reset();
     stale = session != nullptr;
+    // Without a model that compiled, the document's own drawing shows where the problems are.
+    if (!session) {
+      std::ifstream file(options.modelPath, std::ios::binary);
+      std::ostringstream content;
+      if (file) content << file.rdbuf();
+      if (content.str().size() <= options.modelSizeLimit) {
+        modelData = view::drawingJson(Quill::readModelDrawing(content.str()));
+      }
+    }
     // A failed compilation may have left another system active.
     if (session) session->getChecker().activate();
   }
@@ -101,7 +110,7 @@ Reply WebApp::model() {
   }
   return Reply{200, json{{"file", options.modelPath},
                          {"queriesFile", options.queryPath},
-                         {"model", session ? modelData : json(nullptr)},
+                         {"model", modelData.is_null() ? json(nullptr) : modelData},
                          {"problems", list},
                          {"queries", queryList},
                          {"traceKind", traceKind},

@@ -39,8 +39,9 @@ public:
   WebApp(const WebApp&) = delete;
   WebApp& operator=(const WebApp&) = delete;
 
-  // {"file", "queriesFile", "model" (null before any model loaded), "problems", "queries",
-  // "traceKind", "stale" (the model shown is an older one: the file now has errors)}.
+  // {"file", "queriesFile", "model", "problems", "queries", "traceKind", "stale" (the model
+  // shown is an older one: the file now has errors)}. Before any model compiled, "model" is
+  // the document's drawing alone ("templatesOnly"), or null when the file cannot be read.
   Reply model();
   // Reads both files again. A model with errors is reported but does not replace the one
   // installed; a good one replaces it and resets the simulator.
@@ -61,7 +62,7 @@ private:
   WebOptions options;
   std::unique_ptr<cli::CheckSession> session;  // null until a model loaded without errors
   std::unique_ptr<Simulator> sim;
-  json modelData;                      // the drawings of the installed model
+  json modelData;  // the drawings of the installed model, or of the document alone
   std::vector<cli::Problem> problems;  // of the last load
   bool stale = false;
   std::vector<cli::QueryLine> queries;

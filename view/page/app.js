@@ -239,7 +239,7 @@ function drawAutomaton(process, index) {
     viewBox: [left, top, width, height].join(' '),
     width: Math.min(width, 640), height: Math.min(width, 640) / width * height},
   svg('defs', {}, svg('marker', {id: 'arrow', viewBox: '0 0 10 10', refX: 9, refY: 5,
-    markerWidth: 7, markerHeight: 7, orient: 'auto-start-reverse'},
+    markerUnits: 'userSpaceOnUse', markerWidth: 10, markerHeight: 10, orient: 'auto-start-reverse'},
   svg('path', {d: 'M0,0 L10,5 L0,10 z'}))), group);
   const panel = el('div', {class: 'panel', 'data-process': index},
       el('h3', {}, process.name, ' ', el('span', {class: 'template'}, '(' + process.template + ')')),
@@ -311,6 +311,8 @@ function showSimulator() {
     state.append(el('div', {class: 'zone', id: 'zone'}, step.state.zone));
   }
 
+  document.getElementById('trace-title').textContent =
+      view.traceTitle ? 'the trace of ' + view.traceTitle : '';
   const trace = document.getElementById('trace');
   trace.replaceChildren();
   if (view.sim) {
@@ -340,6 +342,7 @@ function localSimulator(trace) {
 }
 
 function fire(k) {
+  view.traceTitle = null;
   act(async () => setSimulator(await api('simulator/fire', {transition: k})));
 }
 
@@ -377,7 +380,7 @@ function drawChart() {
   const height = top + steps.length * row + 20;
   const chart = svg('svg', {width, height, class: 'msc', viewBox: `0 0 ${width} ${height}`},
       svg('defs', {}, svg('marker', {id: 'msc-arrow', viewBox: '0 0 10 10', refX: 10, refY: 5,
-        markerWidth: 7, markerHeight: 7, orient: 'auto-start-reverse'},
+        markerUnits: 'userSpaceOnUse', markerWidth: 10, markerHeight: 10, orient: 'auto-start-reverse'},
       svg('path', {d: 'M0,0 L10,5 L0,10 z', fill: '#0b7285'}))));
   const x = (p) => left + p * column + column / 2;
   processes.forEach((process, p) => {
@@ -456,6 +459,7 @@ function showResult(slot, result) {
 }
 
 function loadTrace(result) {
+  view.traceTitle = result.property;
   if (view.report) {
     setSimulator(localSimulator(result.trace));
     return;
@@ -541,12 +545,16 @@ function showModel(data) {
   showProblems();
   showQueries();
   if (data.stale) setStatus('the model has errors: showing the last model that had none');
+  if (data.model && data.model.templatesOnly) {
+    setStatus('the model has errors: its templates are drawn as written, nothing can run');
+  }
 }
 
 async function reload() {
   await act(async () => {
-    showModel(await api('reload', {}));
-    setSimulator(await api('simulator'));
+    const model = await api('reload', {});
+    showModel(model);
+    if (!(model.model && model.model.templatesOnly)) setSimulator(await api('simulator'));
   });
 }
 
@@ -558,6 +566,7 @@ async function start() {
     showModel(view.report);
     const first = view.report.properties.find((p) => p.trace);
     view.sim = first ? localSimulator(first.trace) : null;
+    view.traceTitle = first ? first.property : null;
     showSimulator();
     document.getElementById('sim-back').onclick = () => { if (view.sim && view.sim.cursor > 0) goTo(view.sim.cursor - 1); };
     document.getElementById('sim-forward').onclick = () => {
@@ -567,7 +576,10 @@ async function start() {
     return;
   }
   document.getElementById('reload').onclick = reload;
-  document.getElementById('sim-reset').onclick = () => act(async () => setSimulator(await api('simulator/reset', {})));
+  document.getElementById('sim-reset').onclick = () => {
+    view.traceTitle = null;
+    act(async () => setSimulator(await api('simulator/reset', {})));
+  };
   document.getElementById('sim-back').onclick = () => act(async () => setSimulator(await api('simulator/back', {})));
   document.getElementById('sim-forward').onclick = () => act(async () => setSimulator(await api('simulator/forward', {})));
   document.getElementById('query-check').onclick = checkTyped;
@@ -576,7 +588,7 @@ async function start() {
     const model = await api('model');
     document.getElementById('trace-kind').value = model.traceKind || 'some';
     showModel(model);
-    setSimulator(await api('simulator'));
+    if (!(model.model && model.model.templatesOnly)) setSimulator(await api('simulator'));
   });
   document.body.setAttribute('data-ready', 'true');
 }

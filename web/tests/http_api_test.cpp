@@ -304,5 +304,23 @@ TEST_F(HttpApi, ReloadKeepsTheInstalledModelWhileTheFileHasErrors) {
   EXPECT_EQ(locations(get("/api/simulator").body), json::array({0, 0}));
 }
 
+TEST_F(HttpApi, AModelThatNeverCompiledIsDrawnFromItsDocument) {
+  const std::string brokenPath = directory + "/broken.xml";
+  writeFile(brokenPath, brokenModel());
+  WebOptions options;
+  options.modelPath = brokenPath;
+  WebApp broken(options);
+  const Reply model = broken.model();
+  EXPECT_EQ(model.body["problems"][0]["path"], "/nta/template[1]/transition[1]/label[1]");
+  const json& drawn = model.body["model"];
+  EXPECT_TRUE(drawn["templatesOnly"].get<bool>());
+  ASSERT_EQ(drawn["processes"].size(), 2u);
+  EXPECT_EQ(drawn["processes"][0]["edges"][0]["guard"], "x >= nosuch");  // as written
+  EXPECT_EQ(drawn["processes"][0]["edges"][0]["path"], "/nta/template[1]/transition[1]");
+  EXPECT_EQ(broken.simulator("", json::object()).status, 409);
+  EXPECT_EQ(broken.check({{"property", "E<> P.b"}}).status, 409);
+  std::remove(brokenPath.c_str());
+}
+
 }  // namespace
 }  // namespace web
