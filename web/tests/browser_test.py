@@ -71,6 +71,14 @@ def wait(driver, condition, what, timeout=20):
         raise Failure("waited in vain for " + what) from e
 
 
+def save_page(driver, path):
+    """A screenshot of the whole page, not only of the window."""
+    height = driver.execute_script("return document.documentElement.scrollHeight")
+    driver.set_window_size(1400, min(height + 140, 4000))
+    driver.save_screenshot(path)
+    driver.set_window_size(1400, 1100)
+
+
 def lit(driver):
     return sorted((e.get_attribute("data-process"), e.get_attribute("data-location"))
                   for e in driver.find_elements(By.CSS_SELECTOR, "g.location.current"))
@@ -150,7 +158,12 @@ def served_page(driver, args, out):
                                                 "window.zk.sim.steps.length > 3"),
              "the trace in the simulator")
         check_chart(driver)
-        driver.save_screenshot(os.path.join(out, "web-page.png"))
+        # Stepping along the loaded trace lights its states.
+        at_start = lit(driver)
+        driver.find_elements(By.CSS_SELECTOR, "#trace li")[2].click()
+        wait(driver, lambda d: d.execute_script("return window.zk.sim.cursor") == 2, "step 2")
+        check(lit(driver) != at_start, "stepping along the trace lit the same locations")
+        save_page(driver, os.path.join(out, "web-page.png"))
     finally:
         server.terminate()
         server.wait(timeout=10)
@@ -177,7 +190,7 @@ def report_page(driver, args, out):
                 if li.find_element(By.TAG_NAME, "code").text == PROPERTY)
     item.find_element(By.CSS_SELECTOR, "button.load-trace").click()
     check_chart(driver)
-    driver.save_screenshot(os.path.join(out, "report.png"))
+    save_page(driver, os.path.join(out, "report.png"))
 
 
 def main():
