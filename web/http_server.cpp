@@ -38,8 +38,10 @@ bool isLoopback(const std::string& host) {
 }
 
 HttpServer::HttpServer(WebApp& app, std::string host) : app(app), host(std::move(host)) {
-  // One worker: requests are served in turn, so a long verification makes the others wait.
-  server.new_task_queue = [] { return new httplib::ThreadPool(1); };
+  // A browser keeps several connections open at once, each holding a worker while it lives, so
+  // there are a few workers; the engine's lock still serves the API requests in turn, and a
+  // long verification makes the others wait.
+  server.new_task_queue = [] { return new httplib::ThreadPool(8); };
   server.set_payload_max_length(BODY_LIMIT);
   route();
 }
