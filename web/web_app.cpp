@@ -172,15 +172,14 @@ Reply WebApp::check(const json& body) {
       // The trace kind is an option of the checker: rebuild it from the installed model's text.
       verifier::CheckerOptions changed = options.checker;
       changed.trace = kind;
-      sim.reset();
-      traces.clear();
+      // The simulator and the traces stay with the installed checker until the new one is
+      // ready: a checker that cannot be built changes nothing.
       auto rebuilt = std::make_unique<cli::CheckSession>();
       if (!rebuilt->loadText(options.modelPath, session->getModelText(), changed)) {
         std::string why = "the checker cannot make that trace";
         if (!rebuilt->getProblems().empty()) why += ": " + rebuilt->getProblems().front().message;
         rebuilt.reset();
         session->getChecker().activate();
-        sim = std::make_unique<Simulator>(session->getChecker());
         return badRequest(why);
       }
       options.checker = changed;

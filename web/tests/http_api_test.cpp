@@ -304,6 +304,21 @@ TEST_F(HttpApi, ReloadKeepsTheInstalledModelWhileTheFileHasErrors) {
   EXPECT_EQ(locations(get("/api/simulator").body), json::array({0, 0}));
 }
 
+TEST_F(HttpApi, ATraceKindTheCheckerCannotMakeChangesNothing) {
+  WebOptions options;
+  options.modelPath = modelPath;
+  options.checker.trace = 1;
+  options.checker.extrapolation = 1;  // difference: a fastest trace needs LU
+  WebApp forced(options);
+  ASSERT_EQ(forced.simulator("fire", {{"transition", 0}}).status, 200);
+  const Reply refused = forced.check({{"property", "E<> P.b"}, {"trace", "fastest"}});
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_NE(refused.body["error"].get<std::string>().find("LU"), std::string::npos);
+  EXPECT_EQ(forced.model().body["traceKind"], "some");
+  EXPECT_EQ(forced.simulator("", json::object()).body["steps"].size(), 2u);
+  EXPECT_EQ(forced.check({{"property", "E<> P.b"}}).body["verdict"], "holds");
+}
+
 TEST_F(HttpApi, AModelThatNeverCompiledIsDrawnFromItsDocument) {
   const std::string brokenPath = directory + "/broken.xml";
   writeFile(brokenPath, brokenModel());
