@@ -1,5 +1,6 @@
 #include "web/web_app.h"
 
+#include <climits>
 #include <fstream>
 #include <sstream>
 
@@ -19,11 +20,11 @@ const std::pair<const char*, int32_t> TRACE_KINDS[] = {
 
 Reply badRequest(const std::string& message) { return Reply{400, json{{"error", message}}}; }
 
-// A non-negative integer member of the request, or -1.
+// An integer member of the request from 0 to INT32_MAX, or -1.
 int64_t indexMember(const json& body, const char* name) {
   if (!body.is_object() || !body.contains(name) || !body[name].is_number_integer()) return -1;
   const int64_t value = body[name].get<int64_t>();
-  return value < 0 ? -1 : value;
+  return value < 0 || value > INT32_MAX ? -1 : value;
 }
 
 }  // namespace
@@ -124,23 +125,23 @@ Reply WebApp::noModel() const {
 Reply WebApp::simulator(const std::string& action, const json& body) {
   if (!session) return noModel();
   session->getChecker().activate();
-  bool done = true;
+  // Back at the first step and forward at the last change nothing: the state is shown as is.
   if (action == "reset") {
     sim->reset();
   } else if (action == "back") {
-    done = sim->back();
+    sim->back();
   } else if (action == "forward") {
-    done = sim->forward();
+    sim->forward();
   } else if (action == "fire") {
     const int64_t k = indexMember(body, "transition");
     if (k < 0) return badRequest("expected {\"transition\": index}");
-    done = sim->fire(static_cast<uint32_t>(k));
-    if (!done) return badRequest("no enabled transition " + std::to_string(k));
+    if (!sim->fire(static_cast<uint32_t>(k))) {
+      return badRequest("no enabled transition " + std::to_string(k));
+    }
   } else if (action == "goto") {
     const int64_t k = indexMember(body, "step");
     if (k < 0) return badRequest("expected {\"step\": index}");
-    done = sim->goTo(static_cast<uint32_t>(k));
-    if (!done) return badRequest("no step " + std::to_string(k));
+    if (!sim->goTo(static_cast<uint32_t>(k))) return badRequest("no step " + std::to_string(k));
   } else if (action == "load") {
     const int64_t id = indexMember(body, "trace");
     const auto found = traces.find(static_cast<int32_t>(id));
@@ -149,7 +150,6 @@ Reply WebApp::simulator(const std::string& action, const json& body) {
   } else if (!action.empty()) {
     return Reply{404, json{{"error", "no simulator action " + action}}};
   }
-  (void)done;  // back and forward at an end change nothing; the state is shown as it is
   return Reply{200, sim->toJson()};
 }
 

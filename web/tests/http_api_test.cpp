@@ -219,6 +219,7 @@ TEST_F(HttpApi, ClientMistakesGetAJsonErrorAndTheServerGoesOn) {
       {"/api/check", "{\"property\": \"E<> P.b\", \"trace\": \"longest\"}", 400},
       {"/api/simulator/fire", "{\"transition\": 7}", 400},
       {"/api/simulator/fire", "{\"transition\": -1}", 400},
+      {"/api/simulator/fire", "{\"transition\": 4294967296}", 400},  // not 0 in 32 bits
       {"/api/simulator/goto", "{}", 400},
       {"/api/simulator/load", "{\"trace\": 99}", 400},
       {"/api/simulator/jump", "{}", 404},
