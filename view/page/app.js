@@ -99,42 +99,53 @@ function transitionText(edges) {
 
 // ---- layout of one automaton --------------------------------------------------------------
 
-// Positions from the document when every location has one; otherwise a layered layout:
-// breadth first from the initial location, one column per distance, unreached ones last.
+// Positions from the document when every location has one. Otherwise the locations go in
+// breadth-first order from the initial one (unreached ones last): around a circle when there are
+// few, where no three stand in a line and edges rarely cross labels; in layers by distance when
+// there are many.
 function placeLocations(process) {
   if (process.locations.every((l) => l.x !== undefined)) {
     return process.locations.map((l) => ({x: l.x, y: l.y, placed: true}));
   }
-  const layer = process.locations.map(() => -1);
-  layer[process.initial] = 0;
-  const queue = [process.initial];
-  while (queue.length > 0) {
-    const from = queue.shift();
+  const depth = process.locations.map(() => -1);
+  depth[process.initial] = 0;
+  const order = [process.initial];
+  for (let k = 0; k < order.length; ++k) {
     for (const edge of process.edges) {
-      if (edge && edge.source === from && layer[edge.target] === -1) {
-        layer[edge.target] = layer[from] + 1;
-        queue.push(edge.target);
+      if (edge && edge.source === order[k] && depth[edge.target] === -1) {
+        depth[edge.target] = depth[order[k]] + 1;
+        order.push(edge.target);
       }
     }
   }
-  const deepest = Math.max(...layer);
+  process.locations.forEach((l, number) => { if (depth[number] === -1) order.push(number); });
+  const at = [];
+  const n = order.length;
+  if (n <= 8) {
+    const radius = Math.max(70, 30 * n);
+    order.forEach((number, k) => {
+      const angle = Math.PI + 2 * Math.PI * k / n;
+      at[number] = {x: Math.round(radius * Math.cos(angle)), y: Math.round(radius * Math.sin(angle)), placed: false};
+    });
+    return at;
+  }
+  const deepest = Math.max(...depth);
   const rows = [];
-  return layer.map((depth) => {
-    const column = depth === -1 ? deepest + 1 : depth;
+  for (const number of order) {
+    const column = depth[number] === -1 ? deepest + 1 : depth[number];
     rows[column] = (rows[column] || 0) + 1;
-    return {x: column * 170, y: (rows[column] - 1) * 110 + (column % 2) * 30, placed: false};
-  });
+    at[number] = {x: column * 200, y: (rows[column] - 1) * 140 + (column % 2) * 70, placed: false};
+  }
+  return at;
 }
 
-// The points of an edge: source, nails, target, the ends moved to the circles' rims. A loop
-// without nails gets two, above its location; parallel edges without nails bend apart.
+// The points of an edge: source, nails, target, the ends moved to the circles' rims. Parallel
+// edges without nails bend apart.
 function edgePoints(edge, at, bend) {
   const s = at[edge.source];
   const t = at[edge.target];
   let middle = (edge.nails || []).map(([x, y]) => ({x, y}));
-  if (middle.length === 0 && edge.source === edge.target) {
-    middle = [{x: s.x - 25, y: s.y - 45}, {x: s.x + 25, y: s.y - 45}];
-  } else if (middle.length === 0 && bend !== 0) {
+  if (middle.length === 0 && bend !== 0) {
     const dx = t.x - s.x;
     const dy = t.y - s.y;
     const length = Math.hypot(dx, dy) || 1;
@@ -154,6 +165,10 @@ function edgePoints(edge, at, bend) {
 
 function drawAutomaton(process, index) {
   const at = placeLocations(process);
+  const middle = {
+    x: at.reduce((sum, p) => sum + p.x, 0) / at.length,
+    y: at.reduce((sum, p) => sum + p.y, 0) / at.length,
+  };
   const group = svg('g');
   const texts = [];  // every text's box estimate, for the view box
   const text = (x, y, content, cls) => {
@@ -162,6 +177,8 @@ function drawAutomaton(process, index) {
   };
 
   const pairCount = new Map();
+  const loops = [];  // the outer ends of loops, for the view box
+  const loopCount = new Map();  // loops drawn so far, by location
   process.edges.forEach((edge, number) => {
     if (!edge) return;
     const key = Math.min(edge.source, edge.target) + ',' + Math.max(edge.source, edge.target);
@@ -172,28 +189,67 @@ function drawAutomaton(process, index) {
       const reverse = process.edges.some((e) => e && e.source === edge.target && e.target === edge.source);
       if (seen > 0 || reverse) bend = (seen % 2 === 0 ? 1 : -1) * (Math.floor(seen / 2) + 1);
     }
-    const points = edgePoints(edge, at, bend);
-    const d = 'M' + points.map((p) => p.x.toFixed(1) + ',' + p.y.toFixed(1)).join(' L');
+    // A loop without nails is a curve on the side of its location away from the centre of the
+    // drawing; every other edge a polyline through its nails.
+    let d;
+    let centre;
+    let normal;
+    if (edge.source === edge.target && !(edge.nails && edge.nails.length)) {
+      const c = at[edge.source];
+      const away = {x: c.x - middle.x, y: c.y - middle.y};
+      const length = Math.hypot(away.x, away.y);
+      // Further loops of the same location turn aside, alternately left and right.
+      const earlier = loopCount.get(edge.source) || 0;
+      loopCount.set(edge.source, earlier + 1);
+      const aside = (earlier % 2 === 0 ? 1 : -1) * Math.ceil(earlier / 2) * 1.1;
+      const v = length < 1 ? {x: 0, y: -1} : {x: away.x / length, y: away.y / length};
+      const u = {x: v.x * Math.cos(aside) - v.y * Math.sin(aside), y: v.x * Math.sin(aside) + v.y * Math.cos(aside)};
+      const turn = (a) => ({x: u.x * Math.cos(a) - u.y * Math.sin(a), y: u.x * Math.sin(a) + u.y * Math.cos(a)});
+      const [a, b] = [turn(-0.5), turn(0.5)];
+      const p = (v, r) => (c.x + v.x * r).toFixed(1) + ',' + (c.y + v.y * r).toFixed(1);
+      d = `M${p(a, RADIUS)} C${p(a, 70)} ${p(b, 70)} ${p(b, RADIUS)}`;
+      centre = {x: c.x + u.x * 50, y: c.y + u.y * 50};
+      normal = u;
+      loops.push(centre);
+    } else {
+      const points = edgePoints(edge, at, bend);
+      d = 'M' + points.map((p) => p.x.toFixed(1) + ',' + p.y.toFixed(1)).join(' L');
+      const mid = points[Math.floor(points.length / 2)];
+      const before = points[Math.floor(points.length / 2) - 1] || mid;
+      centre = {x: (mid.x + before.x) / 2, y: (mid.y + before.y) / 2};
+      const length = Math.hypot(mid.x - before.x, mid.y - before.y) || 1;
+      normal = {x: (before.y - mid.y) / length, y: (mid.x - before.x) / length};
+      if ((centre.x - middle.x) * normal.x + (centre.y - middle.y) * normal.y < 0) {
+        normal = {x: -normal.x, y: -normal.y};
+      }
+    }
     const g = svg('g', {class: 'edge', 'data-process': index, 'data-edge': number},
         svg('path', {class: 'line', d, 'marker-end': 'url(#arrow)'}),
         svg('path', {class: 'hit', d}));
     if (edge.path) g.setAttribute('data-path', edge.path);
     g.addEventListener('click', () => fireEdge(index, number));
-    // Labels where the document places them, else stacked beside the middle of the edge.
-    const mid = points[Math.floor(points.length / 2)];
-    const before = points[Math.floor(points.length / 2) - 1] || mid;
-    const anchor = {x: (mid.x + before.x) / 2 + 6, y: (mid.y + before.y) / 2 - 4};
-    let row = 0;
+    // Labels where the document places them, else stacked beside the middle of the edge, on
+    // the side away from the centre of the drawing.
+    const anchor = {x: centre.x + normal.x * 8, y: centre.y + normal.y * 8 + (normal.y < 0 ? -16 : 10)};
+    const alignEnd = normal.x < -0.3;
     const labels = edge.labels || {};
-    for (const [kind, content, key] of [['select', edge.select, 'select'],
-        ['guard', edge.guard, 'guard'], ['sync', edge.sync, 'synchronisation'],
-        ['update', edge.update, 'assignment']]) {
-      if (!content) continue;
+    const parts = [['select', edge.select, 'select'], ['guard', edge.guard, 'guard'],
+      ['sync', edge.sync, 'synchronisation'], ['update', edge.update, 'assignment']]
+        .filter(([, content]) => content);
+    // A stack that grows upwards starts higher, so that it reads in the same order.
+    const unplaced = parts.filter(([, , key]) => !labels[key]).length;
+    let y0 = anchor.y - (normal.y < 0 ? 13 * (unplaced - 1) : 0);
+    for (const [kind, content, key] of parts) {
       const placed = labels[key];
       const x = placed ? placed[0] : anchor.x;
-      const y = placed ? placed[1] + 10 : anchor.y + 13 * row;
-      if (!placed) row += 1;
-      g.append(text(x, y, content, kind));
+      const y = placed ? placed[1] + 10 : y0;
+      if (!placed) y0 += 13;
+      const label = text(x, y, content, kind);
+      if (!placed && alignEnd) {
+        label.setAttribute('text-anchor', 'end');
+        texts[texts.length - 1].x -= texts[texts.length - 1].width;
+      }
+      g.append(label);
     }
     group.append(g);
   });
@@ -228,9 +284,10 @@ function drawAutomaton(process, index) {
   for (const p of at) { xs.push(p.x - RADIUS, p.x + RADIUS); ys.push(p.y - RADIUS, p.y + RADIUS); }
   for (const edge of process.edges.filter((e) => e)) {
     for (const [x, y] of edge.nails || []) { xs.push(x); ys.push(y); }
-    if (edge.source === edge.target) ys.push(at[edge.source].y - 50);
+
   }
   for (const t of texts) { xs.push(t.x, t.x + t.width); ys.push(t.y - 11, t.y + 3); }
+  for (const p of loops) { xs.push(p.x); ys.push(p.y); }
   const left = Math.min(...xs) - 10;
   const top = Math.min(...ys) - 10;
   const width = Math.max(...xs) - left + 10;
