@@ -92,6 +92,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
   app.add_flag("--diagnostics", diagnostics,
                "report guards, invariants and states that cannot be evaluated, and the sweep");
   app.add_flag("--json", options.json, "write one JSON document instead of text");
+  app.add_option("--report", options.reportPath,
+                 "also write one self-contained HTML page with the automata, the verdicts and "
+                 "every trace");
   bool progress = false;
   bool quiet = false;
   app.add_flag("--progress", progress, "show the search's progress even when not on a terminal");
@@ -121,6 +124,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
     return 3;
   }
   options.checker.trace = trace;
+  options.showTraces = trace != 0;
+  // A report shows a trace for every property that has one, printed or not.
+  if (!options.reportPath.empty() && trace == 0) options.checker.trace = 1;
   options.traceFormat = traceFormat == "wire" ? TraceFormat::WIRE : TraceFormat::READABLE;
   // A sweep forgets the states it passed, so there is no exploration to continue.
   options.checker.reuse = reuse && !sweepLine ? 1 : 0;

@@ -22,6 +22,9 @@ struct VerifyOptions {
   bool seeded = false;  // --seed given; otherwise the random order draws its own seed
   uint32_t seed = 0;
   bool json = false;
+  // --trace given: traces are printed. The checker also records them (some trace) for a report.
+  bool showTraces = false;
+  std::string reportPath;  // --report: the self-contained HTML page to write; empty for none
   TraceFormat traceFormat = TraceFormat::READABLE;
   ProgressMode progress = ProgressMode::AUTOMATIC;
   uint64_t memoryLimit = 0;  // bytes the searches may charge; 0: the engine's default

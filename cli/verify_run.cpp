@@ -1,6 +1,5 @@
 #include "cli/verify_run.h"
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -13,87 +12,33 @@
 #include <vector>
 
 #include "base/memory_budget.h"
+#include "cli/check_session.h"
 #include "cli/interrupt.h"
-#include "cli/model_source_map.h"
 #include "cli/progress_meter.h"
 #include "cli/query_file.h"
-#include "cli/readable_trace.h"
-#include "cli/verify_job.h"
-#include "parser/ast/error_handler.h"
-#include "parser/ast/system.h"
-#include "parser/model_reader.h"
-#include "parser/xml_reader.h"
-#include "verifier/checker_errors.h"
+#include "cli/report_json.h"
+#include "parser/model_drawing.h"
 #include "verifier/job_trace.h"
 #include "verifier/model_checker.h"
-#include "verifier/property_builder.h"
+#include "view/readable_trace.h"
+#include "view/report_page.h"
 
 namespace cli {
 
 namespace {
-
-using json = nlohmann::ordered_json;
-
-enum class Verdict { HOLDS, DOES_NOT_HOLD, MAY_HOLD, ERROR, INTERRUPTED };
-
-const char* verdictText(Verdict verdict) {
-  switch (verdict) {
-  case Verdict::HOLDS: return "holds";
-  case Verdict::DOES_NOT_HOLD: return "does not hold";
-  case Verdict::MAY_HOLD: return "may hold under the approximation";
-  case Verdict::ERROR: return "error";
-  case Verdict::INTERRUPTED: return "interrupted";
-  }
-  return "?";
-}
-
-// One problem, located in a file: "FILE:LINE:COL: error: message".
-struct Problem {
-  std::string file;
-  FilePosition position;
-  std::string severity;  // "error" or "warning"
-  std::string message;
-  std::string path;  // the element path in the model, when known
-
-  std::string text() const {
-    std::string out = file;
-    if (position.line > 0) {
-      out += ":" + std::to_string(position.line);
-      if (position.column > 0) out += ":" + std::to_string(position.column);
-    }
-    out += ": " + severity + ": " + message;
-    if (!path.empty()) out += " [" + path + "]";
-    return out;
-  }
-  json toJson() const {
-    json j = {{"file", file}, {"severity", severity}, {"message", message}};
-    if (position.line > 0) j["line"] = position.line;
-    if (position.column > 0) j["column"] = position.column;
-    if (!path.empty()) j["path"] = path;
-    return j;
-  }
-};
-
-// What is known about one property once it was checked (or could not be).
-struct PropertyReport {
-  std::string file;  // the query file, or "--query N"
-  int32_t line = 0;
-  std::string text;
-  Verdict verdict = Verdict::ERROR;
-  std::vector<Problem> problems;
-  SearchFigures figures;
-  int64_t peakHeld = -1;
-  bool reused = false;
-  double seconds = 0;
-  uint64_t peakMemory = 0;
-  std::string trace;  // empty when none was asked for or found
-};
 
 // A property source: a line of a query file or one --query argument.
 struct PropertySource {
   std::string file;
   int32_t line;
   std::string text;
+};
+
+// A checked property with its trace in the forms the run writes.
+struct CheckedProperty {
+  PropertyReport report;
+  std::string traceText;  // empty when none was asked for or found
+  json traceData;         // the trace for the HTML report; null when none
 };
 
 std::string formatMiB(uint64_t bytes) {
@@ -122,29 +67,25 @@ public:
 
 private:
   bool readFile(const std::string& path, std::string& text);
-  bool loadModel();
-  bool buildChecker();
   std::vector<PropertySource> collectProperties();
   void checkProperty(const PropertySource& source);
   void reportProblem(const Problem& problem);
-  void printVerdict(const PropertyReport& report);
+  void printVerdict(const CheckedProperty& checked);
   int exitStatus() const;
   json document() const;
+  // Writes the HTML report; false (after saying why) when the file cannot be written.
+  bool writeReport();
 
   const VerifyOptions& options;
   std::ostream& out;
   std::ostream& err;
   std::unique_ptr<ProgressMeter> meter;
 
-  std::string modelText;
-  std::unique_ptr<Quill::TimedAutomataSystem> model;
-  base::Ref<verifier::ModelChecker> checker;
-  base::Ref<verifier::PropertyBuilder> builder;
+  CheckSession session;
+  json modelData;  // the drawings for the HTML report, taken while the model is loaded
   uint32_t seed = 0;
 
-  std::vector<Problem> modelProblems;
-  std::vector<PropertyReport> reports;
-  bool usageError = false;
+  std::vector<CheckedProperty> checked;
   bool interrupted = false;
 };
 
@@ -162,47 +103,6 @@ void Run::reportProblem(const Problem& problem) {
   err.flush();
 }
 
-bool Run::loadModel() {
-  if (!readFile(options.modelPath, modelText)) {
-    modelProblems.push_back(Problem{options.modelPath, {}, "error", "cannot read the file", ""});
-    reportProblem(modelProblems.back());
-    return false;
-  }
-  model = std::make_unique<Quill::TimedAutomataSystem>();
-  Quill::ErrorHandler handler;
-  bool readable = true;
-  try {
-    Quill::parseXMLBuffer(modelText.c_str(), &handler, model.get(), true);
-  } catch (const Quill::XMLReaderError& e) {
-    modelProblems.push_back(Problem{options.modelPath, {}, "error", e.what(), ""});
-    readable = false;
-  }
-  if (readable && !handler.hasErrors()) {
-    try {
-      checker = new verifier::ModelChecker(*model, options.checker, &handler);
-    } catch (const verifier::ModelCompilationError&) {
-      // The problems are in the handler.
-    } catch (const verifier::InvalidOptionsException& e) {
-      usageError = true;
-      modelProblems.push_back(Problem{"zelkova-verify", {}, "error", e.what(), ""});
-    } catch (const std::exception& e) {
-      // An initial value that cannot be evaluated, a model too large for the checker.
-      modelProblems.push_back(Problem{options.modelPath, {}, "error", e.what(), ""});
-    }
-  }
-
-  const ModelSourceMap map(modelText);
-  auto add = [&](const Quill::error_t& e, const char* severity) {
-    modelProblems.push_back(Problem{options.modelPath,
-                                    map.locate(e.xpath, e.first_line, e.first_column), severity,
-                                    e.msg, e.xpath});
-  };
-  for (const Quill::error_t& e : handler.getErrors()) add(e, "error");
-  for (const Quill::error_t& e : handler.getWarnings()) add(e, "warning");
-  for (const Problem& problem : modelProblems) reportProblem(problem);
-  return checker && !handler.hasErrors();
-}
-
 std::vector<PropertySource> Run::collectProperties() {
   std::vector<PropertySource> sources;
   if (options.queryPath.empty()) {
@@ -213,11 +113,12 @@ std::vector<PropertySource> Run::collectProperties() {
   }
   std::string text;
   if (!readFile(options.queryPath, text)) {
-    PropertyReport report;
-    report.file = options.queryPath;
-    report.problems.push_back(Problem{options.queryPath, {}, "error", "cannot read the file", ""});
-    reportProblem(report.problems.back());
-    reports.push_back(report);
+    CheckedProperty failed;
+    failed.report.file = options.queryPath;
+    failed.report.problems.push_back(
+        Problem{options.queryPath, {}, "error", "cannot read the file", ""});
+    reportProblem(failed.report.problems.back());
+    checked.push_back(failed);
     return sources;
   }
   const QueryFile file = splitQueries(text);
@@ -231,116 +132,44 @@ std::vector<PropertySource> Run::collectProperties() {
                           "comment not closed: the rest of the file is ignored",
                           ""};
     reportProblem(problem);
-    PropertyReport report;
-    report.file = options.queryPath;
-    report.line = file.unterminatedComment;
-    report.problems.push_back(problem);
-    reports.push_back(report);
+    CheckedProperty failed;
+    failed.report.file = options.queryPath;
+    failed.report.line = file.unterminatedComment;
+    failed.report.problems.push_back(problem);
+    checked.push_back(failed);
   }
   return sources;
 }
 
 void Run::checkProperty(const PropertySource& source) {
-  PropertyReport report;
-  report.file = source.file;
-  report.line = source.line;
-  report.text = trimmed(source.text);
-
-  builder->parse(source.text.c_str());
-  const auto fail = [&](FilePosition position, const std::string& message) {
-    const Problem problem{source.file, position, "error", message, ""};
-    reportProblem(problem);
-    report.verdict = Verdict::ERROR;
-    report.problems.push_back(problem);
-    reports.push_back(report);
-  };
-  if (builder->hasErrors()) {
-    for (const Quill::error_t& e : builder->errors().getErrors()) {
-      const Problem problem{
-          source.file,
-          {e.first_line > 0 ? source.line + e.first_line - 1 : source.line, e.first_column},
-          "error",
-          e.msg,
-          ""};
-      reportProblem(problem);
-      report.problems.push_back(problem);
-    }
-    report.verdict = Verdict::ERROR;
-    reports.push_back(report);
-    return;
-  }
-  if (builder->properties().size() != 1) {
-    fail({source.line, -1},
-         builder->properties().empty() ? "no property on this line" : "one property per line");
-    return;
-  }
-
-  base::Ref<VerifyJob> job =
-      new VerifyJob(checker->getSystem(), builder->properties().front(), meter.get());
-  const auto started = std::chrono::steady_clock::now();
-  if (meter) meter->start();
-  try {
-    checker->check(*job);
-  } catch (const SearchInterrupted&) {
-    interrupted = true;
-    report.verdict = Verdict::INTERRUPTED;
-    report.figures = job->lastFigures();
-  } catch (const base::MemoryBudgetExceeded&) {
-    if (meter) meter->clear();
-    fail({source.line, -1}, "the search needs more memory than the limit of " +
-                                formatMiB(base::getMemoryLimit()) +
-                                " (--memory-limit); a compact representation, another search "
-                                "order or --sweep-line may need less");
-    return;
-  } catch (const std::bad_alloc&) {
-    if (meter) meter->clear();
-    fail({source.line, -1}, "out of memory");
-    return;
-  } catch (const std::exception& e) {
-    // The job refused by the checker, or options that cannot serve this model or property.
-    if (meter) meter->clear();
-    fail({source.line, -1}, e.what());
-    return;
-  }
-  if (meter) meter->clear();
-  report.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  report.peakMemory = peakMemoryBytes();
-
-  if (!interrupted) {
-    const verifier::SearchCounts& counts = checker->getLastSearchCounts();
-    report.figures.explored = static_cast<int64_t>(counts.explored);
-    report.figures.stored = counts.stored;
-    report.peakHeld = counts.peakHeld;
-    report.reused = counts.reused;
-    switch (job->getStatus()) {
-    case verifier::JOB_SATISFIED: report.verdict = Verdict::HOLDS; break;
-    case verifier::JOB_NOT_SATISFIED: report.verdict = Verdict::DOES_NOT_HOLD; break;
-    case verifier::JOB_MAYBE_SATISFIED: report.verdict = Verdict::MAY_HOLD; break;
-    default: fail({source.line, -1}, "internal error: the checker gave no verdict"); return;
-    }
-    if (job->getFirstTrace()) {
-      model::GlobalState* start = checker->initialState();
-      const verifier::JobTrace trace = verifier::replayJobTrace(*checker, *start, *job);
-      checker->releaseState(start);
+  CheckedProperty property;
+  property.report = session.check(source.file, source.line, source.text, meter.get());
+  const PropertyReport& report = property.report;
+  for (const Problem& problem : report.problems) reportProblem(problem);
+  if (report.verdict == Verdict::INTERRUPTED) interrupted = true;
+  if (report.trace) {
+    if (options.showTraces) {
       std::ostringstream text;
-      if (trace.path.outcome != verifier::REPLAY_FOUND) {
-        text << "The trace cannot be shown: " << verifier::replayFailureMessage(trace.path.outcome)
-             << '\n';
-      } else if (options.traceFormat == TraceFormat::WIRE) {
-        verifier::printWireTrace(text, trace);
+      if (options.traceFormat == TraceFormat::WIRE) {
+        verifier::printWireTrace(text, *report.trace);
       } else {
-        printReadableTrace(text, trace);
+        view::printReadableTrace(text, *report.trace);
       }
-      report.trace = text.str();
+      property.traceText = text.str();
     }
+    if (!options.reportPath.empty()) property.traceData = view::traceJson(*report.trace);
+    // The states belong to the checker, which the next property may need the memory of.
+    property.report.trace.reset();
+  } else if (!report.traceError.empty() && options.showTraces) {
+    property.traceText = report.traceError + "\n";
   }
-  reports.push_back(report);
-  printVerdict(reports.back());
+  checked.push_back(std::move(property));
+  if (checked.back().report.verdict != Verdict::ERROR) printVerdict(checked.back());
 }
 
-void Run::printVerdict(const PropertyReport& report) {
+void Run::printVerdict(const CheckedProperty& property) {
   if (options.json) return;
+  const PropertyReport& report = property.report;
   std::vector<std::string> figures;
   if (report.figures.explored >= 0) {
     figures.push_back("explored " + std::to_string(report.figures.explored));
@@ -359,20 +188,20 @@ void Run::printVerdict(const PropertyReport& report) {
   out << report.file << ':' << report.line << ": " << report.text << ": "
       << verdictText(report.verdict);
   for (size_t k = 0; k < figures.size(); ++k) out << (k == 0 ? " (" : ", ") << figures[k];
-  out << (figures.empty() ? "" : ")") << '\n' << report.trace;
+  out << (figures.empty() ? "" : ")") << '\n' << property.traceText;
   out.flush();
 }
 
 int Run::exitStatus() const {
   if (interrupted) return EXIT_INTERRUPTED;
-  bool error = usageError;
+  bool error = session.hadUsageError();
   bool notHolds = false;
   bool undecided = false;
-  for (const Problem& p : modelProblems) error = error || p.severity == "error";
-  for (const PropertyReport& r : reports) {
-    error = error || r.verdict == Verdict::ERROR;
-    notHolds = notHolds || r.verdict == Verdict::DOES_NOT_HOLD;
-    undecided = undecided || r.verdict == Verdict::MAY_HOLD;
+  for (const Problem& p : session.getProblems()) error = error || p.severity == "error";
+  for (const CheckedProperty& c : checked) {
+    error = error || c.report.verdict == Verdict::ERROR;
+    notHolds = notHolds || c.report.verdict == Verdict::DOES_NOT_HOLD;
+    undecided = undecided || c.report.verdict == Verdict::MAY_HOLD;
   }
   return error       ? EXIT_ERROR
          : notHolds  ? EXIT_NOT_HOLDS
@@ -389,33 +218,17 @@ json Run::document() const {
                {"reuse", c.reuse != 0},
                {"sweepLine", c.sweepLine != 0},
                {"diagnostics", c.diagnostics != 0},
-               {"trace", traceName(c.trace)},
+               {"trace", traceName(options.showTraces ? c.trace : 0)},
                {"traceFormat", options.traceFormat == TraceFormat::WIRE ? "wire" : "readable"}};
   if (c.order == 2) opts["seed"] = seed;
   opts["memoryLimit"] = base::getMemoryLimit();
 
   json problems = json::array();
-  for (const Problem& p : modelProblems) problems.push_back(p.toJson());
+  for (const Problem& p : session.getProblems()) problems.push_back(problemJson(p));
   json properties = json::array();
-  for (const PropertyReport& r : reports) {
-    json p = {{"file", r.file},
-              {"line", r.line},
-              {"property", r.text},
-              {"verdict", verdictText(r.verdict)}};
-    if (r.figures.explored >= 0) p["explored"] = r.figures.explored;
-    if (r.figures.stored >= 0) p["stored"] = r.figures.stored;
-    if (r.peakHeld >= 0) p["peakHeld"] = r.peakHeld;
-    if (r.verdict != Verdict::ERROR) {
-      p["reused"] = r.reused;
-      p["seconds"] = r.seconds;
-      p["peakMemoryBytes"] = r.peakMemory;
-    }
-    if (!r.trace.empty()) p["trace"] = r.trace;
-    if (!r.problems.empty()) {
-      json list = json::array();
-      for (const Problem& problem : r.problems) list.push_back(problem.toJson());
-      p["errors"] = list;
-    }
+  for (const CheckedProperty& property : checked) {
+    json p = propertyJson(property.report);
+    if (!property.traceText.empty()) p["trace"] = property.traceText;
     properties.push_back(p);
   }
   return json{{"model", options.modelPath},
@@ -426,11 +239,40 @@ json Run::document() const {
               {"exitStatus", exitStatus()}};
 }
 
+bool Run::writeReport() {
+  json problems = json::array();
+  for (const Problem& p : session.getProblems()) problems.push_back(problemJson(p));
+  json properties = json::array();
+  for (const CheckedProperty& property : checked) {
+    json p = propertyJson(property.report);
+    if (!property.traceData.is_null()) p["trace"] = property.traceData;
+    properties.push_back(p);
+  }
+  const json data = {
+      {"mode", "report"},          {"file", options.modelPath}, {"queriesFile", options.queryPath},
+      {"model", modelData},        {"problems", problems},      {"properties", properties},
+      {"exitStatus", exitStatus()}};
+  std::ofstream file(options.reportPath, std::ios::binary | std::ios::trunc);
+  file << view::reportPage(data);
+  file.close();
+  if (!file) {
+    err << options.reportPath << ": error: cannot write the report\n";
+    return false;
+  }
+  return true;
+}
+
 int Run::run() {
-  if (loadModel()) {
+  const bool loaded = session.load(options.modelPath, options.checker);
+  for (const Problem& problem : session.getProblems()) reportProblem(problem);
+  if (loaded) {
     seed = options.seeded ? options.seed : static_cast<uint32_t>(std::time(nullptr));
-    checker->setRandomSeed(seed);
-    builder = new verifier::PropertyBuilder(*model, checker->getCompiler());
+    session.setRandomSeed(seed);
+    if (!options.reportPath.empty()) {
+      session.getChecker().activate();
+      modelData =
+          view::modelJson(session.getChecker(), Quill::readModelDrawing(session.getModelText()));
+    }
     for (const PropertySource& source : collectProperties()) {
       if (interruptRequested) interrupted = true;
       if (interrupted) break;
@@ -439,7 +281,9 @@ int Run::run() {
   }
   if (options.json) out << document().dump(2) << '\n';
   if (interrupted) err << "zelkova-verify: interrupted; the remaining properties are undecided\n";
-  return exitStatus();
+  const int status = exitStatus();
+  if (!options.reportPath.empty() && !writeReport()) return EXIT_ERROR;
+  return status;
 }
 
 }  // namespace

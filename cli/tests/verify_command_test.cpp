@@ -184,6 +184,51 @@ TEST(VerifyCommand, JsonDocumentCarriesEveryPropertyAndTheOptions) {
   }
 }
 
+// The data inlined in a report: the text of its data element, read back as JSON.
+json reportData(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream content;
+  content << file.rdbuf();
+  const std::string page = content.str();
+  const std::string open = "<script id=\"zk-data\" type=\"application/json\">";
+  const size_t start = page.find(open);
+  if (start == std::string::npos) return nullptr;
+  const size_t end = page.find("</script>", start);
+  return json::parse(page.substr(start + open.size(), end - start - open.size()));
+}
+
+TEST(VerifyCommand, ReportHoldsTheDrawingsVerdictsAndEveryTrace) {
+  const std::string queries = writeTempFile("report.q", QUERIES);
+  const std::string report = writeTempFile("report.html", "");
+  // No --trace: the report has the traces all the same, the text output shows none.
+  const VerifierResult r = runVerifier({twoModel(), queries, "--report", report, "--quiet"});
+  EXPECT_EQ(r.exitStatus, 3);
+  EXPECT_EQ(r.output.find("State 0:"), std::string::npos);
+  const json data = reportData(report);
+  ASSERT_TRUE(data.is_object());
+  EXPECT_EQ(data["exitStatus"], 3);
+  ASSERT_EQ(data["model"]["processes"].size(), 2u);
+  EXPECT_EQ(data["model"]["processes"][0]["edges"][0]["sync"], "go!");
+  const json& properties = data["properties"];
+  ASSERT_EQ(properties.size(), 4u);
+  const bool traced[] = {true, true, false, false};
+  for (size_t k = 0; k < properties.size(); ++k) {
+    SCOPED_TRACE(properties[k]["property"].get<std::string>());
+    EXPECT_EQ(properties[k].contains("trace"), traced[k]);
+  }
+  // E<> Q.done: the start, then P and Q meeting on go.
+  const json& steps = properties[0]["trace"]["steps"];
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[1]["edges"].size(), 2u);
+  EXPECT_EQ(steps[1]["state"]["locations"], json::array({1, 1}));
+  EXPECT_EQ(properties[0]["trace"]["cycleStart"], -1);
+
+  const VerifierResult unwritable =
+      runVerifier({twoModel(), "--query", "E<> Q.done", "--report", "/nonexistent/r.html"});
+  EXPECT_EQ(unwritable.exitStatus, 3);
+  EXPECT_NE(unwritable.errorOutput.find("cannot write the report"), std::string::npos);
+}
+
 TEST(VerifyCommand, WireTraceIsTheServersTraceText) {
   for (const char* property : {"E<> Q.done", "A[] n == 0"}) {
     SCOPED_TRACE(property);

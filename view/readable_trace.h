@@ -10,7 +10,7 @@
 #include "model/state/global_state.h"
 #include "verifier/job_trace.h"
 
-namespace cli {
+namespace view {
 
 // The zone of `state` as the constraints of its minimal constraint set over named clocks, joined
 // by ", ": "x <= 3", "x - y > 1", "x - y == 2"; an opposite pair of weak bounds shows as one
@@ -28,4 +28,4 @@ void printReadableState(std::ostream& out, model::GlobalState& state);
 // one line per edge and "State K:". Precondition: trace.path.outcome is REPLAY_FOUND.
 void printReadableTrace(std::ostream& out, const verifier::JobTrace& trace);
 
-}  // namespace cli
+}  // namespace view

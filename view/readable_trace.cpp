@@ -1,4 +1,4 @@
-#include "cli/readable_trace.h"
+#include "view/readable_trace.h"
 
 #include <cassert>
 #include <ostream>
@@ -13,7 +13,7 @@
 #include "model/state/variable_registry.h"
 #include "model/system.h"
 
-namespace cli {
+namespace view {
 
 namespace {
 
@@ -156,4 +156,4 @@ void printReadableTrace(std::ostream& out, const verifier::JobTrace& trace) {
   }
 }
 
-}  // namespace cli
+}  // namespace view
