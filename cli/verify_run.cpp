@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "cli/model_source_map.h"
 #include "cli/progress_meter.h"
 #include "cli/query_file.h"
+#include "cli/readable_message.h"
 #include "cli/readable_trace.h"
 #include "cli/verify_job.h"
 #include "parser/ast/error_handler.h"
@@ -109,6 +112,23 @@ std::string formatSeconds(double seconds) {
   return out.str();
 }
 
+// The errors without those at the same place as an earlier one of the same element: the
+// parser's recovery and the type checker's enclosing expressions report again where the first
+// error already stands ("syntax error" then "'system' expected"; "Unknown identifier: P9" then
+// "This is not a structure"), and one cause deserves one message.
+std::vector<Quill::error_t> firstOfEachCause(const std::vector<Quill::error_t>& errors) {
+  std::vector<Quill::error_t> kept;
+  for (const Quill::error_t& e : errors) {
+    bool repeated = false;
+    for (const Quill::error_t& k : kept) {
+      repeated = repeated || (k.xpath == e.xpath && k.first_line == e.first_line &&
+                              k.first_column == e.first_column && e.first_line != -1);
+    }
+    if (!repeated) kept.push_back(e);
+  }
+  return kept;
+}
+
 class Run {
 public:
   Run(const VerifyOptions& options, std::ostream& out, std::ostream& err, bool errIsTerminal)
@@ -121,7 +141,7 @@ public:
   int run();
 
 private:
-  bool readFile(const std::string& path, std::string& text);
+  std::optional<std::string> readFile(const std::string& path, std::string& text);
   bool loadModel();
   bool buildChecker();
   std::vector<PropertySource> collectProperties();
@@ -148,13 +168,16 @@ private:
   bool interrupted = false;
 };
 
-bool Run::readFile(const std::string& path, std::string& text) {
+// The file's text, or the reason it cannot be read.
+std::optional<std::string> Run::readFile(const std::string& path, std::string& text) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) return "is a directory, not a file";
   std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
+  if (!file) return "cannot read the file";
   std::ostringstream content;
   content << file.rdbuf();
   text = content.str();
-  return true;
+  return std::nullopt;
 }
 
 void Run::reportProblem(const Problem& problem) {
@@ -163,18 +186,24 @@ void Run::reportProblem(const Problem& problem) {
 }
 
 bool Run::loadModel() {
-  if (!readFile(options.modelPath, modelText)) {
-    modelProblems.push_back(Problem{options.modelPath, {}, "error", "cannot read the file", ""});
+  if (const std::optional<std::string> failure = readFile(options.modelPath, modelText)) {
+    modelProblems.push_back(Problem{options.modelPath, {}, "error", *failure, ""});
     reportProblem(modelProblems.back());
     return false;
   }
+  const ModelSourceMap map(modelText);
   model = std::make_unique<Quill::TimedAutomataSystem>();
   Quill::ErrorHandler handler;
   bool readable = true;
   try {
     Quill::parseXMLBuffer(modelText.c_str(), &handler, model.get(), true);
   } catch (const Quill::XMLReaderError& e) {
-    modelProblems.push_back(Problem{options.modelPath, {}, "error", e.what(), ""});
+    // The XML library's own position where it gave one, else the element at fault.
+    const FilePosition position = e.line > 0        ? FilePosition{e.line, e.column}
+                                  : !e.path.empty() ? map.locate(e.path, -1, -1)
+                                                    : FilePosition{};
+    modelProblems.push_back(
+        Problem{options.modelPath, position, "error", readableXMLError(e, modelText), ""});
     readable = false;
   }
   if (readable && !handler.hasErrors()) {
@@ -184,21 +213,24 @@ bool Run::loadModel() {
       // The problems are in the handler.
     } catch (const verifier::InvalidOptionsException& e) {
       usageError = true;
-      modelProblems.push_back(Problem{"zelkova-verify", {}, "error", e.what(), ""});
+      modelProblems.push_back(
+          Problem{"zelkova-verify", {}, "error", readableOptionsError(e.what()), ""});
     } catch (const std::exception& e) {
       // An initial value that cannot be evaluated, a model too large for the checker.
       modelProblems.push_back(Problem{options.modelPath, {}, "error", e.what(), ""});
     }
   }
 
-  const ModelSourceMap map(modelText);
-  auto add = [&](const Quill::error_t& e, const char* severity) {
-    modelProblems.push_back(Problem{options.modelPath,
-                                    map.locate(e.xpath, e.first_line, e.first_column), severity,
-                                    e.msg, e.xpath});
+  auto locate = [&](const Quill::error_t& e) {
+    return map.locate(e.xpath, e.first_line, e.first_column);
   };
-  for (const Quill::error_t& e : handler.getErrors()) add(e, "error");
-  for (const Quill::error_t& e : handler.getWarnings()) add(e, "warning");
+  for (const Quill::error_t& e : firstOfEachCause(handler.getErrors())) {
+    modelProblems.push_back(
+        Problem{options.modelPath, locate(e), "error", readableParserMessage(e.msg), e.xpath});
+  }
+  for (const Quill::error_t& e : handler.getWarnings()) {
+    modelProblems.push_back(Problem{options.modelPath, locate(e), "warning", e.msg, e.xpath});
+  }
   for (const Problem& problem : modelProblems) reportProblem(problem);
   return checker && !handler.hasErrors();
 }
@@ -212,10 +244,10 @@ std::vector<PropertySource> Run::collectProperties() {
     return sources;
   }
   std::string text;
-  if (!readFile(options.queryPath, text)) {
+  if (const std::optional<std::string> failure = readFile(options.queryPath, text)) {
     PropertyReport report;
     report.file = options.queryPath;
-    report.problems.push_back(Problem{options.queryPath, {}, "error", "cannot read the file", ""});
+    report.problems.push_back(Problem{options.queryPath, {}, "error", *failure, ""});
     reportProblem(report.problems.back());
     reports.push_back(report);
     return sources;
@@ -254,14 +286,16 @@ void Run::checkProperty(const PropertySource& source) {
     report.problems.push_back(problem);
     reports.push_back(report);
   };
+  auto inFile = [&](const Quill::error_t& e) {
+    return FilePosition{e.first_line > 0 ? source.line + e.first_line - 1 : source.line,
+                        e.first_column};
+  };
+  for (const Quill::error_t& e : builder->errors().getWarnings()) {
+    reportProblem(Problem{source.file, inFile(e), "warning", e.msg, ""});
+  }
   if (builder->hasErrors()) {
-    for (const Quill::error_t& e : builder->errors().getErrors()) {
-      const Problem problem{
-          source.file,
-          {e.first_line > 0 ? source.line + e.first_line - 1 : source.line, e.first_column},
-          "error",
-          e.msg,
-          ""};
+    for (const Quill::error_t& e : firstOfEachCause(builder->errors().getErrors())) {
+      const Problem problem{source.file, inFile(e), "error", readableParserMessage(e.msg), ""};
       reportProblem(problem);
       report.problems.push_back(problem);
     }
@@ -299,7 +333,7 @@ void Run::checkProperty(const PropertySource& source) {
   } catch (const std::exception& e) {
     // The job refused by the checker, or options that cannot serve this model or property.
     if (meter) meter->clear();
-    fail({source.line, -1}, e.what());
+    fail({source.line, -1}, readableOptionsError(e.what()));
     return;
   }
   if (meter) meter->clear();

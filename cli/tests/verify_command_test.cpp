@@ -120,6 +120,83 @@ TEST(VerifyCommand, ModelErrorsPointAtTheirFileLines) {
                 model + ":12:18: error: No such template: Nobody [/nta/system]\n");
 }
 
+// Every family of model problem is reported at its place in the file, as FILE:LINE:COL in the
+// text and as line and column in the JSON document, once per cause, in the verifier's words.
+TEST(VerifyCommand, EveryKindOfModelProblemHasAFilePosition) {
+  // A template on lines 3 to 8; `location` and `edge` fill lines 4 and 6.
+  auto model = [](const std::string& declarations, const std::string& location,
+                  const std::string& edge, const std::string& system = "system P;") {
+    return "<nta>\n"  // 1
+           "  <declaration>" +
+           declarations +
+           "</declaration>\n"              // 2
+           "  <template><name>P</name>\n"  // 3
+           "    <location id=\"a\"><name>A</name>" +
+           location +
+           "</location>\n"            // 4
+           "    <init ref=\"a\"/>\n"  // 5
+           "    " +
+           edge +
+           "\n"               // 6
+           "  </template>\n"  // 7
+           "  <system>" +
+           system +
+           "</system>\n"  // 8
+           "</nta>\n";
+  };
+  const std::string loop = "<transition><source ref=\"a\"/><target ref=\"a\"/>";
+  struct Case {
+    const char* family;
+    std::string document;
+    const char* problems;  // standard error after the file name; "@" stands for the file
+  };
+  const Case cases[] = {
+      {"not well-formed XML",
+       model("int n;", "", "<transition x=\"1><source ref=\"a\"/></transition>"),
+       ":6:22: error: not well-formed XML: Unescaped '<' not allowed in attributes values\n"},
+      {"file cut short", model("int n;", "", "").substr(0, 60),
+       ":3:19: error: the document ends before its elements are closed; is the file cut "
+       "short?\n"},
+      {"unknown element", model("int n;", "", "<arrow/>"),
+       ":6:5: error: unknown element <arrow>, which is no part of the model format\n"},
+      {"reference to no location",
+       model("int n;", "", "<transition><source ref=\"a\"/><target ref=\"b\"/></transition>"),
+       ":6:34: error: <target> refers to \"b\", which is the id of no location\n"},
+      {"problem of the reader", model("int n;", "", "").replace(120, 15, ""),
+       ":3:3: error: Missing initial state [/nta/template[1]]\n"},
+      {"syntax error, once", model("int n;", "", "", "foo P;"),
+       ":8:11: error: syntax error: unexpected identifier, expecting 'chan_priority', "
+       "'proc_priority' or 'system' [/nta/system]\n"},
+      {"type error in a declaration", model("int n = true + x;", "", ""),
+       ":2:31: error: Unknown identifier: x [/nta/declaration]\n"},
+      {"type error in a label",
+       model("int n;", "",
+             loop + "<label kind=\"guard\">n + \n"
+                    "true[1]</label></transition>"),
+       ":7:1: error: Array expected here "
+       "[/nta/template[1]/transition[1]/label[@kind=\"guard\"]]\n"},
+      {"clock bound out of range",
+       model("clock x;", "<label kind=\"invariant\">x &lt;= 2000000000</label>", ""),
+       ":4:60: error: Clock bound out of range: 2000000000 (the limit is 1048575) "
+       "[/nta/template[1]/location[1]/label[@kind=\"invariant\"]]\n"},
+      {"number too large", model("int m = 99999999999 / 100000000;", "", ""),
+       ":2:24: warning: Integer constant 99999999999 is larger than 2147483647 and is read as "
+       "2147483647 [/nta/declaration]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    const std::string file = writeTempFile("family.xml", c.document);
+    const VerifierResult text = runVerifier({file, "-q", "E<> true"});
+    EXPECT_EQ(text.errorOutput, file + c.problems);
+    const VerifierResult asJson = runVerifier({file, "-q", "E<> true", "--json"});
+    const json first = json::parse(asJson.output)["errors"][0];
+    const std::string position = ":" + std::to_string(first["line"].get<int>()) + ":" +
+                                 std::to_string(first["column"].get<int>()) + ": " +
+                                 first["severity"].get<std::string>();
+    EXPECT_EQ(std::string(c.problems).substr(0, position.size()), position);
+  }
+}
+
 // A query file with comments, a property in error and several that are checked: each checked
 // one gets its verdict line, the erroneous one its position, and the run goes on after it.
 const char* const QUERIES = "// The two processes meet.\n"    // 1
@@ -140,6 +217,28 @@ TEST(VerifyCommand, QueryFileReportsEachPropertyAndGoesOnAfterAnError) {
   EXPECT_EQ(verdicts[1].rfind(queries + ":4: A[] n == 0: does not hold (explored ", 0), 0u);
   EXPECT_EQ(verdicts[2].rfind(queries + ":7: A[] n <= 1: holds (explored ", 0), 0u);
   EXPECT_EQ(r.errorOutput, queries + ":5:16: error: Unknown identifier: nowhere\n");
+}
+
+// A query file written with CRLF line ends: every property is read, and each problem is
+// reported once, at its place, with tokens as a user writes them.
+TEST(VerifyCommand, PropertyProblemsAreReportedOncePerCause) {
+  const std::string queries = writeTempFile("problems.q", "E<> Q.done\r\n"              // 1
+                                                          "E<> P9.cs\r\n"               // 2
+                                                          "E<> Q.done $\r\n"            // 3
+                                                          "E<> Q.done E<>\r\n"          // 4
+                                                          "E<> n == 99999999999\r\n");  // 5
+  const VerifierResult r = runVerifier({twoModel(), queries});
+  EXPECT_EQ(r.exitStatus, 3);
+  EXPECT_EQ(r.errorOutput,
+            queries + ":2:5: error: Unknown identifier: P9\n" + queries +
+                ":3:12: error: Unknown symbol\n" + queries +
+                ":4:12: error: syntax error: unexpected 'E<>', expecting end of text\n" + queries +
+                ":5:10: warning: Integer constant 99999999999 is larger than 2147483647 and is "
+                "read as 2147483647\n");
+  const std::vector<std::string> verdicts = linesStartingWith(r.output, queries + ":");
+  ASSERT_EQ(verdicts.size(), 2u) << r.output;
+  EXPECT_EQ(verdicts[0].rfind(queries + ":1: E<> Q.done: holds", 0), 0u);
+  EXPECT_EQ(verdicts[1].rfind(queries + ":5: E<> n == 99999999999: does not hold", 0), 0u);
 }
 
 TEST(VerifyCommand, JsonDocumentCarriesEveryPropertyAndTheOptions) {
