@@ -1,6 +1,7 @@
 #include "cli/verify_job.h"
 
 #include <string>
+#include <string_view>
 
 #include "cli/interrupt.h"
 
@@ -21,6 +22,14 @@ void VerifyJob::progress() {
 }
 
 void VerifyJob::error(const char* message) { throw JobRefused(message); }
+
+void VerifyJob::evaluationFailed(const char* prefix, const std::exception& failure,
+                                 const std::string& where) {
+  const bool aboutProperty = std::string_view(prefix) == "Cannot evaluate property: ";
+  uint64_t& count = aboutProperty ? failures.property : failures.successors;
+  std::string& first = aboutProperty ? failures.firstProperty : failures.firstSuccessor;
+  if (count++ == 0) first = std::string(failure.what()) + (where.empty() ? "" : " (" + where + ")");
+}
 
 SearchFigures VerifyJob::currentFigures() const {
   SearchFigures figures;

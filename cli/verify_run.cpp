@@ -89,7 +89,10 @@ struct PropertyReport {
   bool reused = false;
   double seconds = 0;
   uint64_t peakMemory = 0;
-  std::string trace;  // empty when none was asked for or found
+  std::string trace;      // empty when none was asked for or found
+  bool searched = false;  // a search ran, so `failures` holds its evaluation errors
+  EvaluationFailures failures;
+  std::vector<Problem> warnings;  // what the failures mean for the verdict
 };
 
 // A property source: a line of a query file or one --query argument.
@@ -147,6 +150,7 @@ private:
   std::vector<PropertySource> collectProperties();
   void checkProperty(const PropertySource& source);
   void reportProblem(const Problem& problem);
+  void noteEvaluationFailures(PropertyReport& report);
   void printVerdict(const PropertyReport& report);
   int exitStatus() const;
   json document() const;
@@ -311,6 +315,11 @@ void Run::checkProperty(const PropertySource& source) {
 
   base::Ref<VerifyJob> job =
       new VerifyJob(checker->getSystem(), builder->properties().front(), meter.get());
+  // The job hears of the evaluation errors of its own search only.
+  struct Listening {
+    model::EvaluationFailureListener* previous;
+    ~Listening() { model::setEvaluationFailureListener(previous); }
+  } listening{model::setEvaluationFailureListener(job.get())};
   const auto started = std::chrono::steady_clock::now();
   if (meter) meter->start();
   try {
@@ -340,6 +349,9 @@ void Run::checkProperty(const PropertySource& source) {
   report.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   report.peakMemory = peakMemoryBytes();
+  report.searched = true;
+  report.failures = job->getEvaluationFailures();
+  noteEvaluationFailures(report);
 
   if (!interrupted) {
     const verifier::SearchCounts& counts = checker->getLastSearchCounts();
@@ -371,6 +383,24 @@ void Run::checkProperty(const PropertySource& source) {
   }
   reports.push_back(report);
   printVerdict(reports.back());
+  for (const Problem& warning : report.warnings) reportProblem(warning);
+}
+
+void Run::noteEvaluationFailures(PropertyReport& report) {
+  const EvaluationFailures& f = report.failures;
+  const std::string more = options.checker.diagnostics ? "" : "; --diagnostics lists them";
+  auto warn = [&](const std::string& message) {
+    report.warnings.push_back(Problem{report.file, {report.line, -1}, "warning", message, ""});
+  };
+  if (f.successors > 0) {
+    warn(std::to_string(f.successors) + (f.successors == 1 ? " successor" : " successors") +
+         " discarded by evaluation errors; first: " + f.firstSuccessor + more);
+  }
+  if (f.property > 0) {
+    warn("the property could not be evaluated on " + std::to_string(f.property) +
+         (f.property == 1 ? " state, which counts" : " states, which count") +
+         " as neither witness nor counterexample; first: " + f.firstProperty + more);
+  }
 }
 
 void Run::printVerdict(const PropertyReport& report) {
@@ -443,6 +473,15 @@ json Run::document() const {
       p["reused"] = r.reused;
       p["seconds"] = r.seconds;
       p["peakMemoryBytes"] = r.peakMemory;
+    }
+    if (r.searched) {
+      p["discardedSuccessors"] = r.failures.successors;
+      p["propertyEvaluationFailures"] = r.failures.property;
+    }
+    if (!r.warnings.empty()) {
+      json list = json::array();
+      for (const Problem& warning : r.warnings) list.push_back(warning.toJson());
+      p["warnings"] = list;
     }
     if (!r.trace.empty()) p["trace"] = r.trace;
     if (!r.problems.empty()) {

@@ -197,6 +197,50 @@ TEST(VerifyCommand, EveryKindOfModelProblemHasAFilePosition) {
   }
 }
 
+// A successor lost to an evaluation error can change a verdict; the verifier says so after the
+// property, with a count and the first error, in the text and in the JSON document.
+TEST(VerifyCommand, EvaluationErrorsThatDropSuccessorsAreReported) {
+  auto model = [](const std::string& labels) {
+    return "<nta><declaration>int d; int a[2];</declaration><template><name>P</name>"
+           "<location id=\"a\"><name>A</name></location>"
+           "<location id=\"b\"><name>B</name></location><init ref=\"a\"/>"
+           "<transition><source ref=\"a\"/><target ref=\"b\"/>" +
+           labels + "</transition></template><system>system P;</system></nta>";
+  };
+  struct Case {
+    const char* name;
+    std::string labels;
+    const char* property;
+    int successors;       // discarded, in the JSON
+    int failures;         // states the property failed on, in the JSON
+    const char* warning;  // standard error after "--query 1:1: "; empty for none
+  };
+  const Case cases[] = {
+      {"update", "<label kind=\"assignment\">d = 10 / d</label>", "E<> P.B", 1, 0,
+       "warning: 1 successor discarded by evaluation errors; first: Division by zero at line 1 "
+       "(P: A -> B); --diagnostics lists them\n"},
+      {"guard", "<label kind=\"guard\">a[d - 1] == 0</label>", "E<> P.B", 1, 0,
+       "warning: 1 successor discarded by evaluation errors; first: Negative array index at line "
+       "1 (P: A -> B); --diagnostics lists them\n"},
+      {"property", "", "E<> 10 / d == 1", 0, 2,
+       "warning: the property could not be evaluated on 2 states, which count as neither "
+       "witness nor counterexample; first: Division by zero at line 1; --diagnostics lists "
+       "them\n"},
+      {"none", "<label kind=\"assignment\">d = 10 / (d + 1)</label>", "E<> P.B", 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = writeTempFile("discard.xml", model(c.labels));
+    const VerifierResult text = runVerifier({file, "-q", c.property});
+    EXPECT_EQ(text.errorOutput, *c.warning ? std::string("--query 1:1: ") + c.warning : "");
+    const VerifierResult asJson = runVerifier({file, "-q", c.property, "--json"});
+    const json property = json::parse(asJson.output)["properties"][0];
+    EXPECT_EQ(property["discardedSuccessors"], c.successors);
+    EXPECT_EQ(property["propertyEvaluationFailures"], c.failures);
+    EXPECT_EQ(property.contains("warnings"), *c.warning != 0);
+  }
+}
+
 // A query file with comments, a property in error and several that are checked: each checked
 // one gets its verdict line, the erroneous one its position, and the run goes on after it.
 const char* const QUERIES = "// The two processes meet.\n"    // 1
