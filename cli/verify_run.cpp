@@ -377,6 +377,8 @@ void Run::checkProperty(const PropertySource& source) {
         verifier::printWireTrace(text, trace);
       } else {
         printReadableTrace(text, trace);
+        const std::string end = traceEndText(trace, job->getKind(), report.text);
+        if (!end.empty()) text << end << '\n';
       }
       report.trace = text.str();
     }

@@ -458,6 +458,46 @@ TEST(VerifyCommand, ReadableTraceNamesEdgesLocationsValuesAndClocks) {
   }
 }
 
+// A liveness trace without a cycle ends in a state from which the run goes on for ever by
+// letting time pass, or cannot go on at all; the trace says which.
+TEST(VerifyCommand, LivenessTraceSaysHowItsRunEnds) {
+  // P waits in A (x <= 2 when `bounded`) and may move to B only while x < 1.
+  auto model = [](bool bounded) {
+    return std::string("<nta><template><name>P</name><declaration>clock x;</declaration>"
+                       "<location id=\"a\"><name>A</name>") +
+           (bounded ? "<label kind=\"invariant\">x &lt;= 2</label>" : "") +
+           "</location><location id=\"b\"><name>B</name></location><init ref=\"a\"/>"
+           "<transition><source ref=\"a\"/><target ref=\"b\"/>"
+           "<label kind=\"guard\">x &lt; 1</label></transition></template>"
+           "<system>system P;</system></nta>";
+  };
+  const std::string open = writeTempFile("open.xml", model(false));
+  const std::string bounded = writeTempFile("bounded.xml", model(true));
+  struct Case {
+    std::string model;
+    const char* property;
+    const char* lastLine;
+  };
+  const Case cases[] = {
+      {open, "A<> P.B", "From state 0 on, time can pass forever without P.B."},
+      {open, "P.A --> P.B", "From state 0 on, time can pass forever without P.B."},
+      {open, "E[] P.A", "From state 0 on, time can pass forever while P.A holds."},
+      {bounded, "A<> P.B",
+       "State 0 is deadlocked: from some of its clock values no transition is ever enabled, "
+       "and P.B never holds."},
+      {bounded, "E[] P.A",
+       "State 0 is deadlocked: from some of its clock values no transition is ever enabled, "
+       "and P.A holds to the end of the run."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.property);
+    const VerifierResult r = runVerifier({c.model, "-q", c.property, "--trace", "some"});
+    ASSERT_NE(r.output.find("Trace: 0 transitions\n"), std::string::npos) << r.output;
+    const size_t end = r.output.rfind('\n', r.output.size() - 2);
+    EXPECT_EQ(r.output.substr(end + 1), std::string(c.lastLine) + "\n");
+  }
+}
+
 TEST(VerifyCommand, SweepLineGivesTheSameVerdictsHoldingFewerStates) {
   const std::string model = writeTempFile("counter.xml", COUNTER);
   const std::string queries = writeTempFile("counter.q", "E<> i == 12 and P.B\n"
