@@ -34,7 +34,7 @@ void VerifyJob::evaluationFailed(const char* prefix, const std::exception& failu
 SearchFigures VerifyJob::currentFigures() const {
   SearchFigures figures;
   for (const verifier::StatisticDescriptor& d : statistics->statistics) {
-    if (d.name == "Explored") {
+    if (d.group == "Search" && d.name == "Explored") {
       figures.explored = d.provider->statisticValue(d.id);
     } else if (d.group == "Passed/Waiting set" && d.name == "Size") {
       figures.stored = d.provider->statisticValue(d.id);
