@@ -17,8 +17,7 @@ void VerifyJob::progress() {
     atInterrupt = currentFigures();
     throw SearchInterrupted();
   }
-  // The clock is read once every 1024 transitions only.
-  if (meter != nullptr && (++calls & 1023) == 0 && meter->due()) meter->draw(currentFigures());
+  if (meter != nullptr && meter->wanted()) meter->publish(currentFigures());
 }
 
 void VerifyJob::error(const char* message) { throw JobRefused(message); }
@@ -40,6 +39,12 @@ SearchFigures VerifyJob::currentFigures() const {
       figures.stored = d.provider->statisticValue(d.id);
     } else if (d.group == "Passed/Waiting set" && d.name == "Load") {
       figures.waiting = d.provider->statisticValue(d.id);
+    } else if (d.group == "Liveness" && d.name == "Explored") {
+      figures.livenessExplored = d.provider->statisticValue(d.id);
+    } else if (d.group == "Liveness" && d.name == "Stored") {
+      figures.livenessStored = d.provider->statisticValue(d.id);
+    } else if (d.group == "Liveness" && d.name == "Depth") {
+      figures.livenessDepth = d.provider->statisticValue(d.id);
     }
   }
   return figures;

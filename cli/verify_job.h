@@ -38,12 +38,13 @@ struct EvaluationFailures {
 
 class VerifyJob final : public verifier::PropertyJob, public model::EvaluationFailureListener {
 public:
-  // `meter` (not owned, may be null) is drawn while the search runs.
+  // `meter` (not owned, may be null) is fed while the search runs.
   VerifyJob(base::Ref<model::System> system, const verifier::PropertyRecord& record,
             ProgressMeter* meter);
 
   verifier::StatisticsCollector* getStatistics() override { return statistics.get(); }
-  // Throws SearchInterrupted once an interrupt was requested; draws the progress line when due.
+  // Throws SearchInterrupted once an interrupt was requested; hands the progress line fresh
+  // figures when it wants them.
   void progress() override;
   [[noreturn]] void error(const char* message) override;
 
@@ -61,7 +62,6 @@ public:
 private:
   base::Ref<verifier::DefaultStatisticsCollector> statistics;
   ProgressMeter* meter;
-  uint32_t calls = 0;
   SearchFigures atInterrupt;
   EvaluationFailures failures;
 };

@@ -321,31 +321,34 @@ void Run::checkProperty(const PropertySource& source) {
     ~Listening() { model::setEvaluationFailureListener(previous); }
   } listening{model::setEvaluationFailureListener(job.get())};
   const auto started = std::chrono::steady_clock::now();
-  if (meter) meter->start();
+  if (meter) meter->start(source.file + ":" + std::to_string(source.line));
   try {
     checker->check(*job);
   } catch (const SearchInterrupted&) {
     interrupted = true;
     report.verdict = Verdict::INTERRUPTED;
-    report.figures = job->lastFigures();
+    // What both searches of a leads-to property explored, and what is stored for good.
+    const SearchFigures& known = job->lastFigures();
+    report.figures.explored = known.totalExplored();
+    report.figures.stored = known.stored >= 0 ? known.stored : known.livenessStored;
   } catch (const base::MemoryBudgetExceeded&) {
-    if (meter) meter->clear();
+    if (meter) meter->stop();
     fail({source.line, -1}, "the search needs more memory than the limit of " +
                                 formatMiB(base::getMemoryLimit()) +
                                 " (--memory-limit); a compact representation, another search "
                                 "order or --sweep-line may need less");
     return;
   } catch (const std::bad_alloc&) {
-    if (meter) meter->clear();
+    if (meter) meter->stop();
     fail({source.line, -1}, "out of memory");
     return;
   } catch (const std::exception& e) {
     // The job refused by the checker, or options that cannot serve this model or property.
-    if (meter) meter->clear();
+    if (meter) meter->stop();
     fail({source.line, -1}, readableOptionsError(e.what()));
     return;
   }
-  if (meter) meter->clear();
+  if (meter) meter->stop();
   report.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   report.peakMemory = peakMemoryBytes();
@@ -418,10 +421,8 @@ void Run::printVerdict(const PropertyReport& report) {
     figures.push_back("held at the peak " + std::to_string(report.peakHeld));
   }
   if (report.reused) figures.push_back("continued the previous exploration");
-  if (report.verdict != Verdict::INTERRUPTED) {
-    figures.push_back(formatSeconds(report.seconds));
-    figures.push_back("peak memory " + formatMiB(report.peakMemory));
-  }
+  figures.push_back(formatSeconds(report.seconds));
+  figures.push_back("peak memory " + formatMiB(report.peakMemory));
   out << report.file << ':' << report.line << ": " << report.text << ": "
       << verdictText(report.verdict);
   for (size_t k = 0; k < figures.size(); ++k) out << (k == 0 ? " (" : ", ") << figures[k];

@@ -563,13 +563,18 @@ TEST(VerifyCommand, InterruptStopsTheSearchAndReportsWhatIsKnown) {
   const std::string model = writeTempFile("large.xml", LARGE);
   struct Case {
     const char* property;
+    const char* progress;     // how the first progress line starts: the property's place
     const char* verdictLine;  // how the verdict line starts
   };
+  // Every search phase shows its own counts, also the liveness search inside a leads-to one.
   const Case cases[] = {
-      {"E<> a == 30000 and b == 30000",
+      {"E<> a == 30000 and b == 30000", "--query 1:1: explored ",
        "--query 1:1: E<> a == 30000 and b == 30000: interrupted (explored "},
-      // The liveness search publishes no counts: nothing is known but that it was stopped.
-      {"E[] a < 30000 or b < 30000", "--query 1:1: E[] a < 30000 or b < 30000: interrupted\n"},
+      {"E[] a < 30000 or b < 30000", "--query 1:1: liveness search: explored ",
+       "--query 1:1: E[] a < 30000 or b < 30000: interrupted (explored "},
+      {"a < 30000 --> b == 30000",
+       "--query 1:1: explored 0, stored 1, waiting 1, liveness search: explored ",
+       "--query 1:1: a < 30000 --> b == 30000: interrupted (explored "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.property);
@@ -591,6 +596,7 @@ TEST(VerifyCommand, InterruptStopsTheSearchAndReportsWhatIsKnown) {
     FILE* err = fdopen(errPipe[0], "r");
     char line[512];
     const bool running = std::fgets(line, sizeof(line), err) != nullptr;
+    const std::string progress = line;
     kill(pid, SIGINT);
     std::string rest;
     while (std::fgets(line, sizeof(line), err) != nullptr) rest += line;
@@ -598,12 +604,14 @@ TEST(VerifyCommand, InterruptStopsTheSearchAndReportsWhatIsKnown) {
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(running);
+    EXPECT_EQ(progress.rfind(c.progress, 0), 0u) << progress;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 130);
     std::ifstream out(outPath);
     std::stringstream output;
     output << out.rdbuf();
     EXPECT_EQ(output.str().rfind(c.verdictLine, 0), 0u) << output.str();
+    EXPECT_NE(output.str().find(" s, peak memory "), std::string::npos) << output.str();
     EXPECT_EQ(output.str().find("--query 2"), std::string::npos);  // not started
     EXPECT_NE(rest.find("interrupted; the remaining properties are undecided"), std::string::npos);
   }
