@@ -94,6 +94,43 @@ TEST(VerifyCommand, ExitStatusTellsTheVerdictOrTheKindOfError) {
   }
 }
 
+// Mistakes on the command line are said as a person would say them, each with the same hint.
+TEST(VerifyCommand, UsageErrorsAreSaidInPlainWords) {
+  struct Case {
+    std::vector<std::string> arguments;  // after the model and "-q E<> Q.done"
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--trace", "bogus"}, "--trace must be none, some, shortest or fastest, not \"bogus\""},
+      {{"--order", "sideways"}, "--order must be bfs, dfs or random, not \"sideways\""},
+      {{"--trace-format", "xml"}, "--trace-format must be readable or wire, not \"xml\""},
+      {{"--seed", "-1"}, "--seed must be a whole number from 0 to 4294967295, not \"-1\""},
+      {{"--seed", "4294967296"},
+       "--seed must be a whole number from 0 to 4294967295, not \"4294967296\""},
+      {{"--memory-limit", "lots"},
+       "--memory-limit must be a size such as 512M or 2G, not \"lots\""},
+      {{"--frobnicate"}, "unknown option --frobnicate"},
+      {{"--order"}, "--order needs a value"},
+      {{"--progress", "--quiet"}, "--progress and --quiet exclude each other"},
+      {{"--trace", "fastest", "--extrapolation", "local"},
+       "--trace fastest needs --extrapolation lu or auto, not local"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> arguments = {twoModel(), "-q", "E<> Q.done"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const VerifierResult r = runVerifier(arguments);
+    EXPECT_EQ(r.exitStatus, 3);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.errorOutput, std::string("zelkova-verify: ") + c.message +
+                                 "\nRun zelkova-verify --help for the options.\n");
+  }
+  const VerifierResult help = runVerifier({"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_EQ(help.output.rfind("Usage: zelkova-verify MODEL.xml QUERIES.q [OPTIONS]\n", 0), 0u);
+  EXPECT_NE(help.output.find("  --trace none|some|shortest|fastest\n"), std::string::npos);
+}
+
 TEST(VerifyCommand, ModelErrorsPointAtTheirFileLines) {
   // One error in a template's declaration, one in a guard and one on the system line.
   const std::string text = "<nta>\n"                                                   // 1
