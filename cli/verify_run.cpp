@@ -272,6 +272,14 @@ std::vector<PropertySource> Run::collectProperties() {
     report.line = file.unterminatedComment;
     report.problems.push_back(problem);
     reports.push_back(report);
+  } else if (sources.empty()) {
+    // Nothing checked is no verdict: a script must not read it as "every property holds".
+    PropertyReport report;
+    report.file = options.queryPath;
+    report.problems.push_back(
+        Problem{options.queryPath, {}, "error", "no properties: the file holds none", ""});
+    reportProblem(report.problems.back());
+    reports.push_back(report);
   }
   return sources;
 }
@@ -333,10 +341,12 @@ void Run::checkProperty(const PropertySource& source) {
     report.figures.stored = known.stored >= 0 ? known.stored : known.livenessStored;
   } catch (const base::MemoryBudgetExceeded&) {
     if (meter) meter->stop();
+    // Advice the user can still take: the representation in use is no remedy.
+    const std::string compact =
+        options.checker.representation == 1 ? "" : "--representation compact, ";
     fail({source.line, -1}, "the search needs more memory than the limit of " +
-                                formatMiB(base::getMemoryLimit()) +
-                                " (--memory-limit); a compact representation, another search "
-                                "order or --sweep-line may need less");
+                                formatMiB(base::getMemoryLimit()) + " (--memory-limit); " +
+                                compact + "another --order or --sweep-line may need less");
     return;
   } catch (const std::bad_alloc&) {
     if (meter) meter->stop();
@@ -503,6 +513,13 @@ json Run::document() const {
 }
 
 int Run::run() {
+  if (options.checker.sweepLine && options.checker.diagnostics) {
+    // The sweep's own lines come from the engine in a fixed form; say once what they mean.
+    err << "zelkova-verify: the sweep reports \"inserting (V)\" when it opens the layer of "
+           "the states whose progress measures are V, \"beginning sweep\" when it starts to "
+           "explore layer by layer, and \"advancing to (V)\" when it moves on to layer V, "
+           "forgetting the layers below\n";
+  }
   if (loadModel()) {
     seed = options.seeded ? options.seed : static_cast<uint32_t>(std::time(nullptr));
     checker->setRandomSeed(seed);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -275,6 +276,30 @@ TEST(VerifyCommand, EvaluationErrorsThatDropSuccessorsAreReported) {
     EXPECT_EQ(property["discardedSuccessors"], c.successors);
     EXPECT_EQ(property["propertyEvaluationFailures"], c.failures);
     EXPECT_EQ(property.contains("warnings"), *c.warning != 0);
+  }
+}
+
+// A run that has nothing to check gives no verdict: a script must not take it for success.
+TEST(VerifyCommand, FilesWithNothingToCheckAreErrors) {
+  const std::string empty = writeTempFile("empty.q", "");
+  const std::string comments = writeTempFile("comments.q", "// E<> Q.done\n/* A[] n == 0 */\n");
+  const std::string directory = std::filesystem::path(twoModel()).parent_path().string();
+  struct Case {
+    std::string model;
+    std::string queries;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {twoModel(), empty, empty + ": error: no properties: the file holds none\n"},
+      {twoModel(), comments, comments + ": error: no properties: the file holds none\n"},
+      {directory, empty, directory + ": error: is a directory, not a file\n"},
+      {twoModel(), directory, directory + ": error: is a directory, not a file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    const VerifierResult r = runVerifier({c.model, c.queries});
+    EXPECT_EQ(r.exitStatus, 3);
+    EXPECT_EQ(r.errorOutput, c.problem);
   }
 }
 
@@ -594,6 +619,14 @@ TEST(VerifyCommand, MemoryLimitStopsASearchThatOutgrowsIt) {
       << r.errorOutput;
   EXPECT_EQ(r.output.rfind("--query 2:1: E<> a == 1: holds (", 0), 0u) << r.output;
   EXPECT_EQ(runVerifier({model, "-q", "E<> a == 1", "--memory-limit", "lots"}).exitStatus, 3);
+  // The advice names only what is not in use already: compact storage is the default.
+  EXPECT_EQ(r.errorOutput.find("--representation compact"), std::string::npos) << r.errorOutput;
+  const VerifierResult plain = runVerifier({model, "-q", "E<> a == 30000 and b == 30000",
+                                            "--memory-limit", "16M", "--representation", "dbm"});
+  EXPECT_NE(plain.errorOutput.find("; --representation compact, another --order or --sweep-line "
+                                   "may need less\n"),
+            std::string::npos)
+      << plain.errorOutput;
 }
 
 TEST(VerifyCommand, InterruptStopsTheSearchAndReportsWhatIsKnown) {
