@@ -1,6 +1,7 @@
 #include "cli/check_session.h"
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <new>
@@ -8,6 +9,7 @@
 
 #include "base/memory_budget.h"
 #include "cli/query_file.h"
+#include "cli/readable_message.h"
 #include "cli/verify_job.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
@@ -26,6 +28,41 @@ std::string formatMiB(uint64_t bytes) {
   out << std::fixed << std::setprecision(1) << static_cast<double>(bytes) / (1024.0 * 1024.0)
       << " MiB";
   return out.str();
+}
+
+// The errors without those at the same place as an earlier one of the same element: the
+// parser's recovery and the type checker's enclosing expressions report again where the first
+// error already stands ("syntax error" then "'system' expected"; "Unknown identifier: P9" then
+// "This is not a structure"), and one cause deserves one message.
+std::vector<Quill::error_t> firstOfEachCause(const std::vector<Quill::error_t>& errors) {
+  std::vector<Quill::error_t> kept;
+  for (const Quill::error_t& e : errors) {
+    bool repeated = false;
+    for (const Quill::error_t& k : kept) {
+      repeated = repeated || (k.xpath == e.xpath && k.first_line == e.first_line &&
+                              k.first_column == e.first_column && e.first_line != -1);
+    }
+    if (!repeated) kept.push_back(e);
+  }
+  return kept;
+}
+
+// Warnings that say what the evaluation errors of a search mean for its verdict.
+void noteEvaluationFailures(PropertyReport& report, bool diagnostics) {
+  const EvaluationFailures& f = report.failures;
+  const std::string more = diagnostics ? "" : "; --diagnostics lists them";
+  auto warn = [&](const std::string& message) {
+    report.warnings.push_back(Problem{report.file, {report.line, -1}, "warning", message, ""});
+  };
+  if (f.successors > 0) {
+    warn(std::to_string(f.successors) + (f.successors == 1 ? " successor" : " successors") +
+         " discarded by evaluation errors; first: " + f.firstSuccessor + more);
+  }
+  if (f.property > 0) {
+    warn("the property could not be evaluated on " + std::to_string(f.property) +
+         (f.property == 1 ? " state, which counts" : " states, which count") +
+         " as neither witness nor counterexample; first: " + f.firstProperty + more);
+  }
 }
 
 }  // namespace
@@ -67,6 +104,12 @@ void CheckSession::clear() {
 
 bool CheckSession::load(const std::string& modelPath, const verifier::CheckerOptions& options,
                         uint64_t sizeLimit) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(modelPath, ignored)) {
+    clear();
+    problems.push_back(Problem{modelPath, {}, "error", "is a directory, not a file", ""});
+    return false;
+  }
   std::ifstream file(modelPath, std::ios::binary);
   if (file) file.seekg(0, std::ios::end);
   const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
@@ -93,14 +136,20 @@ bool CheckSession::load(const std::string& modelPath, const verifier::CheckerOpt
 bool CheckSession::loadText(const std::string& modelPath, std::string text,
                             const verifier::CheckerOptions& options) {
   clear();
+  this->options = options;
   modelText = std::move(text);
+  const ModelSourceMap map(modelText);
   model = std::make_unique<Quill::TimedAutomataSystem>();
   Quill::ErrorHandler handler;
   bool readable = true;
   try {
     Quill::parseXMLBuffer(modelText.c_str(), &handler, model.get(), true);
   } catch (const Quill::XMLReaderError& e) {
-    problems.push_back(Problem{modelPath, {}, "error", e.what(), ""});
+    // The XML library's own position where it gave one, else the element at fault.
+    const FilePosition position = e.line > 0        ? FilePosition{e.line, e.column}
+                                  : !e.path.empty() ? map.locate(e.path, -1, -1)
+                                                    : FilePosition{};
+    problems.push_back(Problem{modelPath, position, "error", readableXMLError(e, modelText), ""});
     readable = false;
   }
   if (readable && !handler.hasErrors()) {
@@ -110,20 +159,24 @@ bool CheckSession::loadText(const std::string& modelPath, std::string text,
       // The problems are in the handler.
     } catch (const verifier::InvalidOptionsException& e) {
       usageError = true;
-      problems.push_back(Problem{"zelkova-verify", {}, "error", e.what(), ""});
+      problems.push_back(
+          Problem{"zelkova-verify", {}, "error", readableOptionsError(e.what()), ""});
     } catch (const std::exception& e) {
       // An initial value that cannot be evaluated, a model too large for the checker.
       problems.push_back(Problem{modelPath, {}, "error", e.what(), ""});
     }
   }
 
-  const ModelSourceMap map(modelText);
-  auto add = [&](const Quill::error_t& e, const char* severity) {
-    problems.push_back(Problem{modelPath, map.locate(e.xpath, e.first_line, e.first_column),
-                               severity, e.msg, e.xpath});
+  auto locate = [&](const Quill::error_t& e) {
+    return map.locate(e.xpath, e.first_line, e.first_column);
   };
-  for (const Quill::error_t& e : handler.getErrors()) add(e, "error");
-  for (const Quill::error_t& e : handler.getWarnings()) add(e, "warning");
+  for (const Quill::error_t& e : firstOfEachCause(handler.getErrors())) {
+    problems.push_back(
+        Problem{modelPath, locate(e), "error", readableParserMessage(e.msg), e.xpath});
+  }
+  for (const Quill::error_t& e : handler.getWarnings()) {
+    problems.push_back(Problem{modelPath, locate(e), "warning", e.msg, e.xpath});
+  }
   if (!checker || handler.hasErrors()) {
     checker = nullptr;
     return false;
@@ -147,14 +200,16 @@ PropertyReport CheckSession::check(const std::string& file, int32_t line, const 
   };
 
   builder->parse(text.c_str());
+  auto inFile = [&](const Quill::error_t& e) {
+    return FilePosition{e.first_line > 0 ? line + e.first_line - 1 : line, e.first_column};
+  };
+  for (const Quill::error_t& e : builder->errors().getWarnings()) {
+    report.warnings.push_back(Problem{file, inFile(e), "warning", e.msg, ""});
+  }
   if (builder->hasErrors()) {
-    for (const Quill::error_t& e : builder->errors().getErrors()) {
+    for (const Quill::error_t& e : firstOfEachCause(builder->errors().getErrors())) {
       report.problems.push_back(
-          Problem{file,
-                  {e.first_line > 0 ? line + e.first_line - 1 : line, e.first_column},
-                  "error",
-                  e.msg,
-                  ""});
+          Problem{file, inFile(e), "error", readableParserMessage(e.msg), ""});
     }
     report.verdict = Verdict::ERROR;
     return report;
@@ -166,33 +221,49 @@ PropertyReport CheckSession::check(const std::string& file, int32_t line, const 
 
   base::Ref<VerifyJob> job =
       new VerifyJob(checker->getSystem(), builder->properties().front(), meter);
+  report.kind = job->getKind();
+  // The job hears of the evaluation errors of its own search only.
+  struct Listening {
+    model::EvaluationFailureListener* previous;
+    ~Listening() { model::setEvaluationFailureListener(previous); }
+  } listening{model::setEvaluationFailureListener(job.get())};
   const auto started = std::chrono::steady_clock::now();
-  if (meter) meter->start();
+  const auto finished = [&] {
+    if (meter) meter->stop();
+    report.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    report.peakMemory = peakMemoryBytes();
+  };
+  if (meter) meter->start(file + ":" + std::to_string(line));
   try {
     checker->check(*job);
   } catch (const SearchInterrupted&) {
-    if (meter) meter->clear();
+    finished();
     report.verdict = Verdict::INTERRUPTED;
-    report.figures = job->lastFigures();
+    // What both searches of a leads-to property explored, and what is stored for good.
+    const SearchFigures& known = job->lastFigures();
+    report.figures.explored = known.totalExplored();
+    report.figures.stored = known.stored >= 0 ? known.stored : known.livenessStored;
     return report;
   } catch (const base::MemoryBudgetExceeded&) {
-    if (meter) meter->clear();
+    finished();
+    // Advice the user can still take: the representation in use is no remedy.
+    const std::string compact = options.representation == 1 ? "" : "--representation compact, ";
     return fail({line, -1}, "the search needs more memory than the limit of " +
-                                formatMiB(base::getMemoryLimit()) +
-                                " (--memory-limit); a compact representation, another search "
-                                "order or --sweep-line may need less");
+                                formatMiB(base::getMemoryLimit()) + " (--memory-limit); " +
+                                compact + "another --order or --sweep-line may need less");
   } catch (const std::bad_alloc&) {
-    if (meter) meter->clear();
+    finished();
     return fail({line, -1}, "out of memory");
   } catch (const std::exception& e) {
     // The job refused by the checker, or options that cannot serve this model or property.
-    if (meter) meter->clear();
-    return fail({line, -1}, e.what());
+    finished();
+    return fail({line, -1}, readableOptionsError(e.what()));
   }
-  if (meter) meter->clear();
-  report.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  report.peakMemory = peakMemoryBytes();
+  finished();
+  report.searched = true;
+  report.failures = job->getEvaluationFailures();
+  noteEvaluationFailures(report, options.diagnostics != 0);
 
   const verifier::SearchCounts& counts = checker->getLastSearchCounts();
   report.figures.explored = static_cast<int64_t>(counts.explored);

@@ -13,6 +13,7 @@
 #include "base/object.h"
 #include "cli/model_source_map.h"
 #include "cli/progress_meter.h"
+#include "cli/verify_job.h"
 #include "verifier/core/checker_options.h"
 #include "verifier/job_trace.h"
 
@@ -59,6 +60,12 @@ struct PropertyReport {
   // `traceError` says why.
   std::optional<verifier::JobTrace> trace;
   std::string traceError;
+  int32_t kind = -1;      // the property's PropertyKind, once it was read
+  bool searched = false;  // a search ran, so `failures` holds its evaluation errors
+  EvaluationFailures failures;
+  // Warnings about the property (a number out of range) and about what the evaluation
+  // failures mean for the verdict.
+  std::vector<Problem> warnings;
 };
 
 // Created by its front end, which owns it; the parsed model, the checker and the property
@@ -104,6 +111,7 @@ private:
   base::Ref<verifier::PropertyBuilder> builder;
   std::vector<Problem> problems;
   bool usageError = false;
+  verifier::CheckerOptions options;  // those of the last load
 };
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace cli {
 
@@ -38,6 +39,34 @@ size_t tagEnd(const std::string& text, size_t from) {
     }
   }
   return std::string::npos;
+}
+
+// The value of attribute `name` in the start tag text `tag` ("<label kind=\"guard\">"), or
+// nothing.
+std::optional<std::string_view> attributeValue(std::string_view tag, std::string_view name) {
+  size_t i = 0;
+  while ((i = tag.find(name, i)) != std::string_view::npos) {
+    const bool startsWord = i > 0 && (tag[i - 1] == ' ' || tag[i - 1] == '\t' ||
+                                      tag[i - 1] == '\n' || tag[i - 1] == '\r');
+    size_t j = i + name.size();
+    i = j;
+    if (!startsWord) continue;
+    while (j < tag.size() &&
+           (tag[j] == ' ' || tag[j] == '\t' || tag[j] == '\n' || tag[j] == '\r')) {
+      ++j;
+    }
+    if (j >= tag.size() || tag[j] != '=') continue;
+    ++j;
+    while (j < tag.size() &&
+           (tag[j] == ' ' || tag[j] == '\t' || tag[j] == '\n' || tag[j] == '\r')) {
+      ++j;
+    }
+    if (j >= tag.size() || (tag[j] != '"' && tag[j] != '\'')) continue;
+    const size_t close = tag.find(tag[j], j + 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    return tag.substr(j + 1, close - j - 1);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -94,8 +123,27 @@ FilePosition ModelSourceMap::positionOf(size_t offset) const {
                       static_cast<int32_t>(offset - *line) + 1};
 }
 
+std::string ModelSourceMap::countedLabelPath(const std::string& xpath) const {
+  static constexpr std::string_view STEP = "/label[@kind=\"";
+  const size_t step = xpath.rfind(STEP);
+  if (step == std::string::npos || !xpath.ends_with("\"]")) return xpath;
+  const size_t kindStart = step + STEP.size();
+  const std::string_view kind =
+      std::string_view(xpath).substr(kindStart, xpath.size() - 2 - kindStart);
+  const std::string parent = xpath.substr(0, step);
+  for (int32_t k = 1;; ++k) {
+    std::string candidate = parent + "/label[" + std::to_string(k) + "]";
+    const auto found = elements.find(candidate);
+    if (found == elements.end()) return xpath;
+    const Element& label = found->second;
+    const std::string_view tag =
+        std::string_view(document).substr(label.tagStart, label.contentStart - label.tagStart);
+    if (attributeValue(tag, "kind") == kind) return candidate;
+  }
+}
+
 FilePosition ModelSourceMap::locate(const std::string& xpath, int32_t line, int32_t column) const {
-  const auto found = elements.find(xpath);
+  const auto found = elements.find(countedLabelPath(xpath));
   if (found == elements.end()) return FilePosition{};
   const Element& element = found->second;
   if (line < 1) return positionOf(element.tagStart);

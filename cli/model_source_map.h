@@ -30,7 +30,8 @@ public:
   // The file position of (line, column) within the text of the element at `xpath`; the
   // element's start tag when `line` is -1; unknown when the path names no element of the
   // document. Character references and entities count as one character of the text, a CDATA
-  // section's markers as none.
+  // section's markers as none. The type checker names labels by their kind
+  // ("label[@kind=\"guard\"]"): such a path stands for the first label of that kind.
   FilePosition locate(const std::string& xpath, int32_t line, int32_t column) const;
 
 private:
@@ -40,6 +41,9 @@ private:
   };
 
   FilePosition positionOf(size_t offset) const;
+  // `xpath` with a last step "label[@kind=\"K\"]" replaced by the counted step of the first
+  // label of kind K among its siblings; any other path unchanged.
+  std::string countedLabelPath(const std::string& xpath) const;
 
   std::string document;
   std::vector<size_t> lineStarts;

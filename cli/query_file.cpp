@@ -24,6 +24,8 @@ QueryFile splitQueries(std::string_view text) {
     const char c = text[i];
     if (c == '\n') {
       endLine();
+    } else if (c == '\r' && (i + 1 == text.size() || text[i + 1] == '\n')) {
+      // The carriage return of a CRLF line end: the property parser would take it for a symbol.
     } else if (commentLine != -1) {
       if (c == '*' && i + 1 < text.size() && text[i + 1] == '/') {
         commentLine = -1;

@@ -1,6 +1,7 @@
 // Query files: one property per line; "//" comments run to the end of the line, "/* */"
 // comments may span lines, and lines left blank are skipped. Comments are blanked rather than
-// cut, so that a column of a property is its column in the file.
+// cut, so that a column of a property is its column in the file. Lines may end with a carriage
+// return and a newline.
 #pragma once
 
 #include <cstdint>

@@ -23,6 +23,15 @@ json propertyJson(const PropertyReport& report) {
     p["seconds"] = report.seconds;
     p["peakMemoryBytes"] = report.peakMemory;
   }
+  if (report.searched) {
+    p["discardedSuccessors"] = report.failures.successors;
+    p["propertyEvaluationFailures"] = report.failures.property;
+  }
+  if (!report.warnings.empty()) {
+    json list = json::array();
+    for (const Problem& warning : report.warnings) list.push_back(problemJson(warning));
+    p["warnings"] = list;
+  }
   if (!report.problems.empty()) {
     json list = json::array();
     for (const Problem& problem : report.problems) list.push_back(problemJson(problem));

@@ -4,9 +4,12 @@
 // which is where both happen.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 
 #include "cli/progress_meter.h"
+#include "model/state/diagnostics.h"
 #include "verifier/core/statistics.h"
 #include "verifier/property_job.h"
 
@@ -24,14 +27,24 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-class VerifyJob final : public verifier::PropertyJob {
+// The evaluation errors a search absorbed: each drops what it was evaluating, which can change
+// the verdict without the search failing.
+struct EvaluationFailures {
+  uint64_t successors = 0;     // a guard, invariant, synchronisation or update failed: no successor
+  uint64_t property = 0;       // the property failed on a state, which then decides nothing
+  std::string firstSuccessor;  // "Division by zero at line 1 (P: A -> B)"
+  std::string firstProperty;
+};
+
+class VerifyJob final : public verifier::PropertyJob, public model::EvaluationFailureListener {
 public:
-  // `meter` (not owned, may be null) is drawn while the search runs.
+  // `meter` (not owned, may be null) is fed while the search runs.
   VerifyJob(base::Ref<model::System> system, const verifier::PropertyRecord& record,
             ProgressMeter* meter);
 
   verifier::StatisticsCollector* getStatistics() override { return statistics.get(); }
-  // Throws SearchInterrupted once an interrupt was requested; draws the progress line when due.
+  // Throws SearchInterrupted once an interrupt was requested; hands the progress line fresh
+  // figures when it wants them.
   void progress() override;
   [[noreturn]] void error(const char* message) override;
 
@@ -41,11 +54,16 @@ public:
   // The figures taken when the search was interrupted.
   const SearchFigures& lastFigures() const { return atInterrupt; }
 
+  // Counts the failure; install the job as the listener while its search runs.
+  void evaluationFailed(const char* prefix, const std::exception& failure,
+                        const std::string& where) override;
+  const EvaluationFailures& getEvaluationFailures() const { return failures; }
+
 private:
   base::Ref<verifier::DefaultStatisticsCollector> statistics;
   ProgressMeter* meter;
-  uint32_t calls = 0;
   SearchFigures atInterrupt;
+  EvaluationFailures failures;
 };
 
 }  // namespace cli

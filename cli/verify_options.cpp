@@ -2,9 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cctype>
+#include <cstdint>
 #include <iostream>
-#include <map>
+#include <string>
+#include <vector>
 
 #include "base/memory_budget.h"
 #include "base/version.h"
@@ -48,91 +49,204 @@ const char* reductionName(int32_t value) { return nameOf(REDUCTIONS, value); }
 const char* extrapolationName(int32_t value) { return nameOf(EXTRAPOLATIONS, value); }
 const char* traceName(int32_t value) { return nameOf(TRACES, value); }
 
-std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& options) {
-  CLI::App app{"Verifies properties of a network of timed automata.\n"
-               "Exit status: 0 every property holds, 1 one does not hold, 2 one is undecided "
-               "under the approximation in use, 3 a model, query or usage error, 130 "
-               "interrupted.",
-               "zelkova-verify"};
-  app.set_version_flag("--version", std::string("zelkova-verify ") + ZK_VERSION);
-  app.add_option("model", options.modelPath, "the model (an XML document)")->required();
-  app.add_option("queries", options.queryPath,
-                 "the query file: one property per line, // and /* */ comments");
-  app.add_option("-q,--query", options.queries, "a property to check (repeatable)")
-      ->allow_extra_args(false);
+namespace {
 
-  auto choice = [](const std::vector<std::pair<std::string, int32_t>>& choices) {
-    return CLI::CheckedTransformer(std::map<std::string, int32_t>(choices.begin(), choices.end()));
-  };
-  int32_t trace = 0;
-  app.add_option("--trace", trace, "show a diagnostic trace: some, shortest or fastest")
-      ->transform(choice(TRACES));
+const char* const HELP =
+    "Usage: zelkova-verify MODEL.xml QUERIES.q [OPTIONS]\n"
+    "       zelkova-verify MODEL.xml --query PROPERTY [--query PROPERTY]... [OPTIONS]\n"
+    "\n"
+    "Checks properties of a network of timed automata: those of a query file (one per line,\n"
+    "with // and /* */ comments) or those given with --query, in order.\n"
+    "\n"
+    "Options:\n"
+    "  -q, --query PROPERTY        a property to check; may be given more than once\n"
+    "  --trace none|some|shortest|fastest\n"
+    "                              show a diagnostic trace for each property (default none)\n"
+    "  --trace-format readable|wire\n"
+    "                              the trace for people (default) or in the server's form\n"
+    "  --order bfs|dfs|random      search order (default bfs)\n"
+    "  --seed N                    seed of the random order, 0 to 4294967295 (default: the\n"
+    "                              time)\n"
+    "  --representation dbm|compact|under|over\n"
+    "                              how states are stored (default compact); under and over\n"
+    "                              approximate the state space\n"
+    "  --reduction none|conservative|aggressive\n"
+    "                              state space reduction (default conservative)\n"
+    "  --extrapolation auto|difference|local|lu\n"
+    "                              zone extrapolation (default auto)\n"
+    "  --reuse, --no-reuse         continue the previous exploration for the next property\n"
+    "                              (default on; off with --sweep-line)\n"
+    "  --sweep-line                forget explored states by the model's progress measures\n"
+    "  --diagnostics               report what cannot be evaluated, and the sweep's layers\n"
+    "  --memory-limit SIZE         stop a search whose states need more than SIZE (512M,\n"
+    "                              2G; default 80% of the physical memory)\n"
+    "  --json                      write one JSON document instead of text\n"
+    "  --report FILE               also write one self-contained HTML page with the automata,\n"
+    "                              the verdicts and every trace\n"
+    "  --progress                  show the progress line also when standard error is not\n"
+    "                              a terminal\n"
+    "  --quiet                     show no progress line\n"
+    "  -h, --help                  show this help and exit\n"
+    "  --version                   show the version and exit\n"
+    "\n"
+    "Exit status: 0 every property holds, 1 one does not hold, 2 one is undecided under the\n"
+    "approximation in use, 3 a model, query or usage error, 130 interrupted.\n";
+
+// A usage error, said as one line, with the hint every usage error ends with.
+int usageError(const std::string& message) {
+  std::cerr << "zelkova-verify: " << message << "\n"
+            << "Run zelkova-verify --help for the options.\n";
+  return 3;
+}
+
+// "none, some, shortest or fastest".
+std::string choiceList(const std::vector<std::pair<std::string, int32_t>>& choices) {
+  std::string text;
+  for (size_t k = 0; k < choices.size(); ++k) {
+    if (k > 0) text += k + 1 == choices.size() ? " or " : ", ";
+    text += choices[k].first;
+  }
+  return text;
+}
+
+// The option word of a choice given by name; the message for a name that is none of them.
+std::optional<std::string> choose(const char* flag, const std::string& given,
+                                  const std::vector<std::pair<std::string, int32_t>>& choices,
+                                  int32_t& value) {
+  for (const auto& [name, word] : choices) {
+    if (name == given) {
+      value = word;
+      return std::nullopt;
+    }
+  }
+  return std::string(flag) + " must be " + choiceList(choices) + ", not \"" + given + "\"";
+}
+
+// The flag library's own complaints, in the words of the rest of the verifier.
+std::string parseErrorText(const CLI::ParseError& error, const std::vector<std::string>& extras) {
+  const std::string text = error.what();
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+    std::vector<std::string> unknown;
+    std::vector<std::string> unexpected;
+    for (const std::string& word : extras) {
+      (word.starts_with("-") ? unknown : unexpected).push_back(word);
+    }
+    auto joined = [](const std::vector<std::string>& words) {
+      std::string text;
+      for (const std::string& word : words) text += (text.empty() ? "" : ", ") + word;
+      return text;
+    };
+    if (!unknown.empty()) {
+      return (unknown.size() == 1 ? "unknown option " : "unknown options ") + joined(unknown);
+    }
+    return (unexpected.size() == 1 ? "unexpected argument " : "unexpected arguments ") +
+           joined(unexpected) + ": give one model and at most one query file";
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+    // "--query: 1 required TEXT missing"
+    return text.substr(0, text.find(':')) + " needs a value";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& options) {
+  CLI::App app{"", "zelkova-verify"};
+  app.set_help_flag();
+  bool help = false;
+  bool version = false;
+  app.add_flag("-h,--help", help);
+  app.add_flag("--version", version);
+  app.add_option("model", options.modelPath);
+  app.add_option("queries", options.queryPath);
+  app.add_option("-q,--query", options.queries)->allow_extra_args(false);
+  std::string trace = "none";
   std::string traceFormat = "readable";
-  app.add_option("--trace-format", traceFormat, "readable or wire (the server's form)")
-      ->check(CLI::IsMember({"readable", "wire"}));
-  app.add_option("--order", options.checker.order, "search order: bfs, dfs or random")
-      ->transform(choice(ORDERS));
-  app.add_option("--seed", options.seed, "seed of the random order");
-  app.add_option("--representation", options.checker.representation,
-                 "state storage: dbm, compact, under or over (approximations)")
-      ->transform(choice(REPRESENTATIONS));
-  app.add_option("--reduction", options.checker.reduction,
-                 "state space reduction: none, conservative or aggressive")
-      ->transform(choice(REDUCTIONS));
-  app.add_option("--extrapolation", options.checker.extrapolation,
-                 "zone extrapolation: auto, difference, local or lu")
-      ->transform(choice(EXTRAPOLATIONS));
+  std::string order = "bfs";
+  std::string seed;
+  std::string representation = representationName(options.checker.representation);
+  std::string reduction = reductionName(options.checker.reduction);
+  std::string extrapolation = extrapolationName(options.checker.extrapolation);
+  app.add_option("--trace", trace);
+  app.add_option("--trace-format", traceFormat);
+  app.add_option("--order", order);
+  app.add_option("--seed", seed);
+  app.add_option("--representation", representation);
+  app.add_option("--reduction", reduction);
+  app.add_option("--extrapolation", extrapolation);
   bool reuse = options.checker.reuse != 0;
-  app.add_flag("--reuse,!--no-reuse", reuse,
-               "continue the previous exploration for the next property where possible");
+  app.add_flag("--reuse,!--no-reuse", reuse);
   bool sweepLine = false;
-  app.add_flag("--sweep-line", sweepLine,
-               "forget explored states with the model's progress measures (sweep-line search)");
+  app.add_flag("--sweep-line", sweepLine);
   bool diagnostics = false;
-  app.add_flag("--diagnostics", diagnostics,
-               "report guards, invariants and states that cannot be evaluated, and the sweep");
-  app.add_flag("--json", options.json, "write one JSON document instead of text");
-  app.add_option("--report", options.reportPath,
-                 "also write one self-contained HTML page with the automata, the verdicts and "
-                 "every trace");
+  app.add_flag("--diagnostics", diagnostics);
+  app.add_flag("--json", options.json);
+  app.add_option("--report", options.reportPath);
   bool progress = false;
   bool quiet = false;
-  app.add_flag("--progress", progress, "show the search's progress even when not on a terminal");
-  app.add_flag("--quiet", quiet, "show no progress");
+  app.add_flag("--progress", progress);
+  app.add_flag("--quiet", quiet);
   std::string memoryLimit;
-  app.add_option("--memory-limit", memoryLimit,
-                 "stop a search whose states need more than SIZE (512M, 2G; by default 80% of "
-                 "the physical memory)");
+  app.add_option("--memory-limit", memoryLimit);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    const int status = app.exit(e);
-    return status == 0 ? 0 : 3;
+    return usageError(parseErrorText(e, app.remaining()));
   }
+  if (help) {
+    std::cout << HELP;
+    return 0;
+  }
+  if (version) {
+    std::cout << "zelkova-verify " << ZK_VERSION << "\n";
+    return 0;
+  }
+  if (options.modelPath.empty()) return usageError("no model given");
   if (options.queryPath.empty() == options.queries.empty()) {
-    std::cerr << "zelkova-verify: give either a query file or --query, not "
-              << (options.queries.empty() ? "neither" : "both") << "\n"
-              << "Run with --help for more information.\n";
-    return 3;
+    return usageError(options.queries.empty()
+                          ? "no property given: name a query file or give --query PROPERTY"
+                          : "give either a query file or --query, not both");
   }
-  if (progress && quiet) {
-    std::cerr << "zelkova-verify: --progress and --quiet exclude each other\n";
-    return 3;
+  if (progress && quiet) return usageError("--progress and --quiet exclude each other");
+  int32_t traceWord = 0;
+  for (const std::optional<std::string>& problem :
+       {choose("--trace", trace, TRACES, traceWord),
+        choose("--order", order, ORDERS, options.checker.order),
+        choose("--representation", representation, REPRESENTATIONS, options.checker.representation),
+        choose("--reduction", reduction, REDUCTIONS, options.checker.reduction),
+        choose("--extrapolation", extrapolation, EXTRAPOLATIONS, options.checker.extrapolation)}) {
+    if (problem) return usageError(*problem);
+  }
+  if (traceWord == 3 &&
+      (options.checker.extrapolation == 1 || options.checker.extrapolation == 2)) {
+    // The fastest trace measures time with an extra clock whose cost needs LU extrapolation.
+    return usageError("--trace fastest needs --extrapolation lu or auto, not " + extrapolation);
+  }
+  if (traceFormat != "readable" && traceFormat != "wire") {
+    return usageError("--trace-format must be readable or wire, not \"" + traceFormat + "\"");
+  }
+  if (!seed.empty()) {
+    const bool digits = seed.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || seed.size() > 10 || std::stoull(seed) > UINT32_MAX) {
+      return usageError("--seed must be a whole number from 0 to 4294967295, not \"" + seed + "\"");
+    }
+    options.seed = static_cast<uint32_t>(std::stoull(seed));
   }
   if (!memoryLimit.empty() && !base::parseMemorySize(memoryLimit, options.memoryLimit)) {
-    std::cerr << "zelkova-verify: --memory-limit: not a size: " << memoryLimit << "\n";
-    return 3;
+    return usageError("--memory-limit must be a size such as 512M or 2G, not \"" + memoryLimit +
+                      "\"");
   }
-  options.checker.trace = trace;
-  options.showTraces = trace != 0;
+  options.checker.trace = traceWord;
+  options.showTraces = traceWord != 0;
   // A report shows a trace for every property that has one, printed or not.
-  if (!options.reportPath.empty() && trace == 0) options.checker.trace = 1;
+  if (!options.reportPath.empty() && traceWord == 0) options.checker.trace = 1;
   options.traceFormat = traceFormat == "wire" ? TraceFormat::WIRE : TraceFormat::READABLE;
   // A sweep forgets the states it passed, so there is no exploration to continue.
   options.checker.reuse = reuse && !sweepLine ? 1 : 0;
   options.checker.sweepLine = sweepLine ? 1 : 0;
   options.checker.diagnostics = diagnostics ? 1 : 0;
-  options.seeded = app.count("--seed") > 0;
+  options.seeded = !seed.empty();
   options.progress = progress ? ProgressMode::FORCED
                      : quiet  ? ProgressMode::SILENT
                               : ProgressMode::AUTOMATIC;

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -66,7 +68,7 @@ public:
   int run();
 
 private:
-  bool readFile(const std::string& path, std::string& text);
+  std::optional<std::string> readFile(const std::string& path, std::string& text);
   std::vector<PropertySource> collectProperties();
   void checkProperty(const PropertySource& source);
   void reportProblem(const Problem& problem);
@@ -89,13 +91,16 @@ private:
   bool interrupted = false;
 };
 
-bool Run::readFile(const std::string& path, std::string& text) {
+// The file's text, or the reason it cannot be read.
+std::optional<std::string> Run::readFile(const std::string& path, std::string& text) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) return "is a directory, not a file";
   std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
+  if (!file) return "cannot read the file";
   std::ostringstream content;
   content << file.rdbuf();
   text = content.str();
-  return true;
+  return std::nullopt;
 }
 
 void Run::reportProblem(const Problem& problem) {
@@ -112,11 +117,10 @@ std::vector<PropertySource> Run::collectProperties() {
     return sources;
   }
   std::string text;
-  if (!readFile(options.queryPath, text)) {
+  if (const std::optional<std::string> failure = readFile(options.queryPath, text)) {
     CheckedProperty failed;
     failed.report.file = options.queryPath;
-    failed.report.problems.push_back(
-        Problem{options.queryPath, {}, "error", "cannot read the file", ""});
+    failed.report.problems.push_back(Problem{options.queryPath, {}, "error", *failure, ""});
     reportProblem(failed.report.problems.back());
     checked.push_back(failed);
     return sources;
@@ -137,6 +141,14 @@ std::vector<PropertySource> Run::collectProperties() {
     failed.report.line = file.unterminatedComment;
     failed.report.problems.push_back(problem);
     checked.push_back(failed);
+  } else if (sources.empty()) {
+    // Nothing checked is no verdict: a script must not read it as "every property holds".
+    CheckedProperty failed;
+    failed.report.file = options.queryPath;
+    failed.report.problems.push_back(
+        Problem{options.queryPath, {}, "error", "no properties: the file holds none", ""});
+    reportProblem(failed.report.problems.back());
+    checked.push_back(failed);
   }
   return sources;
 }
@@ -154,6 +166,8 @@ void Run::checkProperty(const PropertySource& source) {
         verifier::printWireTrace(text, *report.trace);
       } else {
         view::printReadableTrace(text, *report.trace);
+        const std::string end = view::traceEndText(*report.trace, report.kind, report.text);
+        if (!end.empty()) text << end << '\n';
       }
       property.traceText = text.str();
     }
@@ -165,6 +179,7 @@ void Run::checkProperty(const PropertySource& source) {
   }
   checked.push_back(std::move(property));
   if (checked.back().report.verdict != Verdict::ERROR) printVerdict(checked.back());
+  for (const Problem& warning : checked.back().report.warnings) reportProblem(warning);
 }
 
 void Run::printVerdict(const CheckedProperty& property) {
@@ -181,10 +196,8 @@ void Run::printVerdict(const CheckedProperty& property) {
     figures.push_back("held at the peak " + std::to_string(report.peakHeld));
   }
   if (report.reused) figures.push_back("continued the previous exploration");
-  if (report.verdict != Verdict::INTERRUPTED) {
-    figures.push_back(formatSeconds(report.seconds));
-    figures.push_back("peak memory " + formatMiB(report.peakMemory));
-  }
+  figures.push_back(formatSeconds(report.seconds));
+  figures.push_back("peak memory " + formatMiB(report.peakMemory));
   out << report.file << ':' << report.line << ": " << report.text << ": "
       << verdictText(report.verdict);
   for (size_t k = 0; k < figures.size(); ++k) out << (k == 0 ? " (" : ", ") << figures[k];
@@ -263,6 +276,13 @@ bool Run::writeReport() {
 }
 
 int Run::run() {
+  if (options.checker.sweepLine && options.checker.diagnostics) {
+    // The sweep's own lines come from the engine in a fixed form; say once what they mean.
+    err << "zelkova-verify: the sweep reports \"inserting (V)\" when it opens the layer of "
+           "the states whose progress measures are V, \"beginning sweep\" when it starts to "
+           "explore layer by layer, and \"advancing to (V)\" when it moves on to layer V, "
+           "forgetting the layers below\n";
+  }
   const bool loaded = session.load(options.modelPath, options.checker);
   for (const Problem& problem : session.getProblems()) reportProblem(problem);
   if (loaded) {

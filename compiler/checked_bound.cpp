@@ -8,7 +8,9 @@ namespace compiler {
 int32_t CheckedBound::evaluate(model::PublicState& state) {
   const int32_t value = bound->evaluate(state);
   if (value > DBM_MAX_CONSTANT || value < -DBM_MAX_CONSTANT) {
-    throw model::CannotEvaluateExpression("Clock bound %d out of range at line %d", value, line);
+    const int64_t written = flipped ? -static_cast<int64_t>(value) : value;
+    throw model::CannotEvaluateExpression("Clock bound %lld out of range at line %d",
+                                          static_cast<long long>(written), line);
   }
   return value;
 }

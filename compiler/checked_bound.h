@@ -10,7 +10,9 @@ namespace compiler {
 
 class CheckedBound final : public Expression {
 public:
-  CheckedBound(ExpressionRef bound, int32_t line) : bound(std::move(bound)), line(line) {}
+  // `flipped`: the relation writes the bound with the opposite sign (the message shows it so).
+  CheckedBound(ExpressionRef bound, int32_t line, bool flipped)
+      : bound(std::move(bound)), line(line), flipped(flipped) {}
   // The bound's own visits: the analysis of constants sees through the check.
   void accept(ExpressionVisitor& visitor) override { bound->accept(visitor); }
   // Throws CannotEvaluateExpression "Clock bound %d out of range at line %d" when the value's
@@ -19,6 +21,7 @@ public:
 
   const ExpressionRef bound;
   const int32_t line;
+  const bool flipped;
 };
 
 }  // namespace compiler

@@ -30,6 +30,7 @@ ClockItem negated(const ClockItem& item, bool strict) {
   result.first = item.second;
   result.second = item.first;
   result.constant = -item.constant;
+  result.flipped = !item.flipped;
   result.terms = item.terms;
   for (BoundTerm& term : result.terms) term.negative = !term.negative;
   result.strict = strict;
@@ -141,8 +142,11 @@ ClockRelation normaliseRelation(const expression_t& e, CommonBuilder& builder, c
   struct Pending {
     expression_t node;
     bool negative;
+    bool right;  // from the right operand
   };
-  std::vector<Pending> pending{{e[0], false}, {e[1], true}};
+  std::vector<Pending> pending{{e[0], false, false}, {e[1], true, true}};
+  bool clockLeft = false;
+  bool clockRight = false;
   while (!pending.empty()) {
     const Pending p = pending.back();
     pending.pop_back();
@@ -161,14 +165,14 @@ ClockRelation normaliseRelation(const expression_t& e, CommonBuilder& builder, c
     }
     switch (node.getKind()) {
     case Quill::PLUS:
-      pending.push_back({node[0], p.negative});
-      pending.push_back({node[1], p.negative});
+      pending.push_back({node[0], p.negative, p.right});
+      pending.push_back({node[1], p.negative, p.right});
       continue;
     case Quill::MINUS:
-      pending.push_back({node[0], p.negative});
-      pending.push_back({node[1], !p.negative});
+      pending.push_back({node[0], p.negative, p.right});
+      pending.push_back({node[1], !p.negative, p.right});
       continue;
-    case Quill::UNARY_MINUS: pending.push_back({node[0], !p.negative}); continue;
+    case Quill::UNARY_MINUS: pending.push_back({node[0], !p.negative, p.right}); continue;
     default: break;
     }
     if (!node.getType().is(type_t::CLOCK)) {
@@ -179,7 +183,11 @@ ClockRelation normaliseRelation(const expression_t& e, CommonBuilder& builder, c
       throw CompileError(node.getPosition(), "Cannot normalise %s", e.toString().c_str());
     }
     slot = node;
+    (p.right ? clockRight : clockLeft) = true;
   }
+  // The integer parts were moved to the right; a relation with its clocks on the right only
+  // wrote its bound on the left.
+  base.flipped = clockRight && !clockLeft;
   // The terms were collected last first; keep the source order for readable code.
   std::reverse(base.terms.begin(), base.terms.end());
 

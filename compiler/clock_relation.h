@@ -26,6 +26,10 @@ struct ClockItem {
   Quill::expression_t first;   // clock expression, empty for the reference clock
   Quill::expression_t second;  // likewise
   int64_t constant = 0;        // the constant part of the bound
+  // The bound has the opposite sign of the one the relation writes, for messages. The written
+  // bound is seen from the side without a clock when there is one ("x >= 5" and "5 <= x" both
+  // write 5, normalised to 0 - x <= -5), else as moved to the right.
+  bool flipped = false;
   std::vector<BoundTerm> terms;
   bool strict = false;
 };

@@ -116,10 +116,10 @@ model::StaticVariable* CommonBuilder::temporary() {
   return variables->addStatic(nullptr, "", "", INT32_MIN, INT32_MAX);
 }
 
-void CommonBuilder::checkClockBound(int64_t bound, position_t position) const {
+void CommonBuilder::checkClockBound(int64_t bound, bool flipped, position_t position) const {
   if (bound > DBM_MAX_CONSTANT || bound < -DBM_MAX_CONSTANT) {
     throw CompileError(position, "Clock bound out of range: %lld (the limit is %d)",
-                       static_cast<long long>(bound), DBM_MAX_CONSTANT);
+                       static_cast<long long>(flipped ? -bound : bound), DBM_MAX_CONSTANT);
   }
 }
 

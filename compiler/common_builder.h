@@ -112,8 +112,9 @@ public:
   int32_t addFunction(FunctionInfo info);
   // The id of the reference clock's variable.
   int32_t getReferenceClock() const { return referenceClock; }
-  // Throws CompileError for a constant clock bound outside what zones can hold.
-  void checkClockBound(int64_t bound, Quill::position_t position) const;
+  // Throws CompileError for a constant clock bound outside what zones can hold, naming the
+  // bound as the relation writes it (negated when `flipped`, see ClockItem).
+  void checkClockBound(int64_t bound, bool flipped, Quill::position_t position) const;
 
   // The always-true invariant and clock guard.
   verifier::TCTLExpressionRef trueExpression();

@@ -442,7 +442,7 @@ Compiler::Step Compiler::advanceClockRelation(Frame& f, bool) {
     }
     if (step == 2) {
       if (item.terms.empty() || item.constant > INT32_MAX || item.constant < INT32_MIN) {
-        builder.checkClockBound(item.constant, f.e.getPosition());
+        builder.checkClockBound(item.constant, item.flipped, f.e.getPosition());
       }
       emit(OP_PUSH, static_cast<int32_t>(item.constant));
     }

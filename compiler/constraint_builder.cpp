@@ -44,11 +44,11 @@ ExpressionRef clockIndex(const expression_t& clock, CommonBuilder& builder, cons
 ExpressionRef boundExpression(const ClockItem& item, CommonBuilder& builder, const Scope& scope,
                               const expression_t& relation) {
   if (item.terms.empty()) {
-    builder.checkClockBound(item.constant, relation.getPosition());
+    builder.checkClockBound(item.constant, item.flipped, relation.getPosition());
     return builder.constant(static_cast<int32_t>(item.constant));
   }
   if (item.constant > INT32_MAX || item.constant < INT32_MIN) {
-    builder.checkClockBound(item.constant, relation.getPosition());
+    builder.checkClockBound(item.constant, item.flipped, relation.getPosition());
   }
   Program& program = *builder.getProgram();
   const int32_t line = relation.getPosition().first_line;
@@ -60,7 +60,7 @@ ExpressionRef boundExpression(const ClockItem& item, CommonBuilder& builder, con
     program.emit(line, OP_PLUS);
   }
   program.emit(line, OP_HALT);
-  return new CheckedBound(new ProgramExpression(builder.getProgram(), entry), line);
+  return new CheckedBound(new ProgramExpression(builder.getProgram(), entry), line, item.flipped);
 }
 
 void appendItems(const ClockRelation& relation, const expression_t& e, CommonBuilder& builder,

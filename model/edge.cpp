@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "model/control_state.h"
+#include "model/process.h"
 #include "model/state/diagnostics.h"
 #include "model/state/runtime_error.h"
 
@@ -39,7 +41,7 @@ bool Edge::guardHolds(PublicState& state) const {
   try {
     return guard->evaluate(state) != 0;
   } catch (const CannotEvaluateExpression& e) {
-    reportEvaluationFailure("Cannot evaluate guard: ", e);
+    reportEvaluationFailure("Cannot evaluate guard: ", e, [this] { return describe(); });
     return false;
   }
 }
@@ -49,7 +51,7 @@ bool Edge::applyClockGuard(PublicState& state) const {
   try {
     return clockGuard->evaluate(state);
   } catch (const CannotEvaluateExpression& e) {
-    reportEvaluationFailure("Cannot evaluate guard: ", e);
+    reportEvaluationFailure("Cannot evaluate guard: ", e, [this] { return describe(); });
     return false;
   }
 }
@@ -59,6 +61,18 @@ void Edge::applyUpdate(PublicState& state) const {
 }
 
 void Edge::printShort(std::ostream& out) const { out << process << ' ' << number + 1 << '\n'; }
+
+std::string Edge::describe() const {
+  return (owner ? owner->name : "?") + ": " + source->name + " -> " + target->name;
+}
+
+std::string ConstEdgeArray::describe() const {
+  std::string text;
+  for (uint32_t k = 0; k < edgeCount(); ++k) {
+    text += (k == 0 ? "" : ", ") + edges[k]->describe();
+  }
+  return text;
+}
 
 uint32_t ConstEdgeArray::size() const {
   if (edges == nullptr) return 0;

@@ -44,6 +44,8 @@ public:
   void applyUpdate(PublicState& state) const;
   // The wire form of the edge in a transition: process, a blank, number + 1, newline.
   void printShort(std::ostream& out) const;
+  // "P: A -> B", the process and the locations the edge joins. Requires Process::prepare.
+  std::string describe() const;
 
   std::string guardText;
   std::string syncText;
@@ -77,6 +79,8 @@ public:
   // The edges before the terminator.
   uint32_t edgeCount() const { return edges == nullptr ? 0 : size() - 1; }
   const Edge* operator[](uint32_t k) const { return edges[k]; }
+  // "P: A -> B, Q: C -> D", the edges described one by one.
+  std::string describe() const;
   // The same edges in the same order.
   bool operator==(const ConstEdgeArray& other) const;
 

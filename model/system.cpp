@@ -25,7 +25,8 @@ bool evaluateSync(const Edge& edge, GlobalState& state, int32_t& value) {
     value = edge.sync->evaluate(state);
     return true;
   } catch (const CannotEvaluateExpression& e) {
-    reportEvaluationFailure("Cannot evaluate synchronisation: ", e);
+    reportEvaluationFailure("Cannot evaluate synchronisation: ", e,
+                            [&edge] { return edge.describe(); });
     return false;
   }
 }
@@ -99,7 +100,9 @@ bool System::checkInvariants(GlobalState& state) const {
     try {
       if (!location->invariant->evaluate(state)) return false;
     } catch (const CannotEvaluateExpression& e) {
-      reportEvaluationFailure("Cannot evaluate invariant: ", e);
+      reportEvaluationFailure("Cannot evaluate invariant: ", e, [this, p, location] {
+        return getProcess(p)->name + "." + location->name;
+      });
       return false;
     }
   }

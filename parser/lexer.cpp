@@ -1,5 +1,6 @@
 #include "parser/lexer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "parser/ast/error_handler.h"
@@ -126,6 +127,17 @@ void Lexer::error(const char* message, const position_t& location) {
   if (!errors) return;
   errors->setCurrentPosition(location);
   errors->handleError("%s", message);
+}
+
+void Lexer::warnTooLarge(std::string_view digits, const position_t& location) {
+  if (!errors) return;
+  // The model still means something, only not what it says: a warning, with the number as
+  // written (its first digits when it is very long).
+  const int shown = static_cast<int>(std::min<size_t>(digits.size(), 24));
+  errors->setCurrentPosition(location);
+  errors->handleWarning("Integer constant %.*s%s is larger than 2147483647 and is read as "
+                        "2147483647",
+                        shown, digits.data(), digits.size() > 24 ? "..." : "");
 }
 
 int Lexer::word(size_t length, const char*& name) {
@@ -263,13 +275,19 @@ int Lexer::next(int32_t& number, const char*& name, position_t& location) {
     if (isDigit(c)) {
       size_t end = at;
       int64_t value = 0;
+      bool saturated = false;
       while (end < text.size() && isDigit(text[end])) {
         value = value * 10 + (text[end] - '0');
-        if (value > INT32_MAX) value = INT32_MAX;  // saturate; further digits keep it there
+        if (value > INT32_MAX) {
+          value = INT32_MAX;  // saturate; further digits keep it there
+          saturated = true;
+        }
         ++end;
       }
       number = static_cast<int32_t>(value);
+      const std::string_view digits = text.substr(at, end - at);
       finish(end - at);
+      if (saturated) warnTooLarge(digits, location);
       return T_NAT;
     }
     finish(1);

@@ -33,6 +33,8 @@ public:
 private:
   void advance(size_t length);
   void error(const char* message, const position_t& location);
+  // Warns that a number above the largest integer was read as that integer.
+  void warnTooLarge(std::string_view digits, const position_t& location);
   int word(size_t length, const char*& name);
   int skipComment(position_t& location);
 

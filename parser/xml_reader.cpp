@@ -103,7 +103,7 @@ public:
   XMLReader(xmlTextReaderPtr reader, ParserBuilder& builder, ErrorHandler& handler, bool newSyntax,
             const TextParser& parser)
       : reader(reader), builder(builder), handler(handler), newSyntax(newSyntax), parser(parser) {
-    xmlTextReaderSetErrorHandler(reader, &XMLReader::recordXMLError, this);
+    xmlTextReaderSetStructuredErrorHandler(reader, &XMLReader::recordXMLError, this);
     handler.setCurrentPath(&path);
   }
 
@@ -116,8 +116,14 @@ private:
     std::optional<std::string> id, ref, kind;
   };
 
-  static void recordXMLError(void* self, const char* message, xmlParserSeverities severity,
-                             xmlTextReaderLocatorPtr locator);
+#if LIBXML_VERSION >= 21200
+  static void recordXMLError(void* self, const xmlError* error);
+#else
+  static void recordXMLError(void* self, xmlErrorPtr error);
+#endif
+  // The error for a document the XML library could not read, or `fallback` when it gave no
+  // reason.
+  XMLReaderError notWellFormed(const char* fallback) const;
 
   void next();
   int32_t skipToElementOrEnd();
@@ -132,6 +138,7 @@ private:
   void readLocation();
   void readTransition();
   std::string resolveReference();
+  XMLReaderError unknownTag(const char* name) const;
   int32_t parse(const std::string& text, int32_t part);
   void report(const char* message);
   template <typename Call> void guarded(Call call);
@@ -146,17 +153,31 @@ private:
   std::vector<Open> open;
   int32_t nodeType = XML_READER_TYPE_NONE;
   bool atEnd = false;
-  std::string xmlError;  // the first complaint of the XML library
+  // The first complaint of the XML library, with where it stopped; empty when none.
+  std::string xmlError;
+  int32_t xmlErrorLine = -1;
+  int32_t xmlErrorColumn = -1;
 };
 
-void XMLReader::recordXMLError(void* self, const char* message, xmlParserSeverities severity,
-                               xmlTextReaderLocatorPtr locator) {
+#if LIBXML_VERSION >= 21200
+void XMLReader::recordXMLError(void* self, const xmlError* error) {
+#else
+void XMLReader::recordXMLError(void* self, xmlErrorPtr error) {
+#endif
   auto* reader = static_cast<XMLReader*>(self);
-  if (severity != XML_PARSER_SEVERITY_ERROR || !reader->xmlError.empty()) return;
-  std::string text = message ? message : "";
+  if (error == nullptr || error->level < XML_ERR_ERROR || !reader->xmlError.empty()) return;
+  std::string text = error->message ? error->message : "";
   while (!text.empty() && isBlank(text.back())) text.pop_back();
-  reader->xmlError = "XML document is not well-formed: " + text + " (line " +
-                     std::to_string(xmlTextReaderLocatorLineNumber(locator)) + ")";
+  reader->xmlError = text.empty() ? "unknown error" : text;
+  reader->xmlErrorLine = error->line > 0 ? error->line : -1;
+  reader->xmlErrorColumn = error->line > 0 && error->int2 > 0 ? error->int2 : -1;
+}
+
+XMLReaderError XMLReader::notWellFormed(const char* fallback) const {
+  if (xmlError.empty()) return XMLReaderError(fallback, path.get());
+  std::string message = "XML document is not well-formed: " + xmlError;
+  if (xmlErrorLine > 0) message += " (line " + std::to_string(xmlErrorLine) + ")";
+  return XMLReaderError(message, "", xmlError, xmlErrorLine, xmlErrorColumn);
 }
 
 void XMLReader::next() {
@@ -165,9 +186,7 @@ void XMLReader::next() {
     nodeType = xmlTextReaderNodeType(reader);
     return;
   }
-  if (result < 0) {
-    throw XMLReaderError(xmlError.empty() ? "XML document is not well-formed" : xmlError);
-  }
+  if (result < 0) throw notWellFormed("XML document is not well-formed");
   atEnd = true;
   nodeType = XML_READER_TYPE_NONE;
 }
@@ -176,7 +195,7 @@ int32_t XMLReader::skipToElementOrEnd() {
   while (!atEnd && nodeType != XML_READER_TYPE_ELEMENT && nodeType != XML_READER_TYPE_END_ELEMENT) {
     next();
   }
-  if (atEnd) throw XMLReaderError("Unexpected end of XML document");
+  if (atEnd) throw XMLReaderError("Unexpected end of XML document", path.get());
   return nodeType;
 }
 
@@ -188,7 +207,7 @@ bool XMLReader::begin(int32_t code, bool skipEmpty) {
     if (skipToElementOrEnd() != XML_READER_TYPE_ELEMENT) return false;
     const char* name = reinterpret_cast<const char*>(xmlTextReaderConstName(reader));
     const int32_t found = tagOf(name ? name : "");
-    if (found == -1) throw XMLReaderError("Unknown tag in XML file");
+    if (found == -1) throw unknownTag(name);
     if (found != code) return false;
     const bool empty = xmlTextReaderIsEmptyElement(reader) == 1;
     path.open(code);
@@ -212,19 +231,17 @@ void XMLReader::end() {
       if (skipToElementOrEnd() == XML_READER_TYPE_END_ELEMENT) {
         const char* name = reinterpret_cast<const char*>(xmlTextReaderConstName(reader));
         if (tagOf(name ? name : "") != element.code) {
-          throw XMLReaderError("Invalid nesting in XML document");
+          throw XMLReaderError("Invalid nesting in XML document", path.get(), name ? name : "");
         }
         next();
         break;
       }
       // A child that the format does not expect here: reported and passed over whole.
       const char* name = reinterpret_cast<const char*>(xmlTextReaderConstName(reader));
-      if (tagOf(name ? name : "") == -1) throw XMLReaderError("Unknown tag in XML file");
+      if (tagOf(name ? name : "") == -1) throw unknownTag(name);
       handler.setCurrentPath(&path);
       handler.handleError("Unexpected element in XML file: %s", name);
-      if (xmlTextReaderNext(reader) != 1) {
-        throw XMLReaderError(xmlError.empty() ? "Unexpected end of XML document" : xmlError);
-      }
+      if (xmlTextReaderNext(reader) != 1) throw notWellFormed("Unexpected end of XML document");
       nodeType = xmlTextReaderNodeType(reader);
     }
   }
@@ -338,10 +355,16 @@ bool XMLReader::readLabel(bool onLocation) {
 
 std::string XMLReader::resolveReference() {
   const std::optional<std::string> reference = open.back().ref;
-  if (!reference) throw XMLReaderError("Missing reference");
+  if (!reference) throw XMLReaderError("Missing reference", path.get());
   auto found = locationNames.find(*reference);
-  if (found == locationNames.end()) throw XMLReaderError("Missing reference");
+  if (found == locationNames.end())
+    throw XMLReaderError("Missing reference", path.get(), *reference);
   return found->second;
+}
+
+XMLReaderError XMLReader::unknownTag(const char* name) const {
+  const std::string tag = name ? name : "";
+  return XMLReaderError("Unknown tag in XML file", path.get() + "/" + tag, tag);
 }
 
 void XMLReader::readLocation() {
@@ -375,10 +398,10 @@ void XMLReader::readLocation() {
 }
 
 void XMLReader::readTransition() {
-  if (!begin(TAG_SOURCE, false)) throw XMLReaderError("Missing source element");
+  if (!begin(TAG_SOURCE, false)) throw XMLReaderError("Missing source element", path.get());
   const std::string source = resolveReference();
   end();
-  if (!begin(TAG_TARGET, false)) throw XMLReaderError("Missing target element");
+  if (!begin(TAG_TARGET, false)) throw XMLReaderError("Missing target element", path.get());
   const std::string target = resolveReference();
   end();
   guarded([&] { builder.procEdgeBegin(source.c_str(), target.c_str()); });

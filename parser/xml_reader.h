@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace Quill {
 
@@ -16,10 +17,24 @@ class ParserBuilder;
 
 // A document that cannot be read as a model: not well-formed XML, an element the format
 // does not know, a missing edge end or location reference. Reading stops at once; what was
-// collected in the error handler so far stays there.
+// collected in the error handler so far stays there. The message is the text the server
+// shows; the fields say where and what, for a front end that explains it in its own words.
 class XMLReaderError : public std::runtime_error {
 public:
-  using std::runtime_error::runtime_error;
+  explicit XMLReaderError(const std::string& message, std::string path = "",
+                          std::string subject = "", int32_t line = -1, int32_t column = -1)
+      : std::runtime_error(message), path(std::move(path)), subject(std::move(subject)), line(line),
+        column(column) {}
+
+  // The element at fault: the path of the element being read, or for an unknown tag the path
+  // its element would have ("/nta/template[1]/colour"); empty when not known.
+  std::string path;
+  // What the message is about: the unknown tag's name, the reference that names no location
+  // (empty when the attribute is missing), or the XML library's own complaint.
+  std::string subject;
+  // Where the XML library stopped, from 1; -1 when it did not say.
+  int32_t line;
+  int32_t column;
 };
 
 // The declaration-language parser as the reader uses it; tests may substitute their own.

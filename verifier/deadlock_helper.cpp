@@ -75,7 +75,8 @@ bool enablingZoneOf(model::System& system, model::GlobalState& current,
   } catch (const model::CannotEvaluateExpression& failure) {
     // The update succeeded on the state itself but not when replayed for its clocks; the
     // transition cannot be shown to be enabled anywhere.
-    model::reportEvaluationFailure("State discarded: ", failure);
+    model::reportEvaluationFailure("State discarded: ", failure,
+                                   [&transition] { return transition.edges.describe(); });
     return false;
   }
   if (currentMayDelay) dbmPast(zone.getMatrix(), zone.getDim());

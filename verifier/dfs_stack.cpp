@@ -134,7 +134,8 @@ bool DFSStack::predecessorZone(model::GlobalState& to, model::GlobalState& from,
   } catch (const model::CannotEvaluateExpression& failure) {
     // The transition was taken by the search, so replaying its update cannot fail unless the
     // model reads something the replay lacks; then the cycle is not shown to exist.
-    model::reportEvaluationFailure("State discarded: ", failure);
+    model::reportEvaluationFailure("State discarded: ", failure,
+                                   [edges] { return edges.describe(); });
     return false;
   }
 }

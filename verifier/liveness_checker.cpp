@@ -84,7 +84,18 @@ LivenessChecker::LivenessChecker(const FilterConfiguration& configuration) {
   deadlockDetector->takeTransitionsFrom(waitingStack);
 }
 
-LivenessChecker::~LivenessChecker() = default;
+LivenessChecker::~LivenessChecker() { setCollector(nullptr); }
+
+int32_t LivenessChecker::statisticValue(int32_t id) {
+  uint64_t value = 0;
+  switch (id) {
+  case 1: value = dfsStack->getPushCount(); break;
+  case 2: value = dfsStack->getPassedCount(); break;
+  case 3: value = dfsStack->depth(); break;
+  default: throw base::Bug("Unknown statistics ID");
+  }
+  return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+}
 
 void LivenessChecker::setProperty(const char* key, void* value) {
   CompoundFilter::setProperty(key, value);
@@ -108,6 +119,17 @@ void LivenessChecker::setProperty(const char* key, void* value) {
     job = static_cast<AbstractJob*>(value);
   } else if (key == KEY_SILENT) {
     silent = *static_cast<bool*>(value);
+  } else if (key == KEY_STATISTICS) {
+    auto* collector = static_cast<StatisticsCollector*>(value);
+    setCollector(collector);
+    if (collector != nullptr) {
+      const char* const names[] = {"Explored", "Stored", "Depth"};
+      for (int32_t id = 1; id <= 3; ++id) {
+        collector->addStatistic(StatisticDescriptor{id, this, "Liveness", names[id - 1], "states",
+                                                    /*firstFlag=*/0,
+                                                    /*secondFlag=*/1, /*option=*/1});
+      }
+    }
   }
 }
 
@@ -136,6 +158,7 @@ void LivenessChecker::initialise() {
 }
 
 void LivenessChecker::finish() {
+  setCollector(nullptr);
   dfsStack->clear();
   waitingStack->clear();
   if (passedList != nullptr) passedList->clear();

@@ -26,6 +26,7 @@
 #include "storage/passed_list.h"
 #include "verifier/core/abstract_job.h"
 #include "verifier/core/filter_configuration.h"
+#include "verifier/core/statistics.h"
 #include "verifier/trace_stop_sink.h"
 
 namespace verifier {
@@ -40,7 +41,8 @@ class SuccessorToGlobalStateFilter;
 class UnboundednessDetector;
 class WaitingStack;
 
-class LivenessChecker final : public pipeline::CompoundFilter<model::GlobalState, TraceIdPair> {
+class LivenessChecker final : public pipeline::CompoundFilter<model::GlobalState, TraceIdPair>,
+                              public AbstractStatisticsProvider {
 public:
   // Creates the elements; the successor, trace-store and normalisation filters come from the
   // configuration ("new-successor-filter", "tracestore-filter", "normalisation-filter"), and a
@@ -55,12 +57,17 @@ public:
   // once and announces it to the members as "old-marlin:PASSEDLIST"),
   // "old-marlin:TRACESTORE" (whether transitions are recorded), "old-marlin:JOB" and
   // "old-marlin:SILENT" (unless silent, the job's progress is called for every transition
-  // expanded, as the reachability search does; the job may end the search by throwing).
+  // expanded, as the reachability search does; the job may end the search by throwing) and
+  // "old-marlin:STATISTICS" (publishes the group "Liveness" with the counters "Explored",
+  // "Stored" and "Depth" of the depth-first stack, for a front end's progress line; null
+  // withdraws them).
   void setProperty(const char* key, void* value) override;
+  int32_t statisticValue(int32_t id) override;
   // Wires the chain for the current settings, then initialises the members. Throws base::Bug
   // without a successor filter or a property.
   void initialise() override;
-  // Empties both stacks and the passed list; the members are not finished.
+  // Empties both stacks and the passed list and withdraws the counters; the members are not
+  // finished.
   void finish() override;
 
   // Searches from a copy of `start` (which stays the caller's) until a run is reported or

@@ -433,6 +433,9 @@ void configureLiveness(pipeline::Connectable& search, model::System& system,
   bool silent = !progress;
   search.setProperty(KEY_SILENT, &silent);
   search.setProperty(KEY_JOB, &job);
+  if (StatisticsCollector* statistics = job.getStatistics()) {
+    search.setProperty(KEY_STATISTICS, statistics);
+  }
 }
 
 }  // namespace

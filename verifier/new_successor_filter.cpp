@@ -34,7 +34,8 @@ bool NewSuccessorFilter::put(model::Transition* transition) {
     for (const model::Edge* const* e = edges; *e != nullptr; ++e) (*e)->applyUpdate(*state);
     if (afterUpdate) afterUpdate->evaluate(*state);
   } catch (const model::CannotEvaluateExpression& failure) {
-    model::reportEvaluationFailure("State discarded: ", failure);
+    model::reportEvaluationFailure("State discarded: ", failure,
+                                   [transition] { return transition->edges.describe(); });
     state->release();
     return false;
   }

@@ -157,7 +157,8 @@ void TransitionEnumerator::scan(Frame& f, GlobalState& state, bool committedMode
         try {
           v = e->sync->evaluate(state);
         } catch (const model::CannotEvaluateExpression& failure) {
-          model::reportEvaluationFailure("Cannot evaluate synchronisation: ", failure);
+          model::reportEvaluationFailure("Cannot evaluate synchronisation: ", failure,
+                                         [e] { return e->describe(); });
           continue;
         }
       }
@@ -172,12 +173,11 @@ void TransitionEnumerator::scan(Frame& f, GlobalState& state, bool committedMode
       }
       // A computed channel index may fall outside the registry: the edge cannot synchronise.
       if (v < -channels || v > channels) {
-        if (model::diagnostics) {
-          model::reportEvaluationFailure(
-              "Cannot evaluate synchronisation: ",
-              model::CannotEvaluateExpression("channel %d is outside 1..%u", v < 0 ? -v : v,
-                                              channelCount));
-        }
+        model::reportEvaluationFailure(
+            "Cannot evaluate synchronisation: ",
+            model::CannotEvaluateExpression("channel %d is outside 1..%u", v < 0 ? -v : v,
+                                            channelCount),
+            [e] { return e->describe(); });
         continue;
       }
       const auto c = static_cast<uint32_t>(v < 0 ? -v : v);

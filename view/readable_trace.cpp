@@ -133,6 +133,48 @@ void printReadableState(std::ostream& out, model::GlobalState& state) {
   out << "  clocks: " << zoneText(state) << '\n';
 }
 
+namespace {
+
+// The text after the first occurrence of `marker` in `text`, without blanks around it (and
+// with runs of blanks inside, left where comments were, made one blank).
+std::string after(const std::string& text, const std::string& marker) {
+  const size_t at = text.find(marker);
+  const std::string rest = at == std::string::npos ? text : text.substr(at + marker.size());
+  std::string cleaned;
+  for (const char c : rest) {
+    const bool blank = c == ' ' || c == '\t';
+    if (blank && (cleaned.empty() || cleaned.back() == ' ')) continue;
+    cleaned += blank ? ' ' : c;
+  }
+  while (!cleaned.empty() && cleaned.back() == ' ') cleaned.pop_back();
+  return cleaned;
+}
+
+}  // namespace
+
+std::string traceEndText(const verifier::JobTrace& trace, int32_t kind,
+                         const std::string& property) {
+  if (trace.end != verifier::TRACE_END_DEADLOCK && trace.end != verifier::TRACE_END_TIME_DIVERGES) {
+    return "";
+  }
+  const std::string last = std::to_string(trace.length);
+  const bool deadlock = trace.end == verifier::TRACE_END_DEADLOCK;
+  if (kind == verifier::PROPERTY_POTENTIALLY_ALWAYS) {
+    const std::string psi = after(property, "E[]");
+    return deadlock ? "State " + last +
+                          " is deadlocked: from some of its clock values no "
+                          "transition is ever enabled, and " +
+                          psi + " holds to the end of the run."
+                    : "From state " + last + " on, time can pass forever while " + psi + " holds.";
+  }
+  const std::string psi = after(property, kind == verifier::PROPERTY_LEADS_TO ? "-->" : "A<>");
+  return deadlock ? "State " + last +
+                        " is deadlocked: from some of its clock values no "
+                        "transition is ever enabled, and " +
+                        psi + " never holds."
+                  : "From state " + last + " on, time can pass forever without " + psi + ".";
+}
+
 void printReadableTrace(std::ostream& out, const verifier::JobTrace& trace) {
   assert(trace.path.outcome == verifier::REPLAY_FOUND && "only a replayed trace can be printed");
   out << "Trace: " << trace.length << (trace.length == 1 ? " transition" : " transitions");

@@ -28,4 +28,10 @@ void printReadableState(std::ostream& out, model::GlobalState& state);
 // one line per edge and "State K:". Precondition: trace.path.outcome is REPLAY_FOUND.
 void printReadableTrace(std::ostream& out, const verifier::JobTrace& trace);
 
+// Why a liveness trace that has no cycle is a witness or a counterexample, as one sentence
+// about its last state ("From state 3 on, time can pass forever without P1.cs."); empty for
+// other traces. `kind` is the property's PropertyKind and `property` its text.
+std::string traceEndText(const verifier::JobTrace& trace, int32_t kind,
+                         const std::string& property);
+
 }  // namespace view

@@ -44,7 +44,12 @@ TEST(ModelSourceMap, PositionsInElementTextsBecomeFilePositions) {
       {"/nta/template[1]/location[1]/name", 1, 1, 7, 36},         // ">" inside an attribute
       {"/nta/system", 1, 11, 17, 21},
       {"/nta/template[1]/location[2]", -1, -1, 8, 5},  // no position: the start tag
-      {"/nta/template[3]", 1, 1, -1, -1},              // no such element
+      // The type checker's paths name a label by its kind.
+      {"/nta/template[1]/transition[1]/label[@kind=\"guard\"]", 1, 10, 10, 47},
+      {"/nta/template[1]/transition[1]/label[@kind=\"assignment\"]", 1, 8, 11, 48},
+      {"/nta/template[2]/transition[1]/label[@kind=\"guard\"]", 1, 1, 16, 27},
+      {"/nta/template[1]/transition[1]/label[@kind=\"select\"]", 1, 1, -1, -1},
+      {"/nta/template[3]", 1, 1, -1, -1},  // no such element
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.line) + ":" +

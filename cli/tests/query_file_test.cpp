@@ -36,6 +36,19 @@ TEST(QueryFile, CommentsAndBlankLinesAreSkipped) {
   }
 }
 
+// Query files written on another system end their lines with a carriage return, which the
+// property parser would take for a symbol of its own.
+TEST(QueryFile, CarriageReturnLineEndsAreLineEnds) {
+  const QueryFile file = splitQueries("E<> a\r\n// b\r\nA[] c /* d */\r\n\r\nE<> e\r");
+  ASSERT_EQ(file.properties.size(), 3u);
+  const std::pair<int32_t, std::string> expected[] = {
+      {1, "E<> a"}, {3, "A[] c        "}, {5, "E<> e"}};
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(file.properties[k].line, expected[k].first);
+    EXPECT_EQ(file.properties[k].text, expected[k].second);
+  }
+}
+
 // A parser's column in the property must be the column in the file.
 TEST(QueryFile, CommentsKeepTheColumnsOfTheLine) {
   const QueryFile file = splitQueries("/* x */ E<> bad\n");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -94,6 +95,43 @@ TEST(VerifyCommand, ExitStatusTellsTheVerdictOrTheKindOfError) {
   }
 }
 
+// Mistakes on the command line are said as a person would say them, each with the same hint.
+TEST(VerifyCommand, UsageErrorsAreSaidInPlainWords) {
+  struct Case {
+    std::vector<std::string> arguments;  // after the model and "-q E<> Q.done"
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--trace", "bogus"}, "--trace must be none, some, shortest or fastest, not \"bogus\""},
+      {{"--order", "sideways"}, "--order must be bfs, dfs or random, not \"sideways\""},
+      {{"--trace-format", "xml"}, "--trace-format must be readable or wire, not \"xml\""},
+      {{"--seed", "-1"}, "--seed must be a whole number from 0 to 4294967295, not \"-1\""},
+      {{"--seed", "4294967296"},
+       "--seed must be a whole number from 0 to 4294967295, not \"4294967296\""},
+      {{"--memory-limit", "lots"},
+       "--memory-limit must be a size such as 512M or 2G, not \"lots\""},
+      {{"--frobnicate"}, "unknown option --frobnicate"},
+      {{"--order"}, "--order needs a value"},
+      {{"--progress", "--quiet"}, "--progress and --quiet exclude each other"},
+      {{"--trace", "fastest", "--extrapolation", "local"},
+       "--trace fastest needs --extrapolation lu or auto, not local"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> arguments = {twoModel(), "-q", "E<> Q.done"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const VerifierResult r = runVerifier(arguments);
+    EXPECT_EQ(r.exitStatus, 3);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.errorOutput, std::string("zelkova-verify: ") + c.message +
+                                 "\nRun zelkova-verify --help for the options.\n");
+  }
+  const VerifierResult help = runVerifier({"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_EQ(help.output.rfind("Usage: zelkova-verify MODEL.xml QUERIES.q [OPTIONS]\n", 0), 0u);
+  EXPECT_NE(help.output.find("  --trace none|some|shortest|fastest\n"), std::string::npos);
+}
+
 TEST(VerifyCommand, ModelErrorsPointAtTheirFileLines) {
   // One error in a template's declaration, one in a guard and one on the system line.
   const std::string text = "<nta>\n"                                                   // 1
@@ -120,6 +158,151 @@ TEST(VerifyCommand, ModelErrorsPointAtTheirFileLines) {
                 model + ":12:18: error: No such template: Nobody [/nta/system]\n");
 }
 
+// Every family of model problem is reported at its place in the file, as FILE:LINE:COL in the
+// text and as line and column in the JSON document, once per cause, in the verifier's words.
+TEST(VerifyCommand, EveryKindOfModelProblemHasAFilePosition) {
+  // A template on lines 3 to 8; `location` and `edge` fill lines 4 and 6.
+  auto model = [](const std::string& declarations, const std::string& location,
+                  const std::string& edge, const std::string& system = "system P;") {
+    return "<nta>\n"  // 1
+           "  <declaration>" +
+           declarations +
+           "</declaration>\n"              // 2
+           "  <template><name>P</name>\n"  // 3
+           "    <location id=\"a\"><name>A</name>" +
+           location +
+           "</location>\n"            // 4
+           "    <init ref=\"a\"/>\n"  // 5
+           "    " +
+           edge +
+           "\n"               // 6
+           "  </template>\n"  // 7
+           "  <system>" +
+           system +
+           "</system>\n"  // 8
+           "</nta>\n";
+  };
+  const std::string loop = "<transition><source ref=\"a\"/><target ref=\"a\"/>";
+  struct Case {
+    const char* family;
+    std::string document;
+    const char* problems;  // standard error after the file name; "@" stands for the file
+  };
+  const Case cases[] = {
+      {"not well-formed XML",
+       model("int n;", "", "<transition x=\"1><source ref=\"a\"/></transition>"),
+       ":6:22: error: not well-formed XML: Unescaped '<' not allowed in attributes values\n"},
+      {"file cut short", model("int n;", "", "").substr(0, 60),
+       ":3:19: error: the document ends before its elements are closed; is the file cut "
+       "short?\n"},
+      {"unknown element", model("int n;", "", "<arrow/>"),
+       ":6:5: error: unknown element <arrow>, which is no part of the model format\n"},
+      {"reference to no location",
+       model("int n;", "", "<transition><source ref=\"a\"/><target ref=\"b\"/></transition>"),
+       ":6:34: error: <target> refers to \"b\", which is the id of no location\n"},
+      {"problem of the reader", model("int n;", "", "").replace(120, 15, ""),
+       ":3:3: error: Missing initial state [/nta/template[1]]\n"},
+      {"syntax error, once", model("int n;", "", "", "foo P;"),
+       ":8:11: error: syntax error: unexpected identifier, expecting 'chan_priority', "
+       "'proc_priority' or 'system' [/nta/system]\n"},
+      {"type error in a declaration", model("int n = true + x;", "", ""),
+       ":2:31: error: Unknown identifier: x [/nta/declaration]\n"},
+      {"type error in a label",
+       model("int n;", "",
+             loop + "<label kind=\"guard\">n + \n"
+                    "true[1]</label></transition>"),
+       ":7:1: error: Array expected here "
+       "[/nta/template[1]/transition[1]/label[@kind=\"guard\"]]\n"},
+      {"clock bound out of range",
+       model("clock x;", "<label kind=\"invariant\">x &lt;= 2000000000</label>", ""),
+       ":4:60: error: Clock bound out of range: 2000000000 (the limit is 1048575) "
+       "[/nta/template[1]/location[1]/label[@kind=\"invariant\"]]\n"},
+      {"number too large", model("int m = 99999999999 / 100000000;", "", ""),
+       ":2:24: warning: Integer constant 99999999999 is larger than 2147483647 and is read as "
+       "2147483647 [/nta/declaration]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    const std::string file = writeTempFile("family.xml", c.document);
+    const VerifierResult text = runVerifier({file, "-q", "E<> true"});
+    EXPECT_EQ(text.errorOutput, file + c.problems);
+    const VerifierResult asJson = runVerifier({file, "-q", "E<> true", "--json"});
+    const json first = json::parse(asJson.output)["errors"][0];
+    const std::string position = ":" + std::to_string(first["line"].get<int>()) + ":" +
+                                 std::to_string(first["column"].get<int>()) + ": " +
+                                 first["severity"].get<std::string>();
+    EXPECT_EQ(std::string(c.problems).substr(0, position.size()), position);
+  }
+}
+
+// A successor lost to an evaluation error can change a verdict; the verifier says so after the
+// property, with a count and the first error, in the text and in the JSON document.
+TEST(VerifyCommand, EvaluationErrorsThatDropSuccessorsAreReported) {
+  auto model = [](const std::string& labels) {
+    return "<nta><declaration>int d; int a[2];</declaration><template><name>P</name>"
+           "<location id=\"a\"><name>A</name></location>"
+           "<location id=\"b\"><name>B</name></location><init ref=\"a\"/>"
+           "<transition><source ref=\"a\"/><target ref=\"b\"/>" +
+           labels + "</transition></template><system>system P;</system></nta>";
+  };
+  struct Case {
+    const char* name;
+    std::string labels;
+    const char* property;
+    int successors;       // discarded, in the JSON
+    int failures;         // states the property failed on, in the JSON
+    const char* warning;  // standard error after "--query 1:1: "; empty for none
+  };
+  const Case cases[] = {
+      {"update", "<label kind=\"assignment\">d = 10 / d</label>", "E<> P.B", 1, 0,
+       "warning: 1 successor discarded by evaluation errors; first: Division by zero at line 1 "
+       "(P: A -> B); --diagnostics lists them\n"},
+      {"guard", "<label kind=\"guard\">a[d - 1] == 0</label>", "E<> P.B", 1, 0,
+       "warning: 1 successor discarded by evaluation errors; first: Negative array index at line "
+       "1 (P: A -> B); --diagnostics lists them\n"},
+      {"property", "", "E<> 10 / d == 1", 0, 2,
+       "warning: the property could not be evaluated on 2 states, which count as neither "
+       "witness nor counterexample; first: Division by zero at line 1; --diagnostics lists "
+       "them\n"},
+      {"none", "<label kind=\"assignment\">d = 10 / (d + 1)</label>", "E<> P.B", 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = writeTempFile("discard.xml", model(c.labels));
+    const VerifierResult text = runVerifier({file, "-q", c.property});
+    EXPECT_EQ(text.errorOutput, *c.warning ? std::string("--query 1:1: ") + c.warning : "");
+    const VerifierResult asJson = runVerifier({file, "-q", c.property, "--json"});
+    const json property = json::parse(asJson.output)["properties"][0];
+    EXPECT_EQ(property["discardedSuccessors"], c.successors);
+    EXPECT_EQ(property["propertyEvaluationFailures"], c.failures);
+    EXPECT_EQ(property.contains("warnings"), *c.warning != 0);
+  }
+}
+
+// A run that has nothing to check gives no verdict: a script must not take it for success.
+TEST(VerifyCommand, FilesWithNothingToCheckAreErrors) {
+  const std::string empty = writeTempFile("empty.q", "");
+  const std::string comments = writeTempFile("comments.q", "// E<> Q.done\n/* A[] n == 0 */\n");
+  const std::string directory = std::filesystem::path(twoModel()).parent_path().string();
+  struct Case {
+    std::string model;
+    std::string queries;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {twoModel(), empty, empty + ": error: no properties: the file holds none\n"},
+      {twoModel(), comments, comments + ": error: no properties: the file holds none\n"},
+      {directory, empty, directory + ": error: is a directory, not a file\n"},
+      {twoModel(), directory, directory + ": error: is a directory, not a file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    const VerifierResult r = runVerifier({c.model, c.queries});
+    EXPECT_EQ(r.exitStatus, 3);
+    EXPECT_EQ(r.errorOutput, c.problem);
+  }
+}
+
 // A query file with comments, a property in error and several that are checked: each checked
 // one gets its verdict line, the erroneous one its position, and the run goes on after it.
 const char* const QUERIES = "// The two processes meet.\n"    // 1
@@ -140,6 +323,28 @@ TEST(VerifyCommand, QueryFileReportsEachPropertyAndGoesOnAfterAnError) {
   EXPECT_EQ(verdicts[1].rfind(queries + ":4: A[] n == 0: does not hold (explored ", 0), 0u);
   EXPECT_EQ(verdicts[2].rfind(queries + ":7: A[] n <= 1: holds (explored ", 0), 0u);
   EXPECT_EQ(r.errorOutput, queries + ":5:16: error: Unknown identifier: nowhere\n");
+}
+
+// A query file written with CRLF line ends: every property is read, and each problem is
+// reported once, at its place, with tokens as a user writes them.
+TEST(VerifyCommand, PropertyProblemsAreReportedOncePerCause) {
+  const std::string queries = writeTempFile("problems.q", "E<> Q.done\r\n"              // 1
+                                                          "E<> P9.cs\r\n"               // 2
+                                                          "E<> Q.done $\r\n"            // 3
+                                                          "E<> Q.done E<>\r\n"          // 4
+                                                          "E<> n == 99999999999\r\n");  // 5
+  const VerifierResult r = runVerifier({twoModel(), queries});
+  EXPECT_EQ(r.exitStatus, 3);
+  EXPECT_EQ(r.errorOutput,
+            queries + ":2:5: error: Unknown identifier: P9\n" + queries +
+                ":3:12: error: Unknown symbol\n" + queries +
+                ":4:12: error: syntax error: unexpected 'E<>', expecting end of text\n" + queries +
+                ":5:10: warning: Integer constant 99999999999 is larger than 2147483647 and is "
+                "read as 2147483647\n");
+  const std::vector<std::string> verdicts = linesStartingWith(r.output, queries + ":");
+  ASSERT_EQ(verdicts.size(), 2u) << r.output;
+  EXPECT_EQ(verdicts[0].rfind(queries + ":1: E<> Q.done: holds", 0), 0u);
+  EXPECT_EQ(verdicts[1].rfind(queries + ":5: E<> n == 99999999999: does not hold", 0), 0u);
 }
 
 TEST(VerifyCommand, JsonDocumentCarriesEveryPropertyAndTheOptions) {
@@ -360,6 +565,46 @@ TEST(VerifyCommand, ReadableTraceNamesEdgesLocationsValuesAndClocks) {
   }
 }
 
+// A liveness trace without a cycle ends in a state from which the run goes on for ever by
+// letting time pass, or cannot go on at all; the trace says which.
+TEST(VerifyCommand, LivenessTraceSaysHowItsRunEnds) {
+  // P waits in A (x <= 2 when `bounded`) and may move to B only while x < 1.
+  auto model = [](bool bounded) {
+    return std::string("<nta><template><name>P</name><declaration>clock x;</declaration>"
+                       "<location id=\"a\"><name>A</name>") +
+           (bounded ? "<label kind=\"invariant\">x &lt;= 2</label>" : "") +
+           "</location><location id=\"b\"><name>B</name></location><init ref=\"a\"/>"
+           "<transition><source ref=\"a\"/><target ref=\"b\"/>"
+           "<label kind=\"guard\">x &lt; 1</label></transition></template>"
+           "<system>system P;</system></nta>";
+  };
+  const std::string open = writeTempFile("open.xml", model(false));
+  const std::string bounded = writeTempFile("bounded.xml", model(true));
+  struct Case {
+    std::string model;
+    const char* property;
+    const char* lastLine;
+  };
+  const Case cases[] = {
+      {open, "A<> P.B", "From state 0 on, time can pass forever without P.B."},
+      {open, "P.A --> P.B", "From state 0 on, time can pass forever without P.B."},
+      {open, "E[] P.A", "From state 0 on, time can pass forever while P.A holds."},
+      {bounded, "A<> P.B",
+       "State 0 is deadlocked: from some of its clock values no transition is ever enabled, "
+       "and P.B never holds."},
+      {bounded, "E[] P.A",
+       "State 0 is deadlocked: from some of its clock values no transition is ever enabled, "
+       "and P.A holds to the end of the run."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.property);
+    const VerifierResult r = runVerifier({c.model, "-q", c.property, "--trace", "some"});
+    ASSERT_NE(r.output.find("Trace: 0 transitions\n"), std::string::npos) << r.output;
+    const size_t end = r.output.rfind('\n', r.output.size() - 2);
+    EXPECT_EQ(r.output.substr(end + 1), std::string(c.lastLine) + "\n");
+  }
+}
+
 TEST(VerifyCommand, SweepLineGivesTheSameVerdictsHoldingFewerStates) {
   const std::string model = writeTempFile("counter.xml", COUNTER);
   const std::string queries = writeTempFile("counter.q", "E<> i == 12 and P.B\n"
@@ -419,19 +664,32 @@ TEST(VerifyCommand, MemoryLimitStopsASearchThatOutgrowsIt) {
       << r.errorOutput;
   EXPECT_EQ(r.output.rfind("--query 2:1: E<> a == 1: holds (", 0), 0u) << r.output;
   EXPECT_EQ(runVerifier({model, "-q", "E<> a == 1", "--memory-limit", "lots"}).exitStatus, 3);
+  // The advice names only what is not in use already: compact storage is the default.
+  EXPECT_EQ(r.errorOutput.find("--representation compact"), std::string::npos) << r.errorOutput;
+  const VerifierResult plain = runVerifier({model, "-q", "E<> a == 30000 and b == 30000",
+                                            "--memory-limit", "16M", "--representation", "dbm"});
+  EXPECT_NE(plain.errorOutput.find("; --representation compact, another --order or --sweep-line "
+                                   "may need less\n"),
+            std::string::npos)
+      << plain.errorOutput;
 }
 
 TEST(VerifyCommand, InterruptStopsTheSearchAndReportsWhatIsKnown) {
   const std::string model = writeTempFile("large.xml", LARGE);
   struct Case {
     const char* property;
+    const char* progress;     // how the first progress line starts: the property's place
     const char* verdictLine;  // how the verdict line starts
   };
+  // Every search phase shows its own counts, also the liveness search inside a leads-to one.
   const Case cases[] = {
-      {"E<> a == 30000 and b == 30000",
+      {"E<> a == 30000 and b == 30000", "--query 1:1: explored ",
        "--query 1:1: E<> a == 30000 and b == 30000: interrupted (explored "},
-      // The liveness search publishes no counts: nothing is known but that it was stopped.
-      {"E[] a < 30000 or b < 30000", "--query 1:1: E[] a < 30000 or b < 30000: interrupted\n"},
+      {"E[] a < 30000 or b < 30000", "--query 1:1: liveness search: explored ",
+       "--query 1:1: E[] a < 30000 or b < 30000: interrupted (explored "},
+      {"a < 30000 --> b == 30000",
+       "--query 1:1: explored 0, stored 1, waiting 1, liveness search: explored ",
+       "--query 1:1: a < 30000 --> b == 30000: interrupted (explored "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.property);
@@ -453,6 +711,7 @@ TEST(VerifyCommand, InterruptStopsTheSearchAndReportsWhatIsKnown) {
     FILE* err = fdopen(errPipe[0], "r");
     char line[512];
     const bool running = std::fgets(line, sizeof(line), err) != nullptr;
+    const std::string progress = line;
     kill(pid, SIGINT);
     std::string rest;
     while (std::fgets(line, sizeof(line), err) != nullptr) rest += line;
@@ -460,12 +719,14 @@ TEST(VerifyCommand, InterruptStopsTheSearchAndReportsWhatIsKnown) {
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(running);
+    EXPECT_EQ(progress.rfind(c.progress, 0), 0u) << progress;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 130);
     std::ifstream out(outPath);
     std::stringstream output;
     output << out.rdbuf();
     EXPECT_EQ(output.str().rfind(c.verdictLine, 0), 0u) << output.str();
+    EXPECT_NE(output.str().find(" s, peak memory "), std::string::npos) << output.str();
     EXPECT_EQ(output.str().find("--query 2"), std::string::npos);  // not started
     EXPECT_NE(rest.find("interrupted; the remaining properties are undecided"), std::string::npos);
   }

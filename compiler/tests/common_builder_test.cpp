@@ -225,11 +225,50 @@ TEST(CommonBuilder, ConstantClockBoundsOutOfRangeAreModelErrors) {
             "/nta/template[1]/location[1]/label[@kind=\"invariant\"]");
 }
 
+// The message names the bound as the guard writes it, whichever way it was normalised.
+TEST(CommonBuilder, ClockBoundOutOfRangeKeepsTheWrittenSign) {
+  struct Case {
+    const char* guard;
+    const char* bound;  // as the message gives it
+  };
+  const Case cases[] = {
+      {"x <= 2000000", "2000000"},       {"x >= 2000000", "2000000"},
+      {"x > 2000000", "2000000"},        {"2000000 <= x", "2000000"},
+      {"2000000 > x", "2000000"},        {"x - y >= -2000000", "-2000000"},
+      {"x == 2000000", "2000000"},       {"-2000000 <= x - y", "-2000000"},
+      {"x >= 2000000000", "2000000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.guard);
+    CompiledModel m(oneEdge("clock x, y;", "", std::string("guard ") + c.guard + ";"));
+    EXPECT_EQ(m.errors().substr(0, m.errors().find(" (")),
+              std::string("Clock bound out of range: ") + c.bound);
+  }
+}
+
 TEST(CommonBuilder, ComputedClockBoundsOutOfRangeFailWhenEvaluated) {
-  CompiledModel m(oneEdge("clock x; int[0,2000000] n = 2000000;", "", "guard x < n;"));
-  ASSERT_TRUE(m.ok()) << m.errors();
-  StateHandle s = m.initial();
-  EXPECT_THROW(m.edge(0, 0).clockGuard->evaluate(*s), model::CannotEvaluateExpression);
+  struct Case {
+    const char* guard;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"x < n", "Clock bound 2000000 out of range at line 2"},
+      {"x >= n", "Clock bound 2000000 out of range at line 2"},
+      {"n < x", "Clock bound 2000000 out of range at line 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.guard);
+    CompiledModel m(
+        oneEdge("clock x; int[0,2000000] n = 2000000;", "", std::string("guard ") + c.guard + ";"));
+    ASSERT_TRUE(m.ok()) << m.errors();
+    StateHandle s = m.initial();
+    try {
+      m.edge(0, 0).clockGuard->evaluate(*s);
+      ADD_FAILURE() << "no evaluation error";
+    } catch (const model::CannotEvaluateExpression& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
 }
 
 TEST(CommonBuilder, FieldOfAProcessResolvesByName) {

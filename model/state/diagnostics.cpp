@@ -6,8 +6,22 @@ namespace model {
 
 bool diagnostics = false;
 
-void reportEvaluationFailure(const char* prefix, const std::exception& failure) {
+namespace {
+
+EvaluationFailureListener* listener = nullptr;
+
+}  // namespace
+
+EvaluationFailureListener* setEvaluationFailureListener(EvaluationFailureListener* next) {
+  EvaluationFailureListener* previous = listener;
+  listener = next;
+  return previous;
+}
+
+void reportEvaluationFailure(const char* prefix, const std::exception& failure,
+                             const std::function<std::string()>& where) {
   if (diagnostics) std::cerr << prefix << failure.what() << '\n';
+  if (listener != nullptr) listener->evaluationFailed(prefix, failure, where ? where() : "");
 }
 
 }  // namespace model

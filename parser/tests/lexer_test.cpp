@@ -156,6 +156,35 @@ TEST(Lexer, Tokens) {
   }
 }
 
+// A number above the largest integer is read as that integer, and the text says so.
+TEST(Lexer, NumbersAboveTheLargestIntegerWarn) {
+  struct Case {
+    const char* text;
+    const char* warnings;
+  };
+  const Case cases[] = {
+      {"2147483647", ""},
+      {"x 2147483648",
+       "Integer constant 2147483648 is larger than 2147483647 and is read as 2147483647@1.3-1.13"},
+      {"\n 000000000000000000002", ""},
+      {"123456789012345678901234567890",
+       "Integer constant 123456789012345678901234... is larger than 2147483647 and is read as "
+       "2147483647@1.1-1.31"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    RecordingBuilder types;
+    ErrorHandler errors;
+    Lexer lexer(c.text, SYNTAX_NEW, 0, &types, &errors);
+    int32_t number = 0;
+    const char* name = nullptr;
+    position_t at;
+    while (lexer.next(number, name, at) != 0) {}
+    EXPECT_EQ(errorList(errors, /*warnings=*/true), c.warnings);
+    EXPECT_FALSE(errors.hasErrors());
+  }
+}
+
 TEST(Lexer, KeywordsBySyntax) {
   EXPECT_TRUE(isKeyword("struct", SYNTAX_NEW));
   EXPECT_FALSE(isKeyword("struct", SYNTAX_OLD));

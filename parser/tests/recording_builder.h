@@ -148,11 +148,11 @@ private:
   }
 };
 
-// "message@line.col-line.col; ..." for every error of the handler.
-inline std::string errorList(const ErrorHandler& errors) {
+// "message@line.col-line.col; ..." for every error of the handler (or every warning).
+inline std::string errorList(const ErrorHandler& errors, bool warnings = false) {
   std::ostringstream out;
   const char* separator = "";
-  for (const error_t& e : errors.getErrors()) {
+  for (const error_t& e : warnings ? errors.getWarnings() : errors.getErrors()) {
     out << separator << e.msg << '@' << e.first_line << '.' << e.first_column << '-' << e.last_line
         << '.' << e.last_column;
     separator = "; ";

@@ -213,28 +213,42 @@ TEST(XMLReader, DocumentsThatCannotBeRead) {
     const char* text;
     std::string document;
     std::string message;  // a prefix of the message
+    std::string where;    // "path|subject|line:column" of the error
   };
   const std::string location = "<template><name>P</name><location id=\"a\"/>";
   const Case cases[] = {
-      {"empty document", "\n", "Missing nta element"},
-      {"wrong root", "<system>system P</system>", "Missing nta element"},
-      {"unknown element", "<nta><colour/></nta>", "Unknown tag in XML file"},
+      {"empty document", "\n", "Missing nta element", "||-1:-1"},
+      {"wrong root", "<system>system P</system>", "Missing nta element", "||-1:-1"},
+      {"unknown element", "<nta><colour/></nta>", "Unknown tag in XML file",
+       "/nta/colour|colour|-1:-1"},
       {"unknown element inside a label",
        nta(location + "<init ref=\"a\"/><transition><source ref=\"a\"/><target ref=\"a\"/>"
                       "<label kind=\"guard\">x<b/></label></transition></template>"),
-       "Unknown tag in XML file"},
+       "Unknown tag in XML file", "/nta/template[1]/transition[1]/label[1]/b|b|-1:-1"},
       {"transition without source",
        nta(location + "<init ref=\"a\"/><transition><target ref=\"a\"/></transition></template>"),
-       "Missing source element"},
+       "Missing source element", "/nta/template[1]/transition[1]||-1:-1"},
       {"transition without target",
        nta(location + "<init ref=\"a\"/><transition><source ref=\"a\"/></transition></template>"),
-       "Missing target element"},
+       "Missing target element", "/nta/template[1]/transition[1]||-1:-1"},
       {"unknown reference",
        nta(location + "<init ref=\"a\"/><transition><source ref=\"b\"/><target ref=\"a\"/>"
                       "</transition></template>"),
-       "Missing reference"},
-      {"not well-formed", "<nta><system>system P</nta>", "XML document is not well-formed: "},
-      {"cut short", "<nta><declaration>int x;</declaration>", "XML document is not well-formed"},
+       "Missing reference", "/nta/template[1]/transition[1]/source|b|-1:-1"},
+      {"reference without attribute",
+       nta(location + "<init ref=\"a\"/><transition><source/><target ref=\"a\"/>"
+                      "</transition></template>"),
+       "Missing reference", "/nta/template[1]/transition[1]/source||-1:-1"},
+      {"not well-formed", "<nta><system>system P</nta>",
+       "XML document is not well-formed: Opening and ending tag mismatch: system line 1 and nta "
+       "(line 1)",
+       "|Opening and ending tag mismatch: system line 1 and nta|1:28"},
+      // The library's own line, not the one its reader had reached: the quote is on line 3.
+      {"attribute quote never closed", "<nta>\n<template>\n<location id=\"a>\n</nta>\n",
+       "XML document is not well-formed: Unescaped '<' not allowed in attributes values (line 4)",
+       "|Unescaped '<' not allowed in attributes values|4:1"},
+      {"cut short", "<nta><declaration>int x;</declaration>", "XML document is not well-formed",
+       "|Extra content at the end of the document|1:39"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -244,6 +258,9 @@ TEST(XMLReader, DocumentsThatCannotBeRead) {
       ADD_FAILURE() << "read without complaint";
     } catch (const XMLReaderError& e) {
       EXPECT_EQ(std::string(e.what()).substr(0, c.message.size()), c.message) << e.what();
+      EXPECT_EQ(e.path + "|" + e.subject + "|" + std::to_string(e.line) + ":" +
+                    std::to_string(e.column),
+                c.where);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "storage/list_factories.h"
 #include "storage/normalisation_info.h"
 #include "verifier/core/property_keys.h"
+#include "verifier/core/statistics.h"
 #include "verifier/liveness_checker.h"
 #include "verifier/tests/liveness_fixture.h"
 #include "verifier/tests/parsed_model.h"
@@ -87,6 +88,44 @@ TEST(LivenessChecker, FindsTheRunsAlongWhichThePropertyHolds) {
     }
     EXPECT_EQ(m.outstandingStates(), before) << "every state taken is given back";
   }
+}
+
+// A front end's progress line reads the search's counters while it runs; they follow the
+// search and are withdrawn when it finishes.
+TEST(LivenessChecker, PublishesItsCountersUntilItFinishes) {
+  CompiledModel m("clock x; int[0,3] n; process P() { state a { x <= 1 }; init a;"
+                  " trans a -> a { guard n < 3; assign n = n + 1, x = 0; }; } system P;");
+  storage::NormalisationInfo info;
+  const TCTLExpressionRef property = always();
+  property->accept(info);
+  base::Ref<DefaultStatisticsCollector> collector = new DefaultStatisticsCollector;
+  auto value = [&](const char* name) {
+    for (const StatisticDescriptor& d : collector->statistics) {
+      if (d.group == "Liveness" && d.name == name) return d.provider->statisticValue(d.id);
+    }
+    return -1;
+  };
+  LivenessChecker search(m.checker->getConfiguration());
+  TraceStopSink sink(&search);
+  search.connect(&sink);
+  search.setProperty(KEY_PASSEDLISTFACTORY, reinterpret_cast<void*>(&storage::createPassedList));
+  search.setProperty(KEY_SYSTEM, &m.system());
+  search.setProperty(KEY_EXPRESSION_INFO, &info);
+  search.setProperty(KEY_EXPRESSION, property.get());
+  search.setProperty(KEY_STATISTICS, collector.get());
+  int32_t passedSize = 1 << 16;
+  search.setProperty(KEY_PASSEDSIZE, &passedSize);
+  search.initialise();
+  model::GlobalState* start = m.system().createInitialState();
+  search.put(start);
+  start->release();
+  EXPECT_TRUE(sink.found);  // the last state, n == 3, is time-locked
+  EXPECT_EQ(value("Explored"), static_cast<int32_t>(search.getExploredCount()));
+  EXPECT_EQ(value("Explored"), 4);
+  EXPECT_EQ(value("Stored"), static_cast<int32_t>(search.getStoredCount()));
+  EXPECT_EQ(value("Depth"), 0);  // the stacks are emptied when a run is reported
+  search.finish();
+  EXPECT_TRUE(collector->statistics.empty());
 }
 
 }  // namespace
