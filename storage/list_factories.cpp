@@ -29,13 +29,7 @@ template <class List> List* withReduce(List* list, int32_t representation) {
 
 }  // namespace
 
-StorageSettings& storageSettings() {
-  static StorageSettings settings;
-  return settings;
-}
-
-PassedWaitingList* createPassedWaitingList() {
-  const StorageSettings& settings = storageSettings();
+PassedWaitingList* ListFactory::createPassedWaitingList() const {
   const int32_t representation = settings.representation;
   if (representation > 3) throw base::Bug("Representation not supported");
   if (settings.order < 0 || settings.order > 2) throw base::Bug("Order not supported");
@@ -64,8 +58,8 @@ PassedWaitingList* createPassedWaitingList() {
   return withReduce(list, representation);
 }
 
-PassedList* createPassedList() {
-  const int32_t representation = storageSettings().representation;
+PassedList* ListFactory::createPassedList() const {
+  const int32_t representation = settings.representation;
   PassedList* list = nullptr;
   switch (representation) {
   case 0:

@@ -4,6 +4,7 @@
 
 #include "base/errors.h"
 #include "base/memory_budget.h"
+#include "storage/list_factories.h"
 #include "verifier/configured_element.h"
 #include "verifier/convex_delay_filter.h"
 #include "verifier/core/property_keys.h"
@@ -108,8 +109,7 @@ void LivenessChecker::setProperty(const char* key, void* value) {
                                              : restrictedDelay;
   } else if (key == KEY_PASSEDLISTFACTORY) {
     if (passedList == nullptr) {
-      auto factory = reinterpret_cast<storage::PassedList* (*)()>(value);
-      passedList = factory();
+      passedList = static_cast<const storage::ListFactory*>(value)->createPassedList();
       members.add(passedList);
       setProperty(KEY_PASSEDLIST, passedList);
     }

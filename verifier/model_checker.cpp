@@ -122,6 +122,18 @@ ModelChecker::ModelChecker(Quill::TimedAutomataSystem& model, const CheckerOptio
   // process-wide generator is seeded with the time at start-up.
   randomSeed = static_cast<uint32_t>(std::rand());
   registerSearchFilters();
+  storage::StorageSettings settings;
+  settings.representation = options.representation & ~REPRESENTATION_PASSED_MODE;
+  settings.order = options.order;
+  settings.sweepLine = options.sweepLine != 0;
+  settings.system = getSystem().get();
+  listFactory = storage::ListFactory(settings);
+  // The passed list of the liveness searches stores exact zones also under the
+  // over-approximation: a convex hull of explored zones covers states that no explored state can
+  // stand in for, and a search that skipped them could miss the only run it looks for while the
+  // verdict counts its "not found" as exact.
+  if (settings.representation == REPRESENTATION_OVER) settings.representation = 0;
+  livenessListFactory = storage::ListFactory(settings);
   onActivation();
   initial = getSystem()->createInitialState();
 }
@@ -154,11 +166,6 @@ void ModelChecker::onActivation() {
     }
   }
   model::stateCostFunction = costFunction;
-  storage::StorageSettings& settings = storage::storageSettings();
-  settings.representation = options.representation;
-  settings.order = options.order;
-  settings.sweepLine = options.sweepLine != 0;
-  settings.system = getSystem().get();
 }
 
 model::GlobalState* ModelChecker::createState() {
@@ -353,8 +360,7 @@ ReachabilityFilter& ModelChecker::prepareReachability(AbstractJob& job) {
     reachabilityFilter = std::make_unique<ReachabilityFilter>(*configuration);
     bool reuse = options.reuse != 0;
     reachabilityFilter->setProperty(KEY_REUSE, &reuse);
-    reachabilityFilter->setProperty(KEY_PWLISTFACTORY,
-                                    reinterpret_cast<void*>(&storage::createPassedWaitingList));
+    reachabilityFilter->setProperty(KEY_PWLISTFACTORY, &listFactory);
     reachabilityFilter->setProperty(KEY_SYSTEM, getSystem().get());
   }
   ReachabilityFilter& search = *reachabilityFilter;
@@ -407,26 +413,12 @@ ModelChecker::SearchResult ModelChecker::searchReachable(AbstractJob& job,
 
 namespace {
 
-// The passed list of the liveness searches: what the storage settings ask for, except that the
-// over-approximating representation gets exact storage. A convex hull of explored zones covers
-// states that no explored state can stand in for, and a search that skipped them could miss
-// the only run it looks for while the verdict counts its "not found" as exact.
-storage::PassedList* createLivenessPassedList() {
-  if (storage::storageSettings().representation != REPRESENTATION_OVER) {
-    return storage::createPassedList();
-  }
-  auto* list = new storage::SimplePassedList<void const*>(new storage::StorageStateSet());
-  bool reduce = false;
-  list->setProperty(KEY_REDUCE, &reduce);
-  return list;
-}
-
 // The keys a liveness search needs besides its property. With progress reports on, the job
 // hears of every transition expanded, which is also where a front end can stop the search.
-void configureLiveness(pipeline::Connectable& search, model::System& system,
-                       const TraceStoreRef& store, storage::NormalisationInfo& info,
-                       AbstractJob& job, bool progress) {
-  search.setProperty(KEY_PASSEDLISTFACTORY, reinterpret_cast<void*>(&createLivenessPassedList));
+void configureLiveness(pipeline::Connectable& search, storage::ListFactory& lists,
+                       model::System& system, const TraceStoreRef& store,
+                       storage::NormalisationInfo& info, AbstractJob& job, bool progress) {
+  search.setProperty(KEY_PASSEDLISTFACTORY, &lists);
   search.setProperty(KEY_SYSTEM, &system);
   search.setProperty(KEY_TRACESTORE, store.get());
   search.setProperty(KEY_EXPRESSION_INFO, &info);
@@ -447,7 +439,7 @@ ModelChecker::SearchResult ModelChecker::runLivenessSearch(Search& search, Abstr
   TraceStopSink sink(&search);
   search.connect(&sink);
   FinishOnUnwind finisher{search};
-  configureLiveness(search, *getSystem(), traceStore, normalisationInfo, job,
+  configureLiveness(search, livenessListFactory, *getSystem(), traceStore, normalisationInfo, job,
                     options.progress != 0);
   search.setProperty(KEY_EXPRESSION, property.get());
   // The search keeps the address: the value must live until the search has finished.

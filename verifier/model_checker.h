@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "model/state/global_state.h"
+#include "storage/list_factories.h"
 #include "storage/normalisation_info.h"
 #include "verifier/core/abstract_job.h"
 #include "verifier/core/checker_options.h"
@@ -116,6 +117,8 @@ private:
   void registerSearchFilters();
 
   CheckerOptions options;
+  storage::ListFactory listFactory;          // for the reachability search
+  storage::ListFactory livenessListFactory;  // for the passed lists of the liveness searches
   model::StateCostFunction costFunction = nullptr;
   model::StateCostFunction pruningFunction = nullptr;
   base::Ref<FilterConfiguration> configuration;

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/memory_budget.h"
+#include "storage/list_factories.h"
 #include "verifier/configured_element.h"
 #include "verifier/core/property_keys.h"
 #include "verifier/edge_array_table.h"
@@ -74,8 +75,7 @@ void ReachabilityFilter::setProperty(const char* key, void* value) {
     traceWanted = value != nullptr;
   } else if (key == KEY_PWLISTFACTORY) {
     if (pwList == nullptr) {
-      auto factory = reinterpret_cast<storage::PassedWaitingList* (*)()>(value);
-      pwList = factory();
+      pwList = static_cast<const storage::ListFactory*>(value)->createPassedWaitingList();
       members.add(pwList);
       setProperty(KEY_PWLIST, pwList);
     }

@@ -22,7 +22,6 @@ void clearProcessWideSettings() {
   model::channelRegistry().clear();
   model::hiddenClock = -1;
   model::stateCostFunction = nullptr;
-  storage::storageSettings().system = nullptr;
   cddDone();
 }
 

@@ -318,13 +318,15 @@ TEST_F(PassedWaitingListTest, ExplorationCoversEveryReachableState) {
   }
 }
 
-class ListFactoryTest : public PassedWaitingListTest {
-protected:
-  void TearDown() override {
-    storageSettings() = StorageSettings();
-    PassedWaitingListTest::TearDown();
-  }
-};
+using ListFactoryTest = PassedWaitingListTest;
+
+// A factory for the representation and the order.
+ListFactory factoryFor(int32_t representation, int32_t order) {
+  StorageSettings settings;
+  settings.representation = representation;
+  settings.order = order;
+  return ListFactory(settings);
+}
 
 TEST_F(ListFactoryTest, BuildsTheListOfTheSettings) {
   struct Case {
@@ -339,9 +341,8 @@ TEST_F(ListFactoryTest, BuildsTheListOfTheSettings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.representation << "/" << c.order);
-    storageSettings().representation = c.representation;
-    storageSettings().order = c.order;
-    std::unique_ptr<PassedWaitingList> list(createPassedWaitingList());
+    const ListFactory factory = factoryFor(c.representation, c.order);
+    std::unique_ptr<PassedWaitingList> list(factory.createPassedWaitingList());
     int32_t bits = 1 << 16;
     list->setProperty(verifier::KEY_PASSEDSIZE, &bits);
     list->initialise();
@@ -356,7 +357,7 @@ TEST_F(ListFactoryTest, BuildsTheListOfTheSettings) {
     EXPECT_EQ(drain(*list),
               c.depthFirst ? std::vector<int32_t>({2, 1}) : std::vector<int32_t>({1, 2}));
 
-    std::unique_ptr<PassedList> passed(createPassedList());
+    std::unique_ptr<PassedList> passed(factory.createPassedList());
     EXPECT_EQ(dynamic_cast<BitStatePassedList*>(passed.get()) != nullptr, c.bitState);
   }
 }
@@ -372,19 +373,15 @@ TEST_F(ListFactoryTest, RefusesUnknownSettings) {
       {1, -1, "Order not supported"},
   };
   for (const Case& c : cases) {
-    storageSettings().representation = c.representation;
-    storageSettings().order = c.order;
     try {
-      delete createPassedWaitingList();
+      delete factoryFor(c.representation, c.order).createPassedWaitingList();
       ADD_FAILURE() << "accepted " << c.representation << "/" << c.order;
     } catch (const base::Bug& bug) {
       EXPECT_STREQ(bug.what(), c.message);
     }
   }
-  storageSettings().order = 0;
   for (int32_t representation : {4, -1}) {
-    storageSettings().representation = representation;
-    EXPECT_THROW(delete createPassedList(), base::Bug);
+    EXPECT_THROW(delete factoryFor(representation, 0).createPassedList(), base::Bug);
   }
 }
 

@@ -292,13 +292,13 @@ TEST(SweepLineFactory, FollowsTheProgressMeasuresOfTheActiveSystem) {
   system->progressMeasures.emplace_back(t.compare(j, compiler::OP_LT, 5),
                                         t.code({{compiler::OP_LID, j}}));
 
-  StorageSettings saved = storageSettings();
-  storageSettings().sweepLine = true;
-  storageSettings().system = system.get();
+  StorageSettings settings;
+  settings.sweepLine = true;
+  settings.system = system.get();
   for (int32_t representation : {0, 1, 3}) {
     SCOPED_TRACE(representation);
-    storageSettings().representation = representation;
-    std::unique_ptr<PassedWaitingList> list(createPassedWaitingList());
+    settings.representation = representation;
+    std::unique_ptr<PassedWaitingList> list(ListFactory(settings).createPassedWaitingList());
     GlobalState* initial = system->createInitialState();
     EXPECT_THROW(list->addPassed(*initial), base::Bug);
     initial->release();
@@ -314,7 +314,6 @@ TEST(SweepLineFactory, FollowsTheProgressMeasuresOfTheActiveSystem) {
     EXPECT_EQ(list->storedCount(), 0u);
     EXPECT_EQ(trace.take(), "inserting (2 1)\ninserting (2 -1073741823)\ninserting (1 3)\n");
   }
-  storageSettings() = saved;
 }
 
 }  // namespace

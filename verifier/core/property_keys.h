@@ -10,9 +10,9 @@ extern const char KEY_EXPRESSION[];         // TCTLExpression: the compiled prop
 extern const char KEY_EXPRESSION_INFO[];    // the checker's normalisation information
 extern const char KEY_JOB[];                // AbstractJob
 extern const char KEY_STATISTICS[];         // StatisticsCollector
-extern const char KEY_PWLISTFACTORY[];      // function creating a passed and waiting list
+extern const char KEY_PWLISTFACTORY[];      // storage::ListFactory for the passed and waiting list
 extern const char KEY_PWLIST[];             // the passed and waiting list just created
-extern const char KEY_PASSEDLISTFACTORY[];  // function creating a passed list
+extern const char KEY_PASSEDLISTFACTORY[];  // storage::ListFactory for the passed list
 extern const char KEY_PASSEDLIST[];         // a passed list
 extern const char KEY_PASSEDSIZE[];         // int32_t: the passed-list size option
 extern const char KEY_REDUCE[];             // bool: the compact representation is in use

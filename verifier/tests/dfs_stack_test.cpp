@@ -124,7 +124,7 @@ TEST(DFSStack, PoppedStatesGoToThePassedListWhichThenRefusesThem) {
   CompiledModel m("clock x; process P() { state a; init a; } system P;");
   const uint32_t before = m.outstandingStates();
   {
-    std::unique_ptr<storage::PassedList> passed(storage::createPassedList());
+    std::unique_ptr<storage::PassedList> passed(storage::ListFactory().createPassedList());
     passed->initialise();
     DFSStack stack;
     test::PairRecorder reports;

@@ -49,7 +49,11 @@ std::set<DiscreteState> reachable(Quill::TimedAutomataSystem& model,
   ReachabilityFilter search(checker->getConfiguration());
   bool reuse = false;
   search.setProperty(KEY_REUSE, &reuse);
-  search.setProperty(KEY_PWLISTFACTORY, reinterpret_cast<void*>(&storage::createPassedWaitingList));
+  storage::StorageSettings settings;
+  settings.representation = options.representation;
+  settings.order = options.order;
+  storage::ListFactory lists(settings);
+  search.setProperty(KEY_PWLISTFACTORY, &lists);
   search.setProperty(KEY_SYSTEM, checker->getSystem().get());
   search.setProperty(KEY_TRACESTORE, nullptr);
   storage::NormalisationInfo info;

@@ -64,8 +64,8 @@ TEST(LivenessChecker, FindsTheRunsAlongWhichThePropertyHolds) {
       LivenessChecker search(m.checker->getConfiguration());
       TraceStopSink sink(&search);
       search.connect(&sink);
-      search.setProperty(KEY_PASSEDLISTFACTORY,
-                         reinterpret_cast<void*>(&storage::createPassedList));
+      storage::ListFactory lists;
+      search.setProperty(KEY_PASSEDLISTFACTORY, &lists);
       search.setProperty(KEY_SYSTEM, &m.system());
       search.setProperty(KEY_TRACESTORE, store.get());
       search.setProperty(KEY_EXPRESSION_INFO, &info);
@@ -108,7 +108,8 @@ TEST(LivenessChecker, PublishesItsCountersUntilItFinishes) {
   LivenessChecker search(m.checker->getConfiguration());
   TraceStopSink sink(&search);
   search.connect(&sink);
-  search.setProperty(KEY_PASSEDLISTFACTORY, reinterpret_cast<void*>(&storage::createPassedList));
+  storage::ListFactory lists;
+  search.setProperty(KEY_PASSEDLISTFACTORY, &lists);
   search.setProperty(KEY_SYSTEM, &m.system());
   search.setProperty(KEY_EXPRESSION_INFO, &info);
   search.setProperty(KEY_EXPRESSION, property.get());

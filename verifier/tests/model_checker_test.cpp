@@ -112,23 +112,6 @@ TEST(ModelChecker, ReactivationRefillsTheRegistries) {
   a->releaseState(kept);
 }
 
-// The list factories build sweep-line lists over the progress measures of the system the
-// storage settings name: always the active one, and none once no system is active.
-TEST(ModelChecker, StorageSettingsNameTheActiveSystem) {
-  model::test::RegistryScope registries;
-  Parsed first(COUNTER);
-  Parsed second(OTHER);
-  {
-    base::Ref<ModelChecker> a = new ModelChecker(first.system, CheckerOptions());
-    EXPECT_EQ(storage::storageSettings().system, a->getSystem().get());
-    base::Ref<ModelChecker> b = new ModelChecker(second.system, CheckerOptions());
-    EXPECT_EQ(storage::storageSettings().system, b->getSystem().get());
-    a->releaseState(a->initialState());
-    EXPECT_EQ(storage::storageSettings().system, a->getSystem().get());
-  }
-  EXPECT_EQ(storage::storageSettings().system, nullptr);
-}
-
 TEST(ModelChecker, ModelsThatCannotBeCompiledLeaveNothingActive) {
   model::test::RegistryScope registries;
   Parsed model("clock x;\nprocess P() { state a { x <= 5000000 }; init a; }\nsystem P;");
