@@ -6,16 +6,15 @@
 
 namespace storage {
 
-void installNormalisationFilters() {
-  using verifier::FilterConfiguration;
-  FilterConfiguration::setDefault(verifier::FILTER_NORMALISATION,
-                                  [] { return new NormalisationFilter; });
-  FilterConfiguration::setDefault(verifier::FILTER_DIFFERENCE_NORMALISATION,
-                                  [] { return new NormalisationFilter; });
-  FilterConfiguration::setDefault(verifier::FILTER_LOCAL_NORMALISATION,
-                                  [] { return new LocalNormalisationFilter; });
-  FilterConfiguration::setDefault(verifier::FILTER_LU_LOCAL_NORMALISATION,
-                                  [] { return new LULocalNormalisationFilter; });
+void registerNormalisationFilters(verifier::FilterConfiguration& configuration) {
+  configuration.registerFilter(verifier::FILTER_NORMALISATION,
+                               [] { return new NormalisationFilter; });
+  configuration.registerFilter(verifier::FILTER_DIFFERENCE_NORMALISATION,
+                               [] { return new NormalisationFilter; });
+  configuration.registerFilter(verifier::FILTER_LOCAL_NORMALISATION,
+                               [] { return new LocalNormalisationFilter; });
+  configuration.registerFilter(verifier::FILTER_LU_LOCAL_NORMALISATION,
+                               [] { return new LULocalNormalisationFilter; });
 }
 
 }  // namespace storage

@@ -75,18 +75,19 @@ const CheckerOptions& validated(const CheckerOptions& options) {
   return options;
 }
 
-// A configuration that starts with the default filters of the layers below the checker.
+// A configuration with the filters of the layers the checker builds its searches from.
 FilterConfiguration* newConfiguration() {
-  storage::installNormalisationFilters();
-  return new FilterConfiguration();
+  auto* configuration = new FilterConfiguration();
+  storage::registerNormalisationFilters(*configuration);
+  registerSuccessorFilters(*configuration);
+  registerTraceStoreFilter(*configuration);
+  return configuration;
 }
 
-// Successor generation must be in place before a model is compiled: the compiler takes the
-// deadlock predicate from it, and the filter configuration its default filters, as it takes
-// the trace store's.
+// The deadlock predicate must be in place before a model is compiled: the compiler takes it
+// from successor generation.
 const CheckerOptions& prepared(const CheckerOptions& options) {
-  installSuccessorGeneration();
-  registerTraceStoreFilter();
+  installDeadlockPredicate();
   return validated(options);
 }
 

@@ -9,14 +9,15 @@
 
 namespace verifier {
 
-void installSuccessorGeneration() {
-  FilterConfiguration::setDefault(
-      FILTER_NEW_TRANSITION, []() -> pipeline::Connectable* { return new NewTransitionFilter; });
-  FilterConfiguration::setDefault(
-      FILTER_NEW_SUCCESSOR, []() -> pipeline::Connectable* { return new NewSuccessorFilter; });
-  FilterConfiguration::setDefault(FILTER_DELAY,
-                                  []() -> pipeline::Connectable* { return new DelayFilter; });
-  setDeadlockFactory(&deadlockPredicate);
+void registerSuccessorFilters(FilterConfiguration& configuration) {
+  configuration.registerFilter(FILTER_NEW_TRANSITION,
+                               []() -> pipeline::Connectable* { return new NewTransitionFilter; });
+  configuration.registerFilter(FILTER_NEW_SUCCESSOR,
+                               []() -> pipeline::Connectable* { return new NewSuccessorFilter; });
+  configuration.registerFilter(FILTER_DELAY,
+                               []() -> pipeline::Connectable* { return new DelayFilter; });
 }
+
+void installDeadlockPredicate() { setDeadlockFactory(&deadlockPredicate); }
 
 }  // namespace verifier

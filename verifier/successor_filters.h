@@ -3,10 +3,14 @@
 
 namespace verifier {
 
-// Installs, for the whole process, the default registrations "new-transition-filter",
-// "new-successor-filter" and "delay-filter" of every FilterConfiguration created afterwards,
-// and the factory from which the compiler obtains the deadlock predicate of a system. The
+class FilterConfiguration;
+
+// Registers "new-transition-filter", "new-successor-filter" and "delay-filter" in a
+// configuration, replacing earlier registrations of them.
+void registerSuccessorFilters(FilterConfiguration& configuration);
+
+// Installs the factory from which the compiler obtains the deadlock predicate of a system. The
 // checker calls it before it compiles a model; calling it again changes nothing.
-void installSuccessorGeneration();
+void installDeadlockPredicate();
 
 }  // namespace verifier

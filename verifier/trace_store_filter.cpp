@@ -29,9 +29,9 @@ bool TraceStoreFilter::put(model::Transition* transition) {
   return false;
 }
 
-void registerTraceStoreFilter() {
-  FilterConfiguration::setDefault(FILTER_TRACESTORE,
-                                  []() -> pipeline::Connectable* { return new TraceStoreFilter; });
+void registerTraceStoreFilter(FilterConfiguration& configuration) {
+  configuration.registerFilter(FILTER_TRACESTORE,
+                               []() -> pipeline::Connectable* { return new TraceStoreFilter; });
 }
 
 }  // namespace verifier

@@ -25,8 +25,9 @@ private:
   TraceStoreRef store;
 };
 
-// Installs the default registration "tracestore-filter" for every FilterConfiguration created
-// afterwards. Calling it again changes nothing.
-void registerTraceStoreFilter();
+class FilterConfiguration;
+
+// Registers "tracestore-filter" in a configuration, replacing an earlier registration.
+void registerTraceStoreFilter(FilterConfiguration& configuration);
 
 }  // namespace verifier

@@ -218,8 +218,8 @@ TEST(NormalisationWithoutDifferences, IsReductionThenExtrapolation) {
 }
 
 TEST(NormalisationRegistration, EveryNameCreatesItsFilter) {
-  installNormalisationFilters();
-  const verifier::FilterConfiguration configuration;
+  verifier::FilterConfiguration configuration;
+  registerNormalisationFilters(configuration);
   struct Case {
     const char* name;
     bool (*isExpected)(pipeline::Connectable*);

@@ -11,17 +11,6 @@ const char FILTER_NEW_SUCCESSOR[] = "new-successor-filter";
 const char FILTER_NEW_TRANSITION[] = "new-transition-filter";
 const char FILTER_TRACESTORE[] = "tracestore-filter";
 
-namespace {
-
-std::map<std::string, FilterConfiguration::Factory>& defaults() {
-  static std::map<std::string, FilterConfiguration::Factory> table;
-  return table;
-}
-
-}  // namespace
-
-FilterConfiguration::FilterConfiguration() : factories(defaults()) {}
-
 void FilterConfiguration::registerFilter(const std::string& name, Factory factory) {
   factories[name] = std::move(factory);
 }
@@ -35,10 +24,6 @@ pipeline::Connectable* FilterConfiguration::create(const std::string& name) cons
   const auto it = factories.find(name);
   if (it == factories.end() || !it->second) return nullptr;
   return it->second();
-}
-
-void FilterConfiguration::setDefault(const std::string& name, Factory factory) {
-  defaults()[name] = std::move(factory);
 }
 
 }  // namespace verifier

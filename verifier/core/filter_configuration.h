@@ -1,7 +1,6 @@
 // A registry from filter names to factories of pipeline elements, from which the searches build
-// their chains. A new configuration starts with the default registrations that the layers
-// implementing the filters installed process-wide (see setDefault); the checker then adds and
-// re-aliases names for each search.
+// their chains. The checker creates one, has the layers that implement filters register them,
+// then adds and re-aliases names for each search.
 #pragma once
 
 #include <functional>
@@ -13,7 +12,7 @@
 
 namespace verifier {
 
-// Names of the filters every configuration starts with.
+// Names of the filters the checker's configurations hold.
 extern const char FILTER_NORMALISATION[];             // "normalisation-filter"
 extern const char FILTER_DIFFERENCE_NORMALISATION[];  // "difference-normalisation-filter"
 extern const char FILTER_LOCAL_NORMALISATION[];       // "local-normalisation-filter"
@@ -28,8 +27,8 @@ public:
   // Returns a new element owned by the caller, or null.
   using Factory = std::function<pipeline::Connectable*()>;
 
-  // Starts with a copy of the process-wide default registrations.
-  FilterConfiguration();
+  // Starts empty.
+  FilterConfiguration() = default;
 
   // Sets the name's factory, replacing an earlier one.
   void registerFilter(const std::string& name, Factory factory);
@@ -39,10 +38,6 @@ public:
   // A new element from the name's factory; null when the name has no factory. The caller owns
   // the element and casts it to the filter type it needs.
   pipeline::Connectable* create(const std::string& name) const;
-
-  // Installs a default registration for every configuration created afterwards. The layers
-  // that implement the default filters call it once at start-up.
-  static void setDefault(const std::string& name, Factory factory);
 
 private:
   std::map<std::string, Factory> factories;

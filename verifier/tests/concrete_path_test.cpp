@@ -37,8 +37,8 @@ using model::test::TestSystem;
 class ReplayTest : public ::testing::Test {
 protected:
   ReplayTest() {
-    installSuccessorGeneration();
     configuration = new FilterConfiguration;
+    registerSuccessorFilters(*configuration);
     x = t.clock("x");
     v = t.integer("v", 0, 3, 0);
     const int32_t c = t.channel("c");

@@ -52,7 +52,6 @@ TEST(LivenessChecker, FindsTheRunsAlongWhichThePropertyHolds) {
        " trans a -> a { guard x >= 1; assign x = 0; }; } system P;",
        always(), Run::END, 0},
   };
-  registerTraceStoreFilter();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CompiledModel m(c.model);

@@ -288,8 +288,8 @@ TEST(SuccessorToGlobalStateFilter, ReductionMarks) {
 }
 
 TEST(SuccessorFilters, RegisteredByName) {
-  installSuccessorGeneration();
   base::Ref<FilterConfiguration> configuration = new FilterConfiguration;
+  registerSuccessorFilters(*configuration);
   struct Case {
     const char* name;
     bool (*isExpected)(pipeline::Connectable*);

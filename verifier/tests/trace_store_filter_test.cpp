@@ -70,9 +70,9 @@ TEST(TraceStoreFilter, RecordsWhatIsAcceptedAndUndoesWhatIsRefused) {
   EXPECT_EQ(system->getPool().outstandingStates(), 0u);
 }
 
-TEST(TraceStoreFilter, IsADefaultOfEveryConfiguration) {
-  registerTraceStoreFilter();
+TEST(TraceStoreFilter, IsRegisteredByName) {
   base::Ref<FilterConfiguration> configuration = new FilterConfiguration;
+  registerTraceStoreFilter(*configuration);
   std::unique_ptr<pipeline::Connectable> element(configuration->create(FILTER_TRACESTORE));
   EXPECT_NE(dynamic_cast<TraceStoreFilter*>(element.get()), nullptr);
 }

@@ -46,15 +46,5 @@ TEST(FilterConfiguration, UnknownNamesAndEmptyAliasesCreateNothing) {
   EXPECT_EQ(made(*config, "copy"), "null");
 }
 
-TEST(FilterConfiguration, DefaultsReachConfigurationsCreatedLater) {
-  base::Ref<FilterConfiguration> before = new FilterConfiguration;
-  FilterConfiguration::setDefault(FILTER_DELAY, maker("Delay"));
-  base::Ref<FilterConfiguration> after = new FilterConfiguration;
-  EXPECT_EQ(made(*after, "delay-filter"), "Delay");
-  EXPECT_EQ(made(*before, "delay-filter"), "null");
-  after->registerFilter(FILTER_DELAY, maker("Own"));
-  EXPECT_EQ(made(*base::Ref<FilterConfiguration>(new FilterConfiguration), FILTER_DELAY), "Delay");
-}
-
 }  // namespace
 }  // namespace verifier
