@@ -100,6 +100,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
   app.add_option("--memory-limit", memoryLimit,
                  "stop a search whose states need more than SIZE (512M, 2G; by default 80% of "
                  "the physical memory)");
+  app.add_option("--step-limit", options.stepLimit,
+                 "give up a guard, invariant or update (with the functions it calls) after N "
+                 "steps of byte code and discard that transition (by default 100000000)")
+      ->check(CLI::PositiveNumber);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/interrupt.h"
 #include "base/memory_budget.h"
 #include "cli/interrupt.h"
 #include "cli/model_source_map.h"
@@ -19,6 +20,7 @@
 #include "cli/query_file.h"
 #include "cli/readable_trace.h"
 #include "cli/verify_job.h"
+#include "compiler/expr/program.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "parser/model_reader.h"
@@ -180,6 +182,8 @@ bool Run::loadModel() {
   if (readable && !handler.hasErrors()) {
     try {
       checker = new verifier::ModelChecker(*model, options.checker, &handler);
+    } catch (const base::Interrupted&) {
+      interrupted = true;  // in a function that computes an initial value
     } catch (const verifier::ModelCompilationError&) {
       // The problems are in the handler.
     } catch (const verifier::InvalidOptionsException& e) {
@@ -285,6 +289,10 @@ void Run::checkProperty(const PropertySource& source) {
     interrupted = true;
     report.verdict = Verdict::INTERRUPTED;
     report.figures = job->lastFigures();
+  } catch (const base::Interrupted&) {
+    // Inside a model function: the search's figures are gone with it.
+    interrupted = true;
+    report.verdict = Verdict::INTERRUPTED;
   } catch (const base::MemoryBudgetExceeded&) {
     if (meter) meter->clear();
     fail({source.line, -1}, "the search needs more memory than the limit of " +
@@ -447,6 +455,7 @@ int Run::run() {
 int runVerification(const VerifyOptions& options, std::ostream& out, std::ostream& err,
                     bool errIsTerminal) {
   base::setMemoryLimit(options.memoryLimit);
+  compiler::setStepLimit(options.stepLimit);
   Run run(options, out, err, errIsTerminal);
   return run.run();
 }
