@@ -178,12 +178,24 @@ bool Run::loadModel() {
   } catch (const Quill::XMLReaderError& e) {
     modelProblems.push_back(Problem{options.modelPath, {}, "error", e.what(), ""});
     readable = false;
+  } catch (const std::bad_alloc&) {
+    modelProblems.push_back(Problem{options.modelPath, {}, "error", "out of memory", ""});
+    readable = false;
   }
   if (readable && !handler.hasErrors()) {
     try {
       checker = new verifier::ModelChecker(*model, options.checker, &handler);
     } catch (const base::Interrupted&) {
       interrupted = true;  // in a function that computes an initial value
+    } catch (const base::MemoryBudgetExceeded&) {
+      modelProblems.push_back(Problem{options.modelPath,
+                                      {},
+                                      "error",
+                                      "the model needs more memory than the limit of " +
+                                          formatMiB(base::getMemoryLimit()) + " (--memory-limit)",
+                                      ""});
+    } catch (const std::bad_alloc&) {
+      modelProblems.push_back(Problem{options.modelPath, {}, "error", "out of memory", ""});
     } catch (const verifier::ModelCompilationError&) {
       // The problems are in the handler.
     } catch (const verifier::InvalidOptionsException& e) {

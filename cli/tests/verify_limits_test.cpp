@@ -1,5 +1,7 @@
-// zelkova-verify on models whose code never ends: --step-limit turns such an evaluation into an
-// evaluation error of its transition or initial value, and Ctrl-C stops it at once.
+// zelkova-verify on models whose code never ends or that are too large: --step-limit turns such
+// an evaluation into an evaluation error of its transition or initial value, Ctrl-C stops it at
+// once, a model beyond the size limits is a model error at its declaration, and one beyond
+// --memory-limit is refused within the limit.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -128,6 +130,39 @@ TEST(VerifyLimits, InterruptStopsCodeThatNeverEnds) {
   output << out.rdbuf();
   EXPECT_EQ(output.str(), "--query 1:1: E<> P.B: interrupted\n");
   EXPECT_NE(rest.find("interrupted; the remaining properties are undecided"), std::string::npos);
+}
+
+TEST(VerifyLimits, ModelsBeyondTheLimitsAreRefused) {
+  const auto model = [](const std::string& name, const std::string& declarations,
+                        const std::string& select) {
+    return writeTempFile(
+        name, "<nta><declaration>" + declarations +
+                  "</declaration><template><name>P</name><location id=\"a\"><name>A</name>"
+                  "</location><init ref=\"a\"/><transition><source ref=\"a\"/><target "
+                  "ref=\"a\"/><label kind=\"select\">" +
+                  select + "</label></transition></template><system>system P;</system></nta>");
+  };
+  struct Case {
+    std::string path;
+    const char* error;  // after the file name
+  };
+  const Case cases[] = {
+      {model("product.xml", "int a[4000][4000];", ""),
+       ":1:25: error: a has too many elements: 16000000 (the limit is 1048576)"},
+      {model("clocks.xml", "\nclock c[100000];", ""),
+       ":2:9: error: Too many clocks: with c there are 100000 (the limit is 253)"},
+      {model("large.xml", "bool a[1000000];", ""),
+       ": error: the model needs more memory than the limit of 64.0 MiB (--memory-limit)"},
+      {model("select.xml", "", "i : int[0,999999]"),
+       ": error: the model needs more memory than the limit of 64.0 MiB (--memory-limit)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const VerifierResult r = runVerifier({c.path, "-q", "E<> P.A", "--memory-limit", "64M"});
+    EXPECT_EQ(r.exitStatus, 3);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.errorOutput.rfind(c.path + c.error, 0), 0u) << r.errorOutput;
+  }
 }
 
 }  // namespace

@@ -100,6 +100,8 @@ public:
   // Source line of the instruction (or operand) at a position.
   int32_t lineAt(int32_t position) const { return lines[static_cast<uint32_t>(position)]; }
   model::VariableTable& getVariables() const { return *variables; }
+  // The memory the code and its lines take.
+  size_t bytes() const { return (code.capacity() + lines.capacity()) * sizeof(int32_t); }
 
 private:
   base::Ref<model::VariableTable> variables;

@@ -1,6 +1,10 @@
-// Requests that would run for ever, through the real executable with a small --step-limit: model
-// code that does not end within the limit is an evaluation error of the transition, state or
-// initial value it belongs to, like a division by zero, and the server answers every command.
+// Requests that would run for ever or take more memory than the server may use, through the
+// real executable with a small --step-limit and a small --memory-limit. Model code that does
+// not end within the step limit is an evaluation error of the transition, state or initial
+// value it belongs to, like a division by zero. A model beyond the size limits is a model error
+// at the declaration; one that would outgrow the memory limit while it is installed is answered
+// with the out-of-memory reply. Either way the server answers every command and keeps the
+// model installed before.
 
 #include <gtest/gtest.h>
 
@@ -85,6 +89,50 @@ TEST(StepLimit, BadLimitIsRefusedAtStartUp) {
     EXPECT_NE(result.exitStatus, 0);
     EXPECT_EQ(result.output, "");
     EXPECT_NE(result.errorOutput.find("--step-limit"), std::string::npos) << result.errorOutput;
+  }
+}
+
+const std::string OUT_OF_MEMORY = "error\nOut of memory. See \n"
+                                  "the Troubleshooting section of README.md\n"
+                                  "for more information.\n.\n";
+
+// The reply to newXMLSystem2 for one model error on line 1 of the global declarations.
+std::string declarationError(const std::string& columns, const std::string& message) {
+  return "ok\nerror\n/nta/declaration.\n1 " + columns + "\n" + message + ".\n.\n0\n";
+}
+
+TEST(ModelLimits, ModelsBeyondTheLimitsAreRefusedAndTheModelBeforeStays) {
+  struct Case {
+    const char* name;
+    std::string declarations;
+    std::string select;  // of the edge from A to B
+    std::string reply;   // to the second newXMLSystem2
+  };
+  const Case cases[] = {
+      {"product of the dimensions", "int a[4000][4000];", "",
+       declarationError("7 1 11", "a has too many elements: 16000000 (the limit is 1048576)")},
+      {"channels", "chan ch[10000000];", "",
+       declarationError("9 1 17", "ch has too many elements: 10000000 (the limit is 1048576)")},
+      {"clocks in an array", "clock c[100000];", "",
+       declarationError("9 1 15", "Too many clocks: with c there are 100000 (the limit is 253)")},
+      {"clocks of several declarations", "clock x[200]; clock y[60];", "",
+       declarationError("23 1 25", "Too many clocks: with y there are 260 (the limit is 253)")},
+      // Within the size limits, but not within 64 MiB.
+      {"large array", "bool a[1000000];", "", OUT_OF_MEMORY},
+      {"select expansion", "int n;", "i : int[0,999999]", OUT_OF_MEMORY},
+  };
+  const std::string good =
+      document("", templateWith("P", "", {{"A"}, {"B"}}, {{"A", "B"}}), "", "system P;");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string model =
+        document(c.declarations, templateWith("P", "", {{"A"}, {"B"}}, {{"A", "B", c.select}}), "",
+                 "system P;");
+    const SessionResult result = runSession("newXMLSystem2\n" + good + "\n.\nnewXMLSystem2\n" +
+                                                model + "\n.\nmodelCheck\nE<> P.B\n.\n",
+                                            {"--memory-limit", "64M"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(repliesAfterInstall(result.output), c.reply + "ok\nT\n-1 0 \n");
   }
 }
 
