@@ -664,25 +664,36 @@ void CommonBuilder::compileEdgeCopies(Quill::edge_t& edge, Scope& scope, model::
                                       const std::string& path) {
   std::vector<symbol_t> selects;
   std::vector<Quill::range_t> ranges;
-  uint64_t copies = 1;
-  for (int32_t k = 0; k < edge.select.getSize(); ++k) {
-    const symbol_t symbol = edge.select[k];
-    const Quill::range_t range = rangeOf(symbol.getType(), scope);
-    selects.push_back(symbol);
-    ranges.push_back(range);
-    copies *= static_cast<uint64_t>(int64_t{range.upper} - range.lower + 1);
-    if (copies > MAX_SELECT_COPIES) {
-      throw CompileError(position_t(), "Too many combinations of select values (more than %u)",
-                         static_cast<unsigned>(MAX_SELECT_COPIES));
+  bool selectable = true;
+  guarded(path + "/label[@kind=\"select\"]", [&] {
+    selectable = false;
+    uint64_t copies = 1;
+    for (int32_t k = 0; k < edge.select.getSize(); ++k) {
+      const symbol_t symbol = edge.select[k];
+      const Quill::range_t range = rangeOf(symbol.getType(), scope);
+      selects.push_back(symbol);
+      ranges.push_back(range);
+      copies *= static_cast<uint64_t>(int64_t{range.upper} - range.lower + 1);
+      if (copies > MAX_SELECT_COPIES) {
+        // At the range written in the label; a type name's range is written elsewhere.
+        const type_t type = symbol.getType();
+        const position_t where = type.is(type_t::NTYPE) || type.getRange().second.empty()
+                                     ? position_t()
+                                     : type.getRange().second.getPosition();
+        throw CompileError(where, "Too many combinations of select values (more than %u)",
+                           static_cast<unsigned>(MAX_SELECT_COPIES));
+      }
     }
-  }
+    selectable = true;
+  });
+  if (!selectable) return;
   std::vector<int32_t> values;
   for (const Quill::range_t& range : ranges) values.push_back(range.lower);
-  for (;;) {
+  for (int32_t copy = 0;; ++copy) {
     for (size_t k = 0; k < selects.size(); ++k) {
       scope.symbols[selects[k]] = Binding{Binding::CONSTANT, values[k], {}};
     }
-    compileEdge(edge, scope, process, path);
+    compileEdge(edge, scope, process, path, copy);
     size_t k = 0;
     while (k < values.size() && values[k] == ranges[k].upper) {
       values[k] = ranges[k].lower;
@@ -695,13 +706,14 @@ void CommonBuilder::compileEdgeCopies(Quill::edge_t& edge, Scope& scope, model::
 }
 
 void CommonBuilder::compileEdge(Quill::edge_t& parsedEdge, Scope& scope, model::Process& process,
-                                const std::string& path) {
+                                const std::string& path, int32_t copy) {
   model::ControlState* source =
       process.locationsByNumber[static_cast<size_t>(parsedEdge.src->locNr)];
   model::ControlState* target =
       process.locationsByNumber[static_cast<size_t>(parsedEdge.dst->locNr)];
   base::Ref<model::Edge> edge = new model::Edge(source, target, parsedEdge.nr);
   edge->process = scope.process;
+  edge->copy = copy;
 
   guarded(path + "/label[@kind=\"guard\"]", [&] {
     const expression_t& guard = parsedEdge.guard;

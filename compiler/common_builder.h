@@ -166,7 +166,7 @@ private:
   void compileEdgeCopies(Quill::edge_t& edge, Scope& scope, model::Process& process,
                          const std::string& path);
   void compileEdge(Quill::edge_t& edge, Scope& scope, model::Process& process,
-                   const std::string& path);
+                   const std::string& path, int32_t copy);
   void compileInitialUpdate();
   // The channel numbers a channel expression may denote: every element of an array indexed
   // by a value not known at compile time.

@@ -117,6 +117,9 @@ TEST(ModelLimits, ModelsBeyondTheLimitsAreRefusedAndTheModelBeforeStays) {
        declarationError("9 1 15", "Too many clocks: with c there are 100000 (the limit is 253)")},
       {"clocks of several declarations", "clock x[200]; clock y[60];", "",
        declarationError("23 1 25", "Too many clocks: with y there are 260 (the limit is 253)")},
+      {"select combinations", "", "i : int[0,1999999]",
+       "ok\nerror\n/nta/template[1]/transition[1]/label[@kind=\"select\"].\n1 11 1 18\n"
+       "Too many combinations of select values (more than 1048576).\n.\n0\n"},
       // Within the size limits, but not within 64 MiB.
       {"large array", "bool a[1000000];", "", OUT_OF_MEMORY},
       {"select expansion", "int n;", "i : int[0,999999]", OUT_OF_MEMORY},
