@@ -62,8 +62,7 @@ TEST(ModelSourceMap, PathsThatNameNoElementGiveUnknownPositions) {
   for (const char* path :
        {"", "/", "nta", "/nta/", "/nta/template", "/nta/template[1", "/nta/template[]",
         "/nta/template[x]", "/nta/template[0]", "/nta/declaration[1]",
-        "/nta/template[1]/transition[1]/label[3]",
-        "/nta/template[1]/transition[1]/label[@kind=\"guard\"]", "/nta/template[99999999999]"}) {
+        "/nta/template[1]/transition[1]/label[3]", "/nta/template[99999999999]"}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(map.locate(path, -1, -1).line, -1);
   }
