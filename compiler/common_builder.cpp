@@ -245,7 +245,8 @@ CommonBuilder::CellCount CommonBuilder::countCells(const type_t& declared, const
     if (size < 1) return count;  // refused where the array is declared
     const CellCount element = countCells(type.getSub(), scope);
     const auto times = [size](uint64_t n) {
-      return std::min(n * static_cast<uint64_t>(size), CELL_COUNT_CAP);
+      const auto factor = static_cast<uint64_t>(size);
+      return n > CELL_COUNT_CAP / factor ? CELL_COUNT_CAP : n * factor;
     };
     return CellCount{times(element.all), times(element.clocks), times(element.channels)};
   }
@@ -273,8 +274,11 @@ model::Variable* CommonBuilder::declareVariable(model::Variable* parent, const t
   }
   const CellCount cells = countCells(declared, scope);
   if (cells.all > MAX_VARIABLE_CELLS) {
-    throw CompileError(position, "%s has too many elements: %llu (the limit is %llu)", name.c_str(),
-                       static_cast<unsigned long long>(cells.all),
+    throw CompileError(position,
+                       cells.all < CELL_COUNT_CAP
+                           ? "%s has too many elements: %llu (the limit is %llu)"
+                           : "%s has too many elements: more than %llu (the limit is %llu)",
+                       name.c_str(), static_cast<unsigned long long>(cells.all),
                        static_cast<unsigned long long>(MAX_VARIABLE_CELLS));
   }
   // The registry holds the reference clock besides the declared ones.

@@ -111,6 +111,9 @@ TEST(ModelLimits, ModelsBeyondTheLimitsAreRefusedAndTheModelBeforeStays) {
   const Case cases[] = {
       {"product of the dimensions", "int a[4000][4000];", "",
        declarationError("7 1 11", "a has too many elements: 16000000 (the limit is 1048576)")},
+      {"past counting", "int a[100000][100000][100000];", "",
+       declarationError("7 1 13", "a has too many elements: more than 1099511627776 (the limit is "
+                                  "1048576)")},
       {"channels", "chan ch[10000000];", "",
        declarationError("9 1 17", "ch has too many elements: 10000000 (the limit is 1048576)")},
       {"clocks in an array", "clock c[100000];", "",
