@@ -129,6 +129,41 @@ void BM_runArrayAccess(benchmark::State& state) {
 }
 BENCHMARK(BM_runArrayAccess)->Arg(4)->Arg(16)->Arg(64);
 
+// v1 := sum of a[0..n-1] (every element 1) by a loop over v0: compare, index, add, increment,
+// jump back. The loops of model functions (queues, sums) cost this per turn.
+void BM_runLoop(benchmark::State& state) {
+  const auto n = static_cast<int32_t>(state.range(0));
+  Network net(1, static_cast<uint32_t>(n));
+  base::Ref<compiler::Program> program = new compiler::Program(net.table);
+  using compiler::Opcode;
+  const std::vector<std::pair<Opcode, int32_t>> head = {
+      {compiler::OP_PUSH, 0},   {compiler::OP_PUSH, 0}, {compiler::OP_ASSIGN, 0},
+      {compiler::OP_POP, 0},    {compiler::OP_PUSH, 1}, {compiler::OP_PUSH, 0},
+      {compiler::OP_ASSIGN, 0}, {compiler::OP_POP, 0}};
+  for (const auto& [op, operand] : head) program->emit(1, op, operand);
+  const int32_t start = program->label();
+  program->emit(1, compiler::OP_LID, 0);
+  program->emit(1, compiler::OP_PUSH, n);
+  program->emit(1, compiler::OP_LT);
+  const int32_t exit = program->emit(1, compiler::OP_JMPZ, 0) + 1;
+  const std::vector<std::pair<Opcode, int32_t>> body = {
+      {compiler::OP_PUSH, 1},    {compiler::OP_PUSH, net.array->id},
+      {compiler::OP_LID, 0},     {compiler::OP_ARRAY, 0},
+      {compiler::OP_LOADVAR, 0}, {compiler::OP_INCREMENT, 0},
+      {compiler::OP_POP, 0},     {compiler::OP_PUSH, 0},
+      {compiler::OP_PUSH, 1},    {compiler::OP_INCREMENT, 0},
+      {compiler::OP_POP, 0}};
+  for (const auto& [op, operand] : body) program->emit(1, op, operand);
+  program->emit(1, compiler::OP_JMP, start);
+  program->patch(exit, program->label());
+  program->emit(1, compiler::OP_LID, 1);
+  program->emit(1, compiler::OP_HALT);
+  for (int32_t k = 0; k < n; ++k) net.state->getIntegers()[5 + k] = 1;  // the sum stays <= 100
+  for (auto _ : state) benchmark::DoNotOptimize(program->run(*net.state, 0));
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_runLoop)->Arg(16)->Arg(64);
+
 void BM_checkInvariants(benchmark::State& state) {
   Network net(static_cast<uint32_t>(state.range(0)));
   model::GlobalState* work = net.state->clone();

@@ -7,6 +7,7 @@
 #include <new>
 #include <sstream>
 
+#include "base/interrupt.h"
 #include "base/memory_budget.h"
 #include "cli/query_file.h"
 #include "cli/readable_message.h"
@@ -100,6 +101,7 @@ void CheckSession::clear() {
   model.reset();
   problems.clear();
   usageError = false;
+  interrupted = false;
 }
 
 bool CheckSession::load(const std::string& modelPath, const verifier::CheckerOptions& options,
@@ -151,10 +153,24 @@ bool CheckSession::loadText(const std::string& modelPath, std::string text,
                                                     : FilePosition{};
     problems.push_back(Problem{modelPath, position, "error", readableXMLError(e, modelText), ""});
     readable = false;
+  } catch (const std::bad_alloc&) {
+    problems.push_back(Problem{modelPath, {}, "error", "out of memory", ""});
+    readable = false;
   }
   if (readable && !handler.hasErrors()) {
     try {
       checker = new verifier::ModelChecker(*model, options, &handler);
+    } catch (const base::Interrupted&) {
+      interrupted = true;  // in a function that computes an initial value
+    } catch (const base::MemoryBudgetExceeded&) {
+      problems.push_back(Problem{modelPath,
+                                 {},
+                                 "error",
+                                 "the model needs more memory than the limit of " +
+                                     formatMiB(base::getMemoryLimit()) + " (--memory-limit)",
+                                 ""});
+    } catch (const std::bad_alloc&) {
+      problems.push_back(Problem{modelPath, {}, "error", "out of memory", ""});
     } catch (const verifier::ModelCompilationError&) {
       // The problems are in the handler.
     } catch (const verifier::InvalidOptionsException& e) {
@@ -244,6 +260,11 @@ PropertyReport CheckSession::check(const std::string& file, int32_t line, const 
     const SearchFigures& known = job->lastFigures();
     report.figures.explored = known.totalExplored();
     report.figures.stored = known.stored >= 0 ? known.stored : known.livenessStored;
+    return report;
+  } catch (const base::Interrupted&) {
+    // Inside a model function: the search's figures are gone with it.
+    finished();
+    report.verdict = Verdict::INTERRUPTED;
     return report;
   } catch (const base::MemoryBudgetExceeded&) {
     finished();

@@ -90,6 +90,8 @@ public:
   const std::vector<Problem>& getProblems() const { return problems; }
   // The options themselves were refused (an extrapolation that cannot serve the model).
   bool hadUsageError() const { return usageError; }
+  // The last load was interrupted (in a function computing an initial value).
+  bool wasInterrupted() const { return interrupted; }
   bool isLoaded() const { return checker != nullptr; }
 
   // Checks the property `text`, found at `line` of `file`. `meter` (may be null) is drawn
@@ -111,6 +113,7 @@ private:
   base::Ref<verifier::PropertyBuilder> builder;
   std::vector<Problem> problems;
   bool usageError = false;
+  bool interrupted = false;
   verifier::CheckerOptions options;  // those of the last load
 };
 

@@ -4,8 +4,6 @@
 
 namespace cli {
 
-volatile std::sig_atomic_t interruptRequested = 0;
-
 namespace {
 
 void onInterrupt(int) { interruptRequested = 1; }

@@ -1,14 +1,17 @@
-// Interrupting a verification from the keyboard: the first SIGINT only sets a flag, which the
-// running search polls through its job and answers by stopping cleanly; a second SIGINT ends
-// the process at once, as it would without a handler.
+// Interrupting a verification from the keyboard: the first SIGINT only sets the process-wide
+// interrupt flag, which the running search polls through its job (and the byte-code interpreter
+// on every loop turn) and answers by stopping cleanly; a second SIGINT ends the process at once,
+// as it would without a handler.
 #pragma once
 
 #include <csignal>
 
+#include "base/interrupt.h"
+
 namespace cli {
 
 // Set by the SIGINT handler; nothing else happens in the handler.
-extern volatile std::sig_atomic_t interruptRequested;
+using base::interruptRequested;
 
 // Installs the handler (once per process).
 void installInterruptHandler();

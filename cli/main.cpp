@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <new>
 
 #include "cli/interrupt.h"
 #include "cli/verify_options.h"
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
   cli::installInterruptHandler();
   try {
     return cli::runVerification(options, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+  } catch (const std::bad_alloc&) {
+    // Beyond what the memory budget counts, for instance while the report is written.
+    std::cerr << "zelkova-verify: out of memory\n";
+    return cli::EXIT_ERROR;
   } catch (const std::exception& e) {
     // Problems with the input are reported where they are found; this is a fault of ours.
     std::cerr << "zelkova-verify: internal error: " << e.what() << '\n';

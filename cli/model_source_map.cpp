@@ -1,8 +1,9 @@
 #include "cli/model_source_map.h"
 
 #include <algorithm>
-#include <map>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace cli {
 
@@ -71,18 +72,24 @@ std::optional<std::string_view> attributeValue(std::string_view tag, std::string
 
 }  // namespace
 
+size_t ModelSourceMap::ChildKeyHash::operator()(const ChildKey& key) const {
+  const size_t h = std::hash<std::string_view>{}(key.name);
+  return h ^ ((size_t{key.parent} << 20) + key.count) * 0x9e3779b97f4a7c15u;
+}
+
 ModelSourceMap::ModelSourceMap(std::string_view text) : document(text) {
   lineStarts.push_back(0);
   for (size_t i = 0; i < document.size(); ++i) {
     if (document[i] == '\n') lineStarts.push_back(i + 1);
   }
 
-  // One level per open element: its path and how many children of each name it had so far.
+  // One level per open element: its index and how many children of each name it had so far
+  // (few names, so a list).
   struct Level {
-    std::string path;
-    std::map<std::string, int32_t, std::less<>> children;
+    uint32_t element;
+    std::vector<std::pair<std::string_view, uint32_t>> counts;
   };
-  std::vector<Level> open(1);
+  std::vector<Level> open{Level{NO_PARENT, {}}};
   size_t i = 0;
   while ((i = document.find('<', i)) != std::string::npos) {
     const std::string_view rest = std::string_view(document).substr(i);
@@ -101,20 +108,55 @@ ModelSourceMap::ModelSourceMap(std::string_view text) : document(text) {
     } else {
       size_t nameEnd = i + 1;
       while (nameEnd < document.size() && isNameChar(document[nameEnd])) ++nameEnd;
-      const std::string name = document.substr(i + 1, nameEnd - i - 1);
+      const std::string_view name = std::string_view(document).substr(i + 1, nameEnd - i - 1);
       next = tagEnd(document, nameEnd);
       if (name.empty() || next == std::string::npos) break;
       Level& parent = open.back();
-      const int32_t count = ++parent.children[name];
-      std::string path = parent.path + "/" + name;
-      if (isCounted(name)) path += "[" + std::to_string(count) + "]";
-      elements.emplace(path, Element{i, next});
+      auto counted = std::find_if(parent.counts.begin(), parent.counts.end(),
+                                  [name](const auto& entry) { return entry.first == name; });
+      if (counted == parent.counts.end()) {
+        parent.counts.emplace_back(name, 0);
+        counted = parent.counts.end() - 1;
+      }
+      const uint32_t count = ++counted->second;
+      const auto index = static_cast<uint32_t>(elements.size());
+      elements.push_back(Element{i, next});
+      children.emplace(ChildKey{parent.element, count, name}, index);
       const bool empty = document[next - 2] == '/';
-      if (!empty) open.push_back(Level{std::move(path), {}});
+      if (!empty) open.push_back(Level{index, {}});
     }
     if (next == std::string::npos) break;
     i = next;
   }
+}
+
+int64_t ModelSourceMap::find(std::string_view xpath) const {
+  uint32_t at = NO_PARENT;
+  while (!xpath.empty()) {
+    if (xpath.front() != '/') return -1;
+    xpath.remove_prefix(1);
+    const size_t end = std::min(xpath.find('/'), xpath.size());
+    std::string_view step = xpath.substr(0, end);
+    xpath.remove_prefix(end);
+    // "name[k]" for the elements numbered among their siblings, a bare name (the first one)
+    // for the others.
+    uint32_t count = 1;
+    const size_t bracket = step.find('[');
+    if (bracket != std::string_view::npos) {
+      if (step.back() != ']' || step.size() < bracket + 3) return -1;
+      count = 0;
+      for (const char c : step.substr(bracket + 1, step.size() - bracket - 2)) {
+        if (c < '0' || c > '9' || count > 100000000) return -1;
+        count = count * 10 + static_cast<uint32_t>(c - '0');
+      }
+      step = step.substr(0, bracket);
+    }
+    if ((bracket != std::string_view::npos) != isCounted(step)) return -1;
+    const auto found = children.find(ChildKey{at, count, step});
+    if (found == children.end()) return -1;
+    at = found->second;
+  }
+  return at == NO_PARENT ? -1 : int64_t{at};
 }
 
 FilePosition ModelSourceMap::positionOf(size_t offset) const {
@@ -133,9 +175,9 @@ std::string ModelSourceMap::countedLabelPath(const std::string& xpath) const {
   const std::string parent = xpath.substr(0, step);
   for (int32_t k = 1;; ++k) {
     std::string candidate = parent + "/label[" + std::to_string(k) + "]";
-    const auto found = elements.find(candidate);
-    if (found == elements.end()) return xpath;
-    const Element& label = found->second;
+    const int64_t found = find(candidate);
+    if (found < 0) return xpath;
+    const Element& label = elements[static_cast<size_t>(found)];
     const std::string_view tag =
         std::string_view(document).substr(label.tagStart, label.contentStart - label.tagStart);
     if (attributeValue(tag, "kind") == kind) return candidate;
@@ -143,9 +185,9 @@ std::string ModelSourceMap::countedLabelPath(const std::string& xpath) const {
 }
 
 FilePosition ModelSourceMap::locate(const std::string& xpath, int32_t line, int32_t column) const {
-  const auto found = elements.find(countedLabelPath(xpath));
-  if (found == elements.end()) return FilePosition{};
-  const Element& element = found->second;
+  const int64_t found = find(countedLabelPath(xpath));
+  if (found < 0) return FilePosition{};
+  const Element& element = elements[static_cast<size_t>(found)];
   if (line < 1) return positionOf(element.tagStart);
 
   // Walk the raw text and its decoded form side by side until the decoded position is reached.

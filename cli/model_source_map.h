@@ -3,7 +3,9 @@
 // position inside that text; this map turns the pair into a line and column of the file, so
 // that an editor can jump to it. Built once per document by a light scan of its markup: it
 // needs a well-formed document only as far as it is read, and gives up (unknown positions)
-// where it is not.
+// where it is not. Each element is recorded with its parent's index, its name and its count
+// among the siblings of that name, never with its whole path, so the map takes memory linear in
+// the document however deep its elements nest; a path is followed step by step when asked.
 #pragma once
 
 #include <cstddef>
@@ -39,15 +41,30 @@ private:
     size_t tagStart;      // offset of its "<"
     size_t contentStart;  // offset just after its start tag
   };
+  // An element among its parent's children: the parent's index (NO_PARENT for the root), its
+  // name (a view into the document) and its 1-based count among the siblings of that name.
+  struct ChildKey {
+    uint32_t parent;
+    uint32_t count;
+    std::string_view name;
+    bool operator==(const ChildKey&) const = default;
+  };
+  struct ChildKeyHash {
+    size_t operator()(const ChildKey& key) const;
+  };
+  static constexpr uint32_t NO_PARENT = UINT32_MAX;
 
   FilePosition positionOf(size_t offset) const;
+  // The index of the element at `xpath`, or -1.
+  int64_t find(std::string_view xpath) const;
   // `xpath` with a last step "label[@kind=\"K\"]" replaced by the counted step of the first
   // label of kind K among its siblings; any other path unchanged.
   std::string countedLabelPath(const std::string& xpath) const;
 
   std::string document;
   std::vector<size_t> lineStarts;
-  std::unordered_map<std::string, Element> elements;
+  std::vector<Element> elements;
+  std::unordered_map<ChildKey, uint32_t, ChildKeyHash> children;  // to the element's index
 };
 
 }  // namespace cli

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/interrupt.h"
 #include "cli/progress_meter.h"
 #include "model/state/diagnostics.h"
 #include "verifier/core/statistics.h"
@@ -15,11 +16,10 @@
 
 namespace cli {
 
-// Thrown out of the search when an interrupt was requested; the checker stays usable.
-class SearchInterrupted : public std::runtime_error {
-public:
-  SearchInterrupted() : std::runtime_error("interrupted") {}
-};
+// Thrown out of the search by the job when an interrupt was requested, with the search's
+// figures taken; the checker stays usable. The interpreter throws the plain base::Interrupted
+// when the interrupt comes while a model function runs.
+class SearchInterrupted : public base::Interrupted {};
 
 // Thrown out of the search when the checker refuses the job (its `error`).
 class JobRefused : public std::runtime_error {

@@ -80,6 +80,9 @@ const char* const HELP =
     "  --diagnostics               report what cannot be evaluated, and the sweep's layers\n"
     "  --memory-limit SIZE         stop a search whose states need more than SIZE (512M,\n"
     "                              2G; default 80% of the physical memory)\n"
+    "  --step-limit N              give up a guard, invariant or update (with the functions it\n"
+    "                              calls) after N steps of byte code and discard that\n"
+    "                              transition (default 100000000)\n"
     "  --json                      write one JSON document instead of text\n"
     "  --report FILE               also write one self-contained HTML page with the automata,\n"
     "                              the verdicts and every trace\n"
@@ -189,6 +192,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
   app.add_flag("--quiet", quiet);
   std::string memoryLimit;
   app.add_option("--memory-limit", memoryLimit);
+  std::string stepLimit;
+  app.add_option("--step-limit", stepLimit);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -232,6 +237,13 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
       return usageError("--seed must be a whole number from 0 to 4294967295, not \"" + seed + "\"");
     }
     options.seed = static_cast<uint32_t>(std::stoull(seed));
+  }
+  if (!stepLimit.empty()) {
+    const bool digits = stepLimit.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || stepLimit.size() > 19 || std::stoull(stepLimit) == 0) {
+      return usageError("--step-limit must be a whole number above 0, not \"" + stepLimit + "\"");
+    }
+    options.stepLimit = std::stoull(stepLimit);
   }
   if (!memoryLimit.empty() && !base::parseMemorySize(memoryLimit, options.memoryLimit)) {
     return usageError("--memory-limit must be a size such as 512M or 2G, not \"" + memoryLimit +

@@ -28,6 +28,7 @@ struct VerifyOptions {
   TraceFormat traceFormat = TraceFormat::READABLE;
   ProgressMode progress = ProgressMode::AUTOMATIC;
   uint64_t memoryLimit = 0;  // bytes the searches may charge; 0: the engine's default
+  uint64_t stepLimit = 0;    // steps of one evaluation of model code; 0: the engine's default
 };
 
 // The checker's defaults for a person at the command line: compact storage, breadth first,

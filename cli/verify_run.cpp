@@ -19,6 +19,7 @@
 #include "cli/progress_meter.h"
 #include "cli/query_file.h"
 #include "cli/report_json.h"
+#include "compiler/expr/program.h"
 #include "parser/model_drawing.h"
 #include "verifier/job_trace.h"
 #include "verifier/model_checker.h"
@@ -285,6 +286,7 @@ int Run::run() {
   }
   const bool loaded = session.load(options.modelPath, options.checker);
   for (const Problem& problem : session.getProblems()) reportProblem(problem);
+  if (session.wasInterrupted()) interrupted = true;
   if (loaded) {
     seed = options.seeded ? options.seed : static_cast<uint32_t>(std::time(nullptr));
     session.setRandomSeed(seed);
@@ -311,6 +313,7 @@ int Run::run() {
 int runVerification(const VerifyOptions& options, std::ostream& out, std::ostream& err,
                     bool errIsTerminal) {
   base::setMemoryLimit(options.memoryLimit);
+  compiler::setStepLimit(options.stepLimit);
   Run run(options, out, err, errIsTerminal);
   return run.run();
 }

@@ -1,7 +1,10 @@
 #include "compiler/common_builder.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
+#include "base/memory_budget.h"
 #include "compiler/clock_relation.h"
 #include "compiler/clock_reset_analysis.h"
 #include "compiler/compile_error.h"
@@ -40,8 +43,22 @@ constexpr uint32_t MAX_FOLD_DEPTH = 1000;
 constexpr int32_t UNBOUNDED = 1073741823;
 // More copies of one edge than this are refused rather than compiled.
 constexpr uint64_t MAX_SELECT_COPIES = 1u << 20;
-// Elements of one array.
-constexpr int32_t MAX_ARRAY_SIZE = 1 << 24;
+// Scalars in one variable: the elements of its arrays and the fields of its records, through
+// every level of nesting. A state with 2^20 integers takes 4 MiB, so no search could do
+// anything with a larger variable, and refusing it keeps installation short.
+constexpr uint64_t MAX_VARIABLE_CELLS = uint64_t{1} << 20;
+// Clocks a model may declare: the bound arithmetic of zones relies on at most 255 clocks, and
+// the reference clock and the clock that fastest traces add take two of them.
+constexpr uint64_t MAX_CLOCKS = 253;
+// Channels of a model: the transition enumeration keeps a few words per channel and level.
+constexpr uint64_t MAX_CHANNELS = uint64_t{1} << 20;
+// Where counting the cells of a type stops: far beyond every limit, far below overflow.
+constexpr uint64_t CELL_COUNT_CAP = uint64_t{1} << 40;
+// Heap bytes of a string beyond its own object (short strings live inside it).
+constexpr size_t SHORT_STRING = 15;
+size_t heapBytes(const std::string& text) {
+  return text.size() > SHORT_STRING ? text.size() + 1 : 0;
+}
 
 int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
@@ -91,7 +108,21 @@ CommonBuilder::CommonBuilder(Quill::TimedAutomataSystem& system, Quill::ErrorHan
     : parsed(system), handler(handler), variables(new model::VariableTable()),
       program(new Program(variables)), compiler(std::make_unique<Compiler>(*this, *program)) {}
 
-CommonBuilder::~CommonBuilder() = default;
+CommonBuilder::~CommonBuilder() { base::releaseMemory(chargedBytes); }
+
+void CommonBuilder::charge(uint64_t bytes) {
+  base::chargeMemory(bytes);
+  chargedBytes += bytes;
+}
+
+void CommonBuilder::checkMemory() {
+  const uint64_t now = program->bytes();
+  if (now > programBytes) {
+    charge(now - programBytes);
+    programBytes = now;
+  }
+  base::checkMemoryBudget();
+}
 
 ExpressionRef CommonBuilder::constant(int32_t value) {
   auto it = constants.find(value);
@@ -205,63 +236,138 @@ Quill::range_t CommonBuilder::rangeOf(const type_t& declared, const Scope& scope
 
 // --- Variables
 
+CommonBuilder::CellCount CommonBuilder::countCells(const type_t& declared, const Scope& scope) {
+  type_t type = declared;
+  while (type.is(type_t::NTYPE)) type = type.getSub();
+  CellCount count;
+  if (type.is(type_t::ARRAY)) {
+    const int32_t size = evaluate(type.getArraySize(), scope);
+    if (size < 1) return count;  // refused where the array is declared
+    const CellCount element = countCells(type.getSub(), scope);
+    const auto times = [size](uint64_t n) {
+      const auto factor = static_cast<uint64_t>(size);
+      return n > CELL_COUNT_CAP / factor ? CELL_COUNT_CAP : n * factor;
+    };
+    return CellCount{times(element.all), times(element.clocks), times(element.channels)};
+  }
+  if (type.is(type_t::RECORD)) {
+    const Quill::frame_t fields = type.getFrame();
+    for (int32_t i = 0; i < fields.getSize(); ++i) {
+      const CellCount field = countCells(fields[i].getType(), scope);
+      count.all = std::min(count.all + field.all, CELL_COUNT_CAP);
+      count.clocks = std::min(count.clocks + field.clocks, CELL_COUNT_CAP);
+      count.channels = std::min(count.channels + field.channels, CELL_COUNT_CAP);
+    }
+    return count;
+  }
+  return CellCount{1, type.is(type_t::CLOCK) ? 1u : 0u, type.is(type_t::CHANNEL) ? 1u : 0u};
+}
+
 model::Variable* CommonBuilder::declareVariable(model::Variable* parent, const type_t& declared,
                                                 const std::string& name, bool isStatic,
                                                 const Scope& scope, position_t position) {
+  // Sizes are refused where they are written: at the outermost array size when there is one.
+  type_t outer = declared;
+  while (outer.is(type_t::NTYPE)) outer = outer.getSub();
+  if (outer.is(type_t::ARRAY) && outer.getArraySize().getPosition().isKnown()) {
+    position = outer.getArraySize().getPosition();
+  }
+  const CellCount cells = countCells(declared, scope);
+  if (cells.all > MAX_VARIABLE_CELLS) {
+    throw CompileError(position,
+                       cells.all < CELL_COUNT_CAP
+                           ? "%s has too many elements: %llu (the limit is %llu)"
+                           : "%s has too many elements: more than %llu (the limit is %llu)",
+                       name.c_str(), static_cast<unsigned long long>(cells.all),
+                       static_cast<unsigned long long>(MAX_VARIABLE_CELLS));
+  }
+  // The registry holds the reference clock besides the declared ones.
+  const uint64_t clocks = model::clockRegistry().size() + cells.clocks;
+  if (cells.clocks > 0 && clocks > MAX_CLOCKS + 1) {
+    throw CompileError(position, "Too many clocks: with %s there are %llu (the limit is %llu)",
+                       name.c_str(), static_cast<unsigned long long>(clocks - 1),
+                       static_cast<unsigned long long>(MAX_CLOCKS));
+  }
+  const uint64_t channels = model::channelRegistry().size() + cells.channels;
+  if (cells.channels > 0 && channels > MAX_CHANNELS) {
+    throw CompileError(position, "Too many channels: with %s there are %llu (the limit is %llu)",
+                       name.c_str(), static_cast<unsigned long long>(channels),
+                       static_cast<unsigned long long>(MAX_CHANNELS));
+  }
+  return declareCells(parent, declared, name, -1, isStatic, scope, position);
+}
+
+model::Variable* CommonBuilder::declareCells(model::Variable* parent, const type_t& declared,
+                                             std::string name, int32_t element, bool isStatic,
+                                             const Scope& scope, position_t position) {
   type_t type = declared;
   while (type.is(type_t::NTYPE)) type = type.getSub();
+  // The variable's own name: none for an array element, whose name is made from its array's.
+  const std::string own = element < 0 ? name : std::string();
+  // Every variable is charged with its object and its slots in the table and its parent.
+  const uint64_t variableBytes = sizeof(model::StaticVariable) + 2 * sizeof(void*) + heapBytes(own);
+  model::Variable* made = nullptr;
   if (type.is(type_t::ARRAY)) {
     const int32_t size = evaluate(type.getArraySize(), scope);
-    if (size < 1 || size > MAX_ARRAY_SIZE) {
-      throw CompileError(position, "Invalid array size %d for %s", size, name.c_str());
-    }
-    model::Variable* node = variables->addAggregate(parent, name);
-    const type_t element = type.getSub();
+    if (size < 1) throw CompileError(position, "Invalid array size %d for %s", size, name.c_str());
+    made = variables->addAggregate(parent, own);
+    charge(variableBytes);
+    made->children.reserve(static_cast<size_t>(size));
+    const type_t sub = type.getSub();
     for (int32_t i = 0; i < size; ++i) {
-      declareVariable(node, element, name + "[" + std::to_string(i) + "]", isStatic, scope,
-                      position);
+      declareCells(made, sub, name + "[" + std::to_string(i) + "]", i, isStatic, scope, position);
     }
-    return node;
-  }
-  if (type.is(type_t::RECORD)) {
-    model::Variable* node = variables->addAggregate(parent, name);
+  } else if (type.is(type_t::RECORD)) {
+    made = variables->addAggregate(parent, own);
+    charge(variableBytes);
     const Quill::frame_t fields = type.getFrame();
     for (int32_t i = 0; i < fields.getSize(); ++i) {
       const symbol_t field = fields[i];
-      declareVariable(node, field.getType(), name + "." + field.getName(), isStatic, scope,
-                      position);
+      declareCells(made, field.getType(), name + "." + field.getName(), -1, isStatic, scope,
+                   position);
     }
-    return node;
-  }
-  if (type.is(type_t::CLOCK)) {
+  } else if (type.is(type_t::CLOCK)) {
     if (isStatic) throw CompileError(position, "Invalid variable type");
     const int32_t clock = model::clockRegistry().addClock(name);
-    return variables->addClock(parent, name, clock);
-  }
-  if (type.is(type_t::CHANNEL)) {
+    made = variables->addClock(parent, own, clock);
+    charge(variableBytes + sizeof(model::ClockInfo) + heapBytes(name));
+  } else if (type.is(type_t::CHANNEL)) {
     const int32_t channel = model::channelRegistry().addChannel(
         type.hasPrefix(type_t::URGENT), type.hasPrefix(type_t::BROADCAST), name, 0);
-    return variables->addConstant(parent, name, channel);
-  }
-  if (isIntegerType(type)) {
+    made = variables->addConstant(parent, own, channel);
+    charge(variableBytes + sizeof(model::ChannelInfo) + heapBytes(name));
+  } else if (isIntegerType(type)) {
     const bool constant = type.hasPrefix(type_t::CONSTANT);
     const Quill::range_t range =
         constant ? Quill::range_t(-UNBOUNDED, UNBOUNDED) : rangeOf(type, scope);
     const int32_t initial = range.contains(0) ? 0 : range.lower;
     if (isStatic || constant) {
       model::StaticVariable* variable =
-          variables->addStatic(parent, name, name, range.lower, range.upper);
+          variables->addStatic(parent, own, own, range.lower, range.upper);
       variable->current = initial;
-      return variable;
+      made = variable;
+      charge(variableBytes + heapBytes(own));
+    } else {
+      // The registry entry, its hash links and its name.
+      const uint64_t entryBytes =
+          sizeof(model::VariableInfo) + 2 * sizeof(uint32_t) + heapBytes(name);
+      if (type.hasPrefix(type_t::META)) {
+        const int32_t index =
+            model::metaRegistry().add(std::move(name), range.lower, range.upper, initial);
+        made = variables->addMeta(parent, own, index);
+      } else {
+        const int32_t index =
+            model::integerRegistry().add(std::move(name), range.lower, range.upper, initial);
+        made = variables->addRegular(parent, own, index);
+      }
+      charge(variableBytes + entryBytes);
     }
-    if (type.hasPrefix(type_t::META)) {
-      const int32_t index = model::metaRegistry().add(name, range.lower, range.upper, initial);
-      return variables->addMeta(parent, name, index);
-    }
-    const int32_t index = model::integerRegistry().add(name, range.lower, range.upper, initial);
-    return variables->addRegular(parent, name, index);
+  } else {
+    throw CompileError(position, "Invalid variable type");
   }
-  throw CompileError(position, "Invalid variable type");
+  made->element = element;
+  base::checkMemoryBudget();
+  return made;
 }
 
 const Scope* CommonBuilder::processScopeOf(const expression_t& processExpression,
@@ -389,6 +495,7 @@ base::Ref<model::System> CommonBuilder::compileSystem() {
     }
   });
   clockResets = assignsNonZeroToClock(parsed);
+  checkMemory();
   if (errors > 0) return {};
   return system;
 }
@@ -400,6 +507,7 @@ void CommonBuilder::compileInitialUpdate() {
     for (const PendingInitialisation& pending : initialisations) {
       compiler->compileInitialisation(pending.variable, pending.initialiser, pending.type,
                                       *pending.scope);
+      checkMemory();
     }
     program->emit(0, OP_PUSH, 0);
     program->emit(0, OP_HALT);
@@ -440,6 +548,7 @@ void CommonBuilder::compileDeclaration(const symbol_t& symbol, Scope& scope,
       const int32_t index = compiler->compileFunction(*function, scope, node);
       node->value = functions[static_cast<size_t>(index)].entry;
       scope.symbols[symbol] = Binding{Binding::FUNCTION, index, {}};
+      checkMemory();
     });
     return;
   }
@@ -559,25 +668,36 @@ void CommonBuilder::compileEdgeCopies(Quill::edge_t& edge, Scope& scope, model::
                                       const std::string& path) {
   std::vector<symbol_t> selects;
   std::vector<Quill::range_t> ranges;
-  uint64_t copies = 1;
-  for (int32_t k = 0; k < edge.select.getSize(); ++k) {
-    const symbol_t symbol = edge.select[k];
-    const Quill::range_t range = rangeOf(symbol.getType(), scope);
-    selects.push_back(symbol);
-    ranges.push_back(range);
-    copies *= static_cast<uint64_t>(int64_t{range.upper} - range.lower + 1);
-    if (copies > MAX_SELECT_COPIES) {
-      throw CompileError(position_t(), "Too many combinations of select values (more than %u)",
-                         static_cast<unsigned>(MAX_SELECT_COPIES));
+  bool selectable = true;
+  guarded(path + "/label[@kind=\"select\"]", [&] {
+    selectable = false;
+    uint64_t copies = 1;
+    for (int32_t k = 0; k < edge.select.getSize(); ++k) {
+      const symbol_t symbol = edge.select[k];
+      const Quill::range_t range = rangeOf(symbol.getType(), scope);
+      selects.push_back(symbol);
+      ranges.push_back(range);
+      copies *= static_cast<uint64_t>(int64_t{range.upper} - range.lower + 1);
+      if (copies > MAX_SELECT_COPIES) {
+        // At the range written in the label; a type name's range is written elsewhere.
+        const type_t type = symbol.getType();
+        const position_t where = type.is(type_t::NTYPE) || type.getRange().second.empty()
+                                     ? position_t()
+                                     : type.getRange().second.getPosition();
+        throw CompileError(where, "Too many combinations of select values (more than %u)",
+                           static_cast<unsigned>(MAX_SELECT_COPIES));
+      }
     }
-  }
+    selectable = true;
+  });
+  if (!selectable) return;
   std::vector<int32_t> values;
   for (const Quill::range_t& range : ranges) values.push_back(range.lower);
-  for (;;) {
+  for (int32_t copy = 0;; ++copy) {
     for (size_t k = 0; k < selects.size(); ++k) {
       scope.symbols[selects[k]] = Binding{Binding::CONSTANT, values[k], {}};
     }
-    compileEdge(edge, scope, process, path);
+    compileEdge(edge, scope, process, path, copy);
     size_t k = 0;
     while (k < values.size() && values[k] == ranges[k].upper) {
       values[k] = ranges[k].lower;
@@ -590,13 +710,14 @@ void CommonBuilder::compileEdgeCopies(Quill::edge_t& edge, Scope& scope, model::
 }
 
 void CommonBuilder::compileEdge(Quill::edge_t& parsedEdge, Scope& scope, model::Process& process,
-                                const std::string& path) {
+                                const std::string& path, int32_t copy) {
   model::ControlState* source =
       process.locationsByNumber[static_cast<size_t>(parsedEdge.src->locNr)];
   model::ControlState* target =
       process.locationsByNumber[static_cast<size_t>(parsedEdge.dst->locNr)];
   base::Ref<model::Edge> edge = new model::Edge(source, target, parsedEdge.nr);
   edge->process = scope.process;
+  edge->copy = copy;
 
   guarded(path + "/label[@kind=\"guard\"]", [&] {
     const expression_t& guard = parsedEdge.guard;
@@ -631,6 +752,16 @@ void CommonBuilder::compileEdge(Quill::edge_t& parsedEdge, Scope& scope, model::
     }
   });
   process.addEdge(edge);
+  // The edge with its texts, its three expressions, its dependency sets and its slot in the
+  // process, each heap block with the allocator's header.
+  constexpr uint64_t BLOCK_HEADER = 16;
+  constexpr uint64_t SET_NODE = 48 + BLOCK_HEADER;
+  charge(sizeof(model::Edge) + BLOCK_HEADER + heapBytes(edge->guardText) +
+         heapBytes(edge->syncText) + heapBytes(edge->updateText) +
+         3 * (sizeof(ProgramExpression) + BLOCK_HEADER) + sizeof(void*) +
+         SET_NODE * (edge->syncChannels.size() + edge->clockDependencies.size() +
+                     edge->variableDependenciesA.size() + edge->variableDependenciesB.size()));
+  checkMemory();
 }
 
 void CommonBuilder::channelsOf(const expression_t& e, const Scope& scope,

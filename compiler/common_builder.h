@@ -48,12 +48,16 @@ public:
   // Neither is owned; both must outlive the builder. Model errors go to `handler`; without one
   // the first error throws CompileError.
   CommonBuilder(Quill::TimedAutomataSystem& system, Quill::ErrorHandler* handler);
+  // Gives back to the memory budget what the compiled model was charged with.
   ~CommonBuilder() override;
 
   // The whole compilation, once per builder. Every problem found (clock bounds out of range,
-  // constructs the runtime cannot represent, registry and size limits) is reported with its
-  // element path and position, and compilation goes on with the next item; the result is
-  // null when anything was reported. The registries then hold a partial model.
+  // constructs the runtime cannot represent, registry and size limits: a variable of more than
+  // 2^20 scalars, more than 253 clocks or 2^20 channels) is reported with its element path and
+  // position, and compilation goes on with the next item; the result is null when anything was
+  // reported. The registries then hold a partial model. What the compiled model takes
+  // (variables, registry entries, edges and their copies, byte code) is charged to the memory
+  // budget as it grows, and past the budget base::MemoryBudgetExceeded is thrown.
   base::Ref<model::System> compileSystem();
 
   // A property (or any clock constraint over the globals and the processes, such as `P1.cs &&
@@ -97,7 +101,9 @@ public:
   Quill::range_t rangeOf(const Quill::type_t& type, const Scope& scope);
   // Creates the runtime variables of one declaration under `parent` and returns the top one.
   // Static variables live outside the state (function parameters and locals, constant
-  // aggregates); the others enter the registries.
+  // aggregates); the others enter the registries. Throws CompileError for a variable beyond
+  // the size limits (at the outermost array size, else at `position`) and
+  // base::MemoryBudgetExceeded past the memory budget.
   model::Variable* declareVariable(model::Variable* parent, const Quill::type_t& type,
                                    const std::string& name, bool isStatic, const Scope& scope,
                                    Quill::position_t position);
@@ -120,6 +126,24 @@ public:
   verifier::TCTLExpressionRef trueExpression();
 
 private:
+  // The scalars of a type, and how many of them are clocks and channels; counts stop at 2^40.
+  struct CellCount {
+    uint64_t all = 0;
+    uint64_t clocks = 0;
+    uint64_t channels = 0;
+  };
+  CellCount countCells(const Quill::type_t& type, const Scope& scope);
+  // declareVariable without the limits; `element` is the position in the parent array, or -1.
+  model::Variable* declareCells(model::Variable* parent, const Quill::type_t& type,
+                                std::string name, int32_t element, bool isStatic,
+                                const Scope& scope, Quill::position_t position);
+  // Charges the memory budget with bytes the compiled model takes (only counts; the builder
+  // checks the budget at its safe points).
+  void charge(uint64_t bytes);
+  // A safe point: charges the byte code's growth since the last one, then throws
+  // base::MemoryBudgetExceeded when the budget is exceeded.
+  void checkMemory();
+
   struct PendingInitialisation {
     model::Variable* variable;
     Quill::expression_t initialiser;
@@ -143,7 +167,7 @@ private:
   void compileEdgeCopies(Quill::edge_t& edge, Scope& scope, model::Process& process,
                          const std::string& path);
   void compileEdge(Quill::edge_t& edge, Scope& scope, model::Process& process,
-                   const std::string& path);
+                   const std::string& path, int32_t copy);
   void compileInitialUpdate();
   // The channel numbers a channel expression may denote: every element of an array indexed
   // by a value not known at compile time.
@@ -171,6 +195,8 @@ private:
   std::string currentTemplatePath;
   int32_t referenceClock = -1;
   uint32_t temporaries = 0;
+  uint64_t chargedBytes = 0;  // given back by the destructor
+  uint64_t programBytes = 0;  // of the byte code, as charged at the last safe point
   bool clockResets = false;
   bool compiled = false;
 };

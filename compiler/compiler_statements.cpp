@@ -110,11 +110,13 @@ int32_t Compiler::visitForStatement(Quill::ForStatement* stat) {
     compileValue(stat->cond, *scope);
     exit = emitJump(OP_JMPZ);
   }
+  const int32_t loopLine = line;  // a loop that runs out of steps is reported at its head
   if (stat->stat) stat->stat->accept(*this);
   if (!stat->step.empty()) {
     compileExpression(stat->step, *scope, MODE_ANY);
     emit(OP_POP);
   }
+  line = loopLine;
   emit(OP_JMP, start);
   if (exit >= 0) patchHere(exit);
   return 0;
@@ -157,7 +159,9 @@ int32_t Compiler::visitWhileStatement(Quill::WhileStatement* stat) {
   const int32_t start = program.label();
   compileValue(stat->cond, *scope);
   const int32_t exit = emitJump(OP_JMPZ);
+  const int32_t loopLine = line;  // a loop that runs out of steps is reported at its head
   if (stat->stat) stat->stat->accept(*this);
+  line = loopLine;
   emit(OP_JMP, start);
   patchHere(exit);
   return 0;

@@ -1,13 +1,15 @@
 // The XML model reader, the type checker and the compiler on one document. A document that
 // checks without errors must compile and yield an initial state, or be refused with a reported
 // error (a runtime limit, a clock bound out of range) or an initial update that cannot be
-// evaluated; any other outcome is a finding.
+// evaluated; any other outcome is a finding. Initial values run under a small step limit, so that
+// one computed by a loop that never ends is refused after a millisecond.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "base/object.h"
+#include "compiler/expr/program.h"
 #include "fuzz/fuzz_input.h"
 #include "model/state/runtime_error.h"
 #include "parser/ast/error_handler.h"
@@ -17,6 +19,11 @@
 #include "verifier/checker_errors.h"
 #include "verifier/model_checker.h"
 #include "verifier/zelkova_system.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  compiler::setStepLimit(1000000);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

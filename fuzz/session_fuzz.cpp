@@ -5,18 +5,21 @@
 // the out-of-memory reply rather than in the fuzzer's own memory or time limit. A model whose
 // discrete states each carry many incomparable zones can still outlast the time limit within
 // the budget (every new zone is compared with each stored zone of its discrete state): such a
-// timeout is the cost of the search, not a fault.
+// timeout is the cost of the search, not a fault. Model code runs under a small step limit for
+// the same reason: a loop that never ends fails its transition after a millisecond.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "base/memory_budget.h"
+#include "compiler/expr/program.h"
 #include "fuzz/fuzz_input.h"
 #include "server/channel.h"
 #include "server/server.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   base::setMemoryLimit(uint64_t{16} << 20);
+  compiler::setStepLimit(1000000);
   return 0;
 }
 

@@ -55,6 +55,7 @@ public:
   int32_t process = -1;
   Process* owner = nullptr;  // set by Process::prepare
   int32_t number;            // position among the template's edges, from 0
+  int32_t copy = 0;          // which copy of an edge with select variables, from 0
   compiler::ExpressionRef sync;
   verifier::TCTLExpressionRef clockGuard;
   compiler::ExpressionRef guard;

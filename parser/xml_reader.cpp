@@ -1,5 +1,6 @@
 #include "parser/xml_reader.h"
 
+#include <libxml/parser.h>
 #include <libxml/xmlreader.h>
 
 #include <cctype>
@@ -98,6 +99,19 @@ bool isIdentifierPart(char c) {
 }
 bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
+// The external entity the XML library asked for while the current document was read, if any.
+// The library asks through a process-wide loader, so the answer is kept here; documents are
+// read one at a time.
+std::optional<std::string> refusedEntity;
+
+// The loader installed while a document is read: it reads nothing outside the document and
+// notes what it was asked for, so that the reader refuses the document instead of reading it
+// without the entity's text.
+xmlParserInputPtr refuseExternalEntity(const char* url, const char* id, xmlParserCtxtPtr) {
+  if (!refusedEntity) refusedEntity = url != nullptr ? url : id != nullptr ? id : "";
+  return nullptr;
+}
+
 class XMLReader {
 public:
   XMLReader(xmlTextReaderPtr reader, ParserBuilder& builder, ErrorHandler& handler, bool newSyntax,
@@ -180,8 +194,17 @@ XMLReaderError XMLReader::notWellFormed(const char* fallback) const {
   return XMLReaderError(message, "", xmlError, xmlErrorLine, xmlErrorColumn);
 }
 
+// Throws once the XML library has asked for an external entity.
+void refuseIfExternal() {
+  if (refusedEntity) {
+    throw XMLReaderError("External entity " + *refusedEntity +
+                         " is not read: only entities declared in the document are expanded");
+  }
+}
+
 void XMLReader::next() {
   const int result = xmlTextReaderRead(reader);
+  refuseIfExternal();
   if (result == 1) {
     nodeType = xmlTextReaderNodeType(reader);
     return;
@@ -488,14 +511,27 @@ void readXMLModel(const char* document, size_t length, ParserBuilder& builder,
   size_t first = 0;
   while (first < length && isBlank(document[first])) ++first;
   if (first == length) throw XMLReaderError("Missing nta element");
-  xmlTextReaderPtr reader = xmlReaderForMemory(document, static_cast<int>(length), "", nullptr,
-                                               XML_PARSE_NOCDATA | XML_PARSE_NONET);
+  // Entities of the document's own DTD are replaced by their text (merged into the text
+  // around them); external ones reach refuseExternalEntity, and the external DTD is never
+  // loaded (no XML_PARSE_DTDLOAD).
+  struct Loader {
+    xmlExternalEntityLoader previous = xmlGetExternalEntityLoader();
+    Loader() {
+      refusedEntity.reset();
+      xmlSetExternalEntityLoader(refuseExternalEntity);
+    }
+    ~Loader() { xmlSetExternalEntityLoader(previous); }
+  } loader;
+  xmlTextReaderPtr reader =
+      xmlReaderForMemory(document, static_cast<int>(length), "", nullptr,
+                         XML_PARSE_NOCDATA | XML_PARSE_NONET | XML_PARSE_NOENT);
   if (!reader) throw XMLReaderError("Cannot read the XML document");
   struct Release {
     xmlTextReaderPtr reader;
     ~Release() { xmlFreeTextReader(reader); }
   } release{reader};
   XMLReader(reader, builder, handler, newSyntax, parser).readModel();
+  refuseIfExternal();
 }
 
 }  // namespace Quill

@@ -3,6 +3,11 @@
 // the system line) to the declaration-language parser with the part selector that fits it,
 // and calls the builder for the structural elements (templates, locations, edges). Every
 // problem it finds or the parser reports carries the path of the element being read.
+//
+// Entities declared in the document's own DTD are expanded where they are referenced, within
+// the XML library's limits on expansion (a document whose entities grow beyond them is not
+// well-formed). Nothing outside the document is ever read: an external DTD is ignored, and a
+// document that refers to an external entity is refused rather than read without its text.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +21,10 @@ class ErrorHandler;
 class ParserBuilder;
 
 // A document that cannot be read as a model: not well-formed XML, an element the format
-// does not know, a missing edge end or location reference. Reading stops at once; what was
-// collected in the error handler so far stays there. The message is the text the server
-// shows; the fields say where and what, for a front end that explains it in its own words.
+// does not know, a missing edge end or location reference, a reference to an external entity.
+// Reading stops at once; what was collected in the error handler so far stays there. The
+// message is the text the server shows; the fields say where and what, for a front end that
+// explains it in its own words.
 class XMLReaderError : public std::runtime_error {
 public:
   explicit XMLReaderError(const std::string& message, std::string path = "",

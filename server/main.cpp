@@ -1,6 +1,8 @@
 // zelkova-server: the verification server, driven by a client over standard input and output.
-// Its one option, --memory-limit SIZE, bounds what the searches may take (by default 80% of
-// the physical memory); a search that would pass it is answered with the out-of-memory reply.
+// Its options bound what a request may take: --memory-limit SIZE what the searches and the
+// installation of a model may allocate (by default 80% of the physical memory; past it the
+// reply is the out-of-memory one), --step-limit N the byte-code steps of one evaluation of a
+// guard, invariant or update (past it the transition is discarded like one that divides by 0).
 
 #include <CLI/CLI.hpp>
 
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "base/memory_budget.h"
+#include "compiler/expr/program.h"
 #include "server/channel.h"
 #include "server/server.h"
 
@@ -28,8 +31,14 @@ int main(int argc, char** argv) {
                                                       : "not a memory size: " + text;
           },
           "SIZE"));
+  uint64_t stepLimit = 0;
+  app.add_option("--step-limit", stepLimit,
+                 "Steps of byte code one evaluation of a guard, invariant or update may take "
+                 "(by default 100000000)")
+      ->check(CLI::PositiveNumber);
   CLI11_PARSE(app, argc, argv);
   base::setMemoryLimit(memoryLimit);
+  compiler::setStepLimit(stepLimit);
 
   // The random search order draws from the C library's generator.
   std::srand(static_cast<unsigned>(std::time(nullptr)));

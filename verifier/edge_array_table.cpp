@@ -34,9 +34,11 @@ public:
     uint32_t length = 0;
     uint32_t hash = 0;
     for (; edges[length] != nullptr; ++length) {
-      const uint32_t key[2] = {static_cast<uint32_t>(edges[length]->process),
-                               static_cast<uint32_t>(edges[length]->number)};
-      hash = base::hashWords(key, 2, hash);
+      // The copies of an edge with select variables share its number.
+      const uint32_t key[3] = {static_cast<uint32_t>(edges[length]->process),
+                               static_cast<uint32_t>(edges[length]->number),
+                               static_cast<uint32_t>(edges[length]->copy)};
+      hash = base::hashWords(key, 3, hash);
     }
     if (length == 0) return emptyEdgeArray();
     const uint32_t terminator = 0xffffffffu;

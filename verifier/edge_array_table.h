@@ -1,8 +1,9 @@
 // The process-wide table of interned edge arrays. Interning a null-terminated list of edges
 // returns the one stored copy of that list, so equal transitions share one array and compare by
-// address. Keys are hashed from the edges' process and template-local numbers, never from their
-// addresses, so no order or hash that a client can see depends on where memory lands. Stored
-// copies stay for the life of the process; the table grows by doubling and never shrinks.
+// address. Keys are hashed from the edges' processes, template-local numbers and select copies,
+// never from their addresses, so no order or hash that a client can see depends on where memory
+// lands. Stored copies stay for the life of the process; the table grows by doubling and never
+// shrinks.
 #pragma once
 
 #include <cstdint>

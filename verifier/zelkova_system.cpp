@@ -1,5 +1,8 @@
 #include "verifier/zelkova_system.h"
 
+#include <utility>
+
+#include "base/memory_budget.h"
 #include "compiler/expr/expression.h"
 #include "dbm/cdd/cdd.h"
 #include "model/state/clock_registry.h"
@@ -34,6 +37,13 @@ ZelkovaSystem::ZelkovaSystem(Quill::TimedAutomataSystem& model, bool addHiddenCl
     : model(model) {
   deactivate();
   active = this;
+  // A construction that throws never runs the destructor: leave nothing active behind.
+  struct DeactivateOnUnwind {
+    bool done = false;
+    ~DeactivateOnUnwind() {
+      if (!done) deactivate();
+    }
+  } guard;
   Quill::ErrorHandler ownHandler;
   Quill::ErrorHandler* errors = handler != nullptr ? handler : &ownHandler;
   const size_t before = errors->getErrors().size();
@@ -43,7 +53,6 @@ ZelkovaSystem::ZelkovaSystem(Quill::TimedAutomataSystem& model, bool addHiddenCl
     const std::string first = errors->getErrors().size() > before
                                   ? errors->getErrors()[before].msg
                                   : std::string("The model could not be compiled");
-    deactivate();
     throw ModelCompilationError(first.c_str());
   }
   if (addHiddenClock) {
@@ -62,20 +71,21 @@ ZelkovaSystem::ZelkovaSystem(Quill::TimedAutomataSystem& model, bool addHiddenCl
   if (passedMode) model::metaRegistry().add("#passed mode", 0, 1, 0);
   clockResets = compiler->hasClockResets();
   system->prepareProcesses();
-  recordRegistries();
   cddInit(CDD_WIDTH, CDD_CACHE, CDD_STACK);
   cddAddClocks(model::clockRegistry().size());  // the reference clock included
+  base::checkMemoryBudget();
+  guard.done = true;
 }
 
 ZelkovaSystem::~ZelkovaSystem() {
-  if (active == this) deactivate();
+  if (active == this) {
+    active = nullptr;
+    clearProcessWideSettings();
+  }
 }
 
 void ZelkovaSystem::deactivate() {
-  if (active == nullptr) {
-    clearProcessWideSettings();
-    return;
-  }
+  if (active != nullptr) active->keepRegistries();
   active = nullptr;
   clearProcessWideSettings();
 }
@@ -91,32 +101,22 @@ void ZelkovaSystem::activate() {
   onActivation();
 }
 
-void ZelkovaSystem::recordRegistries() {
-  for (uint32_t k = 0; k < model::clockRegistry().size(); ++k) {
-    clocks.push_back(model::clockRegistry().entry(k).name);
-  }
-  for (uint32_t k = 0; k < model::integerRegistry().size(); ++k) {
-    integers.push_back(model::integerRegistry().entry(k));
-  }
-  for (uint32_t k = 0; k < model::metaRegistry().size(); ++k) {
-    metas.push_back(model::metaRegistry().entry(k));
-  }
-  for (uint32_t k = 1; k <= model::channelRegistry().size(); ++k) {
-    channels.push_back(model::channelRegistry().entry(static_cast<int32_t>(k)));
-  }
+void ZelkovaSystem::keepRegistries() {
+  clocks = std::move(model::clockRegistry());
+  integers = std::move(model::integerRegistry());
+  metas = std::move(model::metaRegistry());
+  channels = std::move(model::channelRegistry());
 }
 
-void ZelkovaSystem::installRegistries() const {
-  for (const std::string& name : clocks) model::clockRegistry().addClock(name);
-  for (const model::VariableInfo& v : integers) {
-    model::integerRegistry().add(v.name, v.lower, v.upper, v.initial);
-  }
-  for (const model::VariableInfo& v : metas) {
-    model::metaRegistry().add(v.name, v.lower, v.upper, v.initial);
-  }
-  for (const model::ChannelInfo& c : channels) {
-    model::channelRegistry().addChannel(c.urgent != 0, c.broadcast != 0, c.name, c.priority);
-  }
+void ZelkovaSystem::installRegistries() {
+  model::clockRegistry() = std::move(clocks);
+  model::integerRegistry() = std::move(integers);
+  model::metaRegistry() = std::move(metas);
+  model::channelRegistry() = std::move(channels);
+  clocks.clear();
+  integers.clear();
+  metas.clear();
+  channels.clear();
 }
 
 }  // namespace verifier

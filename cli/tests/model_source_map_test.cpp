@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace cli {
 namespace {
 
@@ -58,6 +60,39 @@ TEST(ModelSourceMap, PositionsInElementTextsBecomeFilePositions) {
     EXPECT_EQ(p.line, c.fileLine);
     EXPECT_EQ(p.column, c.fileColumn);
   }
+}
+
+TEST(ModelSourceMap, PathsThatNameNoElementGiveUnknownPositions) {
+  const ModelSourceMap map(DOCUMENT);
+  for (const char* path :
+       {"", "/", "nta", "/nta/", "/nta/template", "/nta/template[1", "/nta/template[]",
+        "/nta/template[x]", "/nta/template[0]", "/nta/declaration[1]",
+        "/nta/template[1]/transition[1]/label[3]", "/nta/template[99999999999]"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(map.locate(path, -1, -1).line, -1);
+  }
+}
+
+// Elements are kept by parent and count, so a deep document is as cheap as a flat one, and
+// counts start again under every parent.
+TEST(ModelSourceMap, DeeplyNestedElementsAreFound) {
+  constexpr int DEPTH = 20000;
+  std::string document = "<nta>\n";
+  std::string path = "/nta";
+  for (int k = 0; k < DEPTH; ++k) {
+    document += "<template><location/>";
+    path += "/template[1]";
+  }
+  document += "\n<label>x</label>";
+  for (int k = 0; k < DEPTH; ++k) document += "</template>";
+  document += "</nta>";
+  const ModelSourceMap map(document);
+  const FilePosition label = map.locate(path + "/label[1]", 1, 1);
+  EXPECT_EQ(label.line, 3);
+  EXPECT_EQ(label.column, 8);
+  EXPECT_EQ(map.locate(path + "/location[1]", -1, -1).line, 2);
+  EXPECT_EQ(map.locate(path + "/location[2]", -1, -1).line, -1);
+  EXPECT_EQ(map.locate(path + "/template[1]", -1, -1).line, -1);
 }
 
 TEST(ModelSourceMap, CarriageReturnLineEndsCountOnce) {

@@ -1,12 +1,16 @@
 // The byte-code interpreter: Program::run. The operand stack is a fixed array on the C++ stack
 // with one spare slot below the first value; `sp` indexes the top. Every push is checked
 // against the array's end, so a runaway program raises an error instead of overwriting memory.
+// A call keeps three words below the callee's frame: the caller's frame index, the callee's
+// entry (to count the steps of its body at the return) and the return position. The steps left
+// are checked, and the interrupt flag polled, only at backward jumps and returns.
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "base/errors.h"
+#include "base/interrupt.h"
 #include "compiler/expr/program.h"
 #include "dbm/dbm.h"
 #include "model/state/global_state.h"
@@ -22,6 +26,12 @@ using model::Variable;
 
 [[noreturn]] void stackOverflow(int32_t line) {
   throw CannotEvaluateExpression("Stack overflow at line %d", line);
+}
+
+[[noreturn]] __attribute__((noinline, cold)) void stepsExhausted(int32_t line) {
+  if (base::interruptRequested) throw base::Interrupted();
+  throw CannotEvaluateExpression("Evaluation did not terminate within %llu steps at line %d",
+                                 static_cast<unsigned long long>(getStepLimit()), line);
 }
 
 int32_t wrapAdd(int32_t a, int32_t b) {
@@ -59,9 +69,17 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
   const model::VariableTable& table = *variables;
   int32_t* const integers = state.getIntegers();
   int32_t pc = entry;
+  // Goes below zero when the run has taken more steps than the limit.
+  auto stepsLeft = static_cast<int64_t>(getStepLimit());
 
   // The line of the instruction that started at `at`.
   auto lineOf = [this](int32_t at) { return lines[static_cast<uint32_t>(at)]; };
+  // Counts the words of code that may repeat from here; at least one, so that no loop of
+  // hand-made code can spin for free.
+  auto countSteps = [&](int64_t words, int32_t at) {
+    stepsLeft -= words > 0 ? words : 1;
+    if (stepsLeft < 0 || base::interruptRequested) stepsExhausted(lineOf(at));
+  };
   // Ids come from the compiler; one that is not in the table is our fault, not the model's.
   auto variableAt = [&table](int32_t id) -> Variable* {
     if (static_cast<uint32_t>(id) >= table.size()) throw base::Bug("Unknown variable %d", id);
@@ -229,10 +247,18 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
       stack[sp] = elements[static_cast<uint32_t>(k)]->id;
       break;
     }
-    case OP_JMP: pc = codeWords[pc]; break;
+    case OP_JMP: {
+      const int32_t target = codeWords[pc];
+      if (target <= at) countSteps(int64_t{pc} + 1 - target, at);
+      pc = target;
+      break;
+    }
     case OP_JMPZ: {
       const int32_t target = codeWords[pc++];
-      if (stack[sp--] == 0) pc = target;
+      if (stack[sp--] == 0) {
+        if (target <= at) countSteps(int64_t{pc} - target, at);
+        pc = target;
+      }
       break;
     }
     case OP_DATA: {
@@ -243,19 +269,21 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
     }
     case OP_HALT: return stack[sp];
     case OP_CALL: {
-      if (sp + 1 >= static_cast<int32_t>(STACK_WORDS)) stackOverflow(lineOf(at));
+      if (sp + 2 >= static_cast<int32_t>(STACK_WORDS)) stackOverflow(lineOf(at));
       const int32_t target = stack[sp];
-      stack[sp] = frame;  // the slot of the target holds the caller's frame ...
-      stack[++sp] = pc;   // ... and the one above it the return position
+      stack[sp] = frame;     // the slot of the target holds the caller's frame,
+      stack[++sp] = target;  // the next one the callee's entry
+      stack[++sp] = pc;      // and the one above it the return position
       frame = sp + 1;
       pc = target;
       break;
     }
     case OP_RETURN: {
       if (frame == 0) throw base::Bug("Return outside a function at line %d", lineOf(at));
+      countSteps(int64_t{pc} - stack[frame - 2], at);
       const int32_t v = stack[sp];
       const int32_t returnTo = stack[frame - 1];
-      sp = frame - 2;
+      sp = frame - 3;
       frame = stack[sp];
       stack[sp] = v;
       pc = returnTo;

@@ -59,6 +59,16 @@ bool hasOperand(int32_t opcode);
 // Words of the operand stack of one run.
 constexpr uint32_t STACK_WORDS = 1024;
 
+// The steps one run may take unless the executable sets another limit: 10^8 code words, about
+// a tenth of a second of interpretation. A guard or update that needs that much on every
+// transition would make any search hopeless long before it is refused, while a loop that never
+// ends (or one over a range of 10^9 values) is stopped quickly enough for the server to answer.
+constexpr uint64_t DEFAULT_STEP_LIMIT = 100000000;
+
+// The process-wide step limit of Program::run; 0 restores DEFAULT_STEP_LIMIT.
+void setStepLimit(uint64_t steps);
+uint64_t getStepLimit();
+
 class Program : public base::Object {
 public:
   explicit Program(base::Ref<model::VariableTable> variables) : variables(std::move(variables)) {}
@@ -76,13 +86,22 @@ public:
 
   // Runs the code from `entry` on the state until `halt` and returns the top of the stack.
   // Throws CannotEvaluateExpression for run-time errors (assignments done before the failing
-  // instruction stay done) and base::Bug for an opcode outside 0..34. No allocation.
+  // instruction stay done), among them a run that takes more than getStepLimit() steps, and
+  // base::Bug for an opcode outside 0..34. Throws base::Interrupted once an interrupt is
+  // requested while a loop or a function runs. No allocation.
+  //
+  // Steps are counted where code can repeat, not per instruction: a jump backwards counts the
+  // words from its target to its end, and a return the words from the function's entry to the
+  // return. Code between two such points only runs forwards, so the count bounds the words
+  // executed, up to the length of the code the run started in.
   int32_t run(model::PublicState& state, int32_t entry) const;
 
   const std::vector<int32_t>& getCode() const { return code; }
   // Source line of the instruction (or operand) at a position.
   int32_t lineAt(int32_t position) const { return lines[static_cast<uint32_t>(position)]; }
   model::VariableTable& getVariables() const { return *variables; }
+  // The memory the code and its lines take.
+  size_t bytes() const { return (code.capacity() + lines.capacity()) * sizeof(int32_t); }
 
 private:
   base::Ref<model::VariableTable> variables;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/bit_set.h"
+#include "base/memory_budget.h"
 #include "dbm/cdd/constraint_system.h"
 #include "dbm/cdd/node_store.h"
 #include "dbm/cdd/operation_cache.h"
@@ -34,6 +35,20 @@ struct Package {
       : store(widthHint), cache(cacheSize) {
     store.setCache(&cache);
     stack.reserve(2 * size_t{stackSize});
+    charge(uint64_t{cacheSize} * 4 * sizeof(uint32_t) + stack.capacity() * sizeof(uint32_t));
+  }
+  Package(const Package&) = delete;
+  Package& operator=(const Package&) = delete;
+  ~Package() { base::releaseMemory(charged); }
+
+  // Counts the package's own tables (the cache, the stack's first reserve, the levels) against
+  // the memory budget; the node store charges its blocks itself.
+  void charge(uint64_t bytes) {
+    base::chargeMemory(bytes);
+    charged += bytes;
+  }
+  uint64_t levelBytes() const {
+    return levels.capacity() * sizeof(Level) + levelOfPair.capacity() * sizeof(uint32_t);
   }
 
   NodeStore store;
@@ -46,6 +61,7 @@ struct Package {
   cdd::ConstraintSystem constraints;
   std::vector<uint32_t> bitMatrix;  // scratch of cddFromDbm
   std::vector<uint32_t> clockSet;   // scratch of cddExtractDbm
+  uint64_t charged = 0;
 };
 
 Package* package = nullptr;
@@ -283,6 +299,7 @@ bool cddIsSetUp() { return package != nullptr; }
 
 uint32_t cddAddClocks(uint32_t count) {
   Package& p = current();
+  const uint64_t before = p.levelBytes();
   for (uint32_t c = 0; c < count; ++c) {
     const uint32_t i = p.clockCount + c;
     for (uint32_t j = 0; j < i; ++j) {
@@ -295,6 +312,7 @@ uint32_t cddAddClocks(uint32_t count) {
     }
   }
   p.clockCount += count;
+  p.charge(p.levelBytes() - before);
   return p.clockCount;
 }
 

@@ -39,7 +39,8 @@ inline constexpr RawBound cddNegateBound(RawBound b) {
 // Sets up the package: the terminal node, a cache of cacheSize entries and a work stack of
 // stackSize cells. Nodes may be of any width: widthHint only sizes the initial pool table, and
 // the work stack grows as needed. Returns 0, or CDD_ERROR_ALREADY_SET_UP (changing nothing) or
-// CDD_ERROR_MEMORY (nothing left set up).
+// CDD_ERROR_MEMORY (nothing left set up). The package's tables, like its nodes, are charged to
+// the memory budget (base/memory_budget.h) until cddDone; the caller checks the budget.
 int32_t cddInit(uint32_t widthHint, uint32_t cacheSize, uint32_t stackSize);
 
 // Frees every node, table, cache and the stack; nothing when not set up. Handles that outlive
@@ -50,7 +51,8 @@ bool cddIsSetUp();
 
 // Appends count clocks and the levels of their pairs with the clocks before them: for each new
 // clock i in increasing order, the levels (i, 0), (i, 1), ..., (i, i - 1). Returns the new
-// number of clocks (the reference clock included).
+// number of clocks (the reference clock included). O(n^2) time and memory in the number of
+// clocks n, charged to the memory budget.
 uint32_t cddAddClocks(uint32_t count);
 
 uint32_t cddGetClockCount();

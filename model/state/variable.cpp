@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <ostream>
+#include <string>
 
 #include "base/errors.h"
 #include "model/state/clock_registry.h"
@@ -32,6 +33,11 @@ bool Variable::increment(PublicState& state, int32_t delta) {
     return false;
   }
   return setValue(state, static_cast<int32_t>(sum));
+}
+
+std::string Variable::getName() const {
+  if (element < 0 || parent == nullptr) return name;
+  return parent->getName() + "[" + std::to_string(element) + "]";
 }
 
 void Variable::print(std::ostream& out) const { out << getName(); }

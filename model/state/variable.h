@@ -3,7 +3,9 @@
 // byte-code interpreter reads and writes a state only through them, and setValue applies the
 // inclusive domain check. Variables are owned by their VariableTable and linked into a tree
 // (record fields and array elements are children of their aggregate, in declaration order, so
-// that element k of an array is child k and is found in constant time).
+// that element k of an array is child k and is found in constant time). An array element keeps
+// no name of its own: its name is its array's followed by "[k]", made when asked for, so that a
+// large array costs no string per element here.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +45,8 @@ public:
   // setValue(getValue() + delta), computed in 64 bits so that a sum beyond 32 bits is rejected
   // rather than wrapped into the domain.
   virtual bool increment(PublicState& state, int32_t delta);
-  virtual std::string getName() const { return name; }
+  // `name`, or for an array element the array's name followed by "[element]".
+  virtual std::string getName() const;
   // Writes getName().
   virtual void print(std::ostream& out) const;
 
@@ -58,10 +61,11 @@ public:
   Variable* lookup(const std::string& childName) const;
 
   int32_t id = -1;
-  std::string name;
+  std::string name;                 // empty for an array element
   std::vector<Variable*> children;  // owned by the table, like this variable
   Variable* parent = nullptr;
   VariableKind kind;
+  int32_t element = -1;  // the position in the parent array, or -1 when not an array element
 };
 
 class ConstantVariable : public Variable {
@@ -132,7 +136,10 @@ public:
         current(lower) {}
   int32_t getValue(PublicState&) const override { return current; }
   bool setValue(PublicState& state, int32_t value) override;
-  std::string getName() const override { return staticName; }
+  // `staticName`; for an array element without one, the element's name.
+  std::string getName() const override {
+    return staticName.empty() && element >= 0 ? Variable::getName() : staticName;
+  }
 
   std::string staticName;
   int32_t lower;

@@ -21,8 +21,9 @@ struct VariableInfo {
 class VariableRegistry {
 public:
   // Appends an entry and returns its index. Throws RuntimeError "Duplicate variables added to
-  // VariableInfo." when the name is already registered (O(size) lookup: registration is rare).
-  int32_t add(const std::string& name, int32_t lower, int32_t upper, int32_t initial);
+  // VariableInfo." when the name is already registered. Names are hashed, so registering the
+  // elements of a large array costs linear time.
+  int32_t add(std::string name, int32_t lower, int32_t upper, int32_t initial);
   // Throws RuntimeError "Index out of range in VariableInfo." unless index < size(), comparing
   // unsigned so that -1 is out of range.
   const VariableInfo& get(int32_t index) const;
@@ -31,10 +32,19 @@ public:
   // Unchecked access for hot code that validated the index when it was compiled.
   const VariableInfo& entry(uint32_t index) const { return entries[index]; }
   uint32_t size() const { return static_cast<uint32_t>(entries.size()); }
-  void clear() { entries.clear(); }
+  void clear();
 
 private:
+  // The index of the entry named `name`, or -1.
+  int32_t indexOf(const std::string& name) const;
+  void rehash(size_t bucketCount);
+
   std::vector<VariableInfo> entries;
+  // A chained hash index of the names: each bucket holds the first entry of its chain and each
+  // entry's link the next one, as an index plus 1 (0 ends a chain). There are never fewer
+  // buckets than entries.
+  std::vector<uint32_t> buckets;
+  std::vector<uint32_t> links;
 };
 
 // The registries of the active model.

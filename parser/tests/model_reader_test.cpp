@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
@@ -210,6 +211,81 @@ TEST(ModelReader, ReadsModelsWrittenInTheDeclarationLanguage) {
     ErrorHandler handler;
     parseXTABuffer(c.text, &handler, &system, true);
     EXPECT_EQ(describe(handler.getErrors()), c.errors);
+  }
+}
+
+// Entities declared in the document are expanded wherever they are used, and the text after
+// them is kept; nothing outside the document is ever read, and a document that would need it
+// is refused. `declarations` and `guard` may use the entities that `doctype` declares.
+TEST(ModelReader, EntitiesOfTheDocumentAreExpandedAndNothingOutsideIsRead) {
+  const std::string secret = ::testing::TempDir() + "zelkova-entity-secret.txt";
+  {
+    std::ofstream file(secret);
+    file << "int secret;";
+  }
+  const std::string url = "file://" + secret;
+  const auto document = [](const std::string& doctype, const std::string& declarations,
+                           const std::string& guard) {
+    return doctype + "\n<nta><declaration>" + declarations +
+           "</declaration><template><name>P</name><location id=\"a\"><name>A</name></location>"
+           "<init ref=\"a\"/><transition><source ref=\"a\"/><target ref=\"a\"/>"
+           "<label kind=\"guard\">" +
+           guard + "</label></transition></template><system>system P;</system></nta>";
+  };
+  // Nine levels of ten references each: 10^9 laughs.
+  std::string laughs = "<!DOCTYPE nta [<!ENTITY a0 \"laugh\">";
+  for (int k = 1; k <= 9; ++k) {
+    laughs += "<!ENTITY a" + std::to_string(k) + " \"";
+    for (int i = 0; i < 10; ++i) laughs += "&a" + std::to_string(k - 1) + ";";
+    laughs += "\">";
+  }
+  laughs += "]>";
+  // One entity of 100000 characters used 20000 times: 2 GB of text.
+  const std::string big = "<!DOCTYPE nta [<!ENTITY big \"" + std::string(100000, 'x') + "\">]>";
+  std::string manyBig;
+  for (int k = 0; k < 20000; ++k) manyBig += "&big;";
+  struct Case {
+    const char* name;
+    std::string document;
+    std::string refused;  // the start of the reader's message; empty when read
+    const char* guard;    // the guard as read
+  };
+  const Case cases[] = {
+      {"internal entities",
+       document("<!DOCTYPE nta [<!ENTITY decl \"int m;\"><!ENTITY low \"n &lt; m\">]>",
+                "int n; &decl; clock x;", "&low; &amp;&amp; x &lt; 2"),
+       "", "n < m && x < 2"},
+      {"external DTD ignored",
+       document("<!DOCTYPE nta SYSTEM \"" + url + "\">", "int n, m;", "n &lt; m"), "", "n < m"},
+      {"external entity",
+       document("<!DOCTYPE nta [<!ENTITY e SYSTEM \"" + url + "\">]>", "int n; &e;", "n &lt; 1"),
+       "External entity " + url + " is not read", ""},
+      {"external parameter entity",
+       document("<!DOCTYPE nta [<!ENTITY % p SYSTEM \"" + url + "\"> %p;]>", "int n;", "n &lt; 1"),
+       "External entity", ""},
+      {"network entity",
+       document("<!DOCTYPE nta [<!ENTITY e SYSTEM \"http://127.0.0.1:9/e\">]>", "int n; &e;",
+                "n &lt; 1"),
+       "External entity http://127.0.0.1:9/e is not read", ""},
+      {"exponential expansion", document(laughs, "int n;", "&a9;"),
+       "XML document is not well-formed", ""},
+      {"quadratic expansion", document(big, manyBig, "true"), "XML document is not well-formed",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TimedAutomataSystem system;
+    ErrorHandler handler;
+    try {
+      const bool ok = parseXMLBuffer(c.document.c_str(), &handler, &system, true);
+      EXPECT_EQ(c.refused, "") << "read";
+      EXPECT_TRUE(ok) << describe(handler.getErrors());
+      ASSERT_EQ(system.getProcesses().size(), 1u);
+      EXPECT_EQ(system.getProcesses().front().templ->edges.front().guard.toString(), c.guard);
+    } catch (const XMLReaderError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.refused, 0), 0u) << e.what();
+      EXPECT_NE(c.refused, "") << e.what();
+    }
   }
 }
 

@@ -125,4 +125,21 @@ TEST(ModelInstall, ModelWithErrorsKeepsTheInstalledOne) {
   EXPECT_EQ(reply, expected);
 }
 
+// Entities declared in the document are expanded; one that would be read from outside it
+// refuses the document, and the model installed before stays.
+TEST(ModelInstall, DocumentEntitiesAreExpandedAndExternalOnesRefused) {
+  const std::string body =
+      document("int n; &decl; clock x;", templ("P", "", "", location()), "", "system P;");
+  const std::string internal = "<!DOCTYPE nta [<!ENTITY decl \"int m;\">]>\n" + body;
+  const std::string external =
+      "<!DOCTYPE nta [<!ENTITY decl SYSTEM \"file:///etc/passwd\">]>\n" + body;
+  const std::string reply = session(install(internal) + install(external) + "getInitialState\n");
+  const std::string expected =
+      "ok\n.\n1\nn m .\nt(0) x .\nP\nP\n.\n.\n"
+      "error\nExternal entity file:///etc/passwd is not read: only entities declared in the "
+      "document are expanded\n.\n"
+      "ok\n0\n.\n0\n1\n0\n.\n.\n0\n0\n.\n";  // n, m and the clock x of the first
+  EXPECT_EQ(reply, expected);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/interrupt.h"
 #include "compiler/expr/program.h"
 #include "dbm/dbm.h"
 #include "model/state/runtime_error.h"
@@ -238,6 +239,61 @@ TEST_F(InterpreterTest, StackOverflowIsAnErrorNotACrash) {
   EXPECT_EQ(failure({{OP_DATA, -1, 14}, {OP_HALT}}), "Stack overflow at line 14");
   // A recursion that never returns: F (at 0): push 0; call.
   EXPECT_EQ(failure({{OP_PUSH, 0, 15}, {OP_CALL, 0, 15}}), "Stack overflow at line 15");
+}
+
+// Steps are counted at backward jumps (the words of the loop) and at returns (the words of the
+// function's body), so a loop that never ends and one that calls a long function both run out.
+TEST_F(InterpreterTest, LoopsAndCallsRunOutOfSteps) {
+  struct StepLimitScope {
+    explicit StepLimitScope(uint64_t steps) { setStepLimit(steps); }
+    ~StepLimitScope() { setStepLimit(0); }
+  } limit(500);
+  // while (b < 10) b++; then b: 14 turns of 15 words each.
+  const std::vector<Instr> countToTen = {{OP_LID, B},  {OP_PUSH, 10}, {OP_LT},        {OP_JMPZ, 15},
+                                         {OP_PUSH, B}, {OP_PUSH, 1},  {OP_INCREMENT}, {OP_POP},
+                                         {OP_JMP, 0},  LABEL,         {OP_LID, B, 9}, {OP_HALT}};
+  // F at 10 adds 1 to b (whose domain ends at 10) behind 60 words of padding; main calls it
+  // for ever. Counting only the calls' loop, b would overflow after 15 calls; counting the
+  // body, the steps run out first.
+  std::vector<Instr> callLongFunction = {{OP_PUSH, 10},  {OP_CALL}, {OP_POP},     {OP_JMP, 0},
+                                         LABEL,          {OP_NOP},  {OP_PUSH, B}, {OP_PUSH, 1},
+                                         {OP_INCREMENT}, {OP_POP}};
+  for (int k = 0; k < 60; ++k) callLongFunction.push_back({OP_NOP, 0, 7});
+  callLongFunction.push_back({OP_RETURN, 0, 7});
+  struct Case {
+    const char* name;
+    std::vector<Instr> code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"jmp to itself",
+       {{OP_JMP, 0, 3}},
+       "Evaluation did not terminate within 500 steps at line 3"},
+      {"jmpz back",
+       {{OP_PUSH, 0, 4}, {OP_JMPZ, 0, 4}},
+       "Evaluation did not terminate within 500 steps at line 4"},
+      {"counting to ten", countToTen, "no error"},
+      {"long function", callLongFunction,
+       "Evaluation did not terminate within 500 steps at line 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(failure(c.code), c.message);
+    state->getIntegers()[1] = -4;
+  }
+  // The same loop with fewer steps than its 14 turns take.
+  setStepLimit(14 * 15 - 1);
+  EXPECT_EQ(failure(countToTen), "Evaluation did not terminate within 209 steps at line 1");
+  setStepLimit(14 * 15);
+  EXPECT_EQ(run(countToTen), 10);
+}
+
+TEST_F(InterpreterTest, InterruptStopsALoopAtOnce) {
+  base::interruptRequested = 1;
+  EXPECT_THROW(run({{OP_JMP, 0}}), base::Interrupted);
+  // Straight code runs to its end: it cannot take long.
+  EXPECT_EQ(run({{OP_PUSH, 2}, {OP_HALT}}), 2);
+  base::interruptRequested = 0;
 }
 
 TEST_F(InterpreterTest, CompilerFaultsAreBugsNotMemoryErrors) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "model/state/runtime_error.h"
 #include "model/state/tests/registry_scope.h"
 
@@ -40,6 +43,24 @@ TEST(VariableRegistry, DuplicateNameIsRefused) {
     EXPECT_STREQ(e.what(), "Duplicate variables added to VariableInfo.");
   }
   EXPECT_EQ(metas.size(), 1u);
+}
+
+// Names are hashed: every one stays findable while the table grows, moves and is cleared.
+TEST(VariableRegistry, NamesAreFoundWhileTheRegistryGrows) {
+  test::RegistryScope scope;
+  VariableRegistry& ints = integerRegistry();
+  for (int32_t k = 0; k < 1000; ++k) {
+    ASSERT_EQ(ints.add("a[" + std::to_string(k) + "]", 0, k, 0), k);
+  }
+  VariableRegistry moved = std::move(ints);
+  for (int32_t k : {0, 63, 64, 500, 999}) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(moved.find("a[" + std::to_string(k) + "]").upper, k);
+  }
+  EXPECT_THROW(moved.add("a[64]", 0, 1, 0), RuntimeError);
+  EXPECT_THROW(moved.find("a[1000]"), RuntimeError);
+  moved.clear();
+  EXPECT_EQ(moved.add("a[64]", 0, 1, 0), 0);
 }
 
 TEST(VariableRegistry, GetAndFindReportIndexOutOfRange) {

@@ -137,6 +137,23 @@ TEST_F(VariableTest, ValuelessKindsThrowBug) {
   }
 }
 
+// Elements keep no names of their own: they are made from the array's name and the position.
+TEST_F(VariableTest, ArrayElementsAreNamedAfterTheirArray) {
+  Variable* a = table->addAggregate(nullptr, "f.a");
+  Variable* row = table->addAggregate(a, "");
+  row->element = 1;
+  StaticVariable* cell = table->addStatic(row, "", "", 0, 1);
+  cell->element = 2;
+  ConstantVariable* channel = table->addConstant(a, "", 3);
+  channel->element = 0;
+  StaticVariable* named = table->addStatic(row, "p", "f.p", 0, 1);  // not an element
+  EXPECT_EQ(row->getName(), "f.a[1]");
+  EXPECT_EQ(cell->getName(), "f.a[1][2]");
+  EXPECT_EQ(channel->getName(), "f.a[0]");
+  EXPECT_EQ(named->getName(), "f.p");
+  EXPECT_EQ(a->findChild("f.a[1]"), row);
+}
+
 TEST_F(VariableTest, TableLinksChildrenInOrderAndLookupClimbs) {
   Variable* record = table->addAggregate(nullptr, "r");
   Variable* inner = table->addAggregate(record, "inner");

@@ -1,0 +1,7 @@
+#include "base/interrupt.h"
+
+namespace base {
+
+volatile std::sig_atomic_t interruptRequested = 0;
+
+}  // namespace base
