@@ -55,8 +55,9 @@ struct Instance {
 void BM_cddDeadlockZones(benchmark::State& state) {
   const auto dim = static_cast<uint32_t>(state.range(0));
   const auto guardCount = static_cast<uint32_t>(state.range(1));
-  cddInit(64, 10000, 10000);
-  cddAddClocks(dim);
+  CDDPackage testPackage;
+  cddInit(testPackage, 64, 10000, 10000);
+  cddAddClocks(testPackage, dim);
   // Many instances in turn, so that the operation cache does not answer everything.
   std::mt19937 rng(/*seed=*/11);
   std::vector<Instance> instances(256);
@@ -70,21 +71,21 @@ void BM_cddDeadlockZones(benchmark::State& state) {
   for (auto _ : state) {
     const Instance& in = instances[next];
     next = (next + 1) % instances.size();
-    CDDHandle acc(cddFromDbm(in.zone.data(), dim));
+    CDDHandle acc(testPackage, cddFromDbm(testPackage, in.zone.data(), dim));
     for (const std::vector<int32_t>& g : in.guards) {
-      acc = cddAnd(acc, cddNot(cddFromDbm(g.data(), dim)));
+      acc = cddAnd(testPackage, acc, cddNot(cddFromDbm(testPackage, g.data(), dim)));
     }
-    acc = cddReduce(acc);
+    acc = cddReduce(testPackage, acc);
     while (acc.get() != cddFalse) {
-      acc = cddExtractDbm(acc, out.data(), dim);
-      acc = cddReduce(acc);
+      acc = cddExtractDbm(testPackage, acc, out.data(), dim);
+      acc = cddReduce(testPackage, acc);
       ++zones;
     }
     benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["zones"] = benchmark::Counter(static_cast<double>(zones) / state.iterations());
-  cddDone();
+  cddDone(testPackage);
 }
 BENCHMARK(BM_cddDeadlockZones)->ArgsProduct({{4, 8}, {1, 4, 16}});
 

@@ -9,42 +9,31 @@
 #include "compiler/expr/expression.h"
 #include "compiler/expr/program.h"
 #include "dbm/dbm.h"
-#include "model/state/channel_registry.h"
-#include "model/state/clock_registry.h"
-#include "model/state/variable_registry.h"
+#include "model/state/model_context.h"
 #include "model/system.h"
 #include "verifier/core/clock_expr.h"
 
 namespace {
-
-void clearRegistries() {
-  model::clockRegistry().clear();
-  model::integerRegistry().clear();
-  model::metaRegistry().clear();
-  model::channelRegistry().clear();
-}
 
 // `processes` processes with one location each and invariant x_p <= 10 on their own clock, five
 // integers v0..v4 in [0, 100] with values 0..4, and an array a of `arrayLength` integers in
 // [0, 100] (none when 0).
 struct Network {
   explicit Network(uint32_t processes, uint32_t arrayLength = 0) {
-    clearRegistries();
-    model::clockRegistry().addClock("t(0)");
-    table = new model::VariableTable;
+    context->clocks.addClock("t(0)");
+    table = new model::VariableTable(context);
     for (uint32_t v = 0; v < 5; ++v) {
       const std::string name = std::string("v").append(std::to_string(v));
-      table->addRegular(nullptr, name, model::integerRegistry().add(name, 0, 100, 0));
+      table->addRegular(nullptr, name, context->integers.add(name, 0, 100, 0));
     }
     array = table->addAggregate(nullptr, "a");
     for (uint32_t k = 0; k < arrayLength; ++k) {
       const std::string name = "a[" + std::to_string(k) + "]";
-      table->addRegular(array, name, model::integerRegistry().add(name, 0, 100, 0));
+      table->addRegular(array, name, context->integers.add(name, 0, 100, 0));
     }
-    system = new model::System(processes, processes);
+    system = new model::System(context, processes, processes);
     for (uint32_t p = 0; p < processes; ++p) {
-      const int32_t clock =
-          model::clockRegistry().addClock(std::string("x").append(std::to_string(p)));
+      const int32_t clock = context->clocks.addClock(std::string("x").append(std::to_string(p)));
       base::Ref<model::Process> process =
           new model::Process(std::string("P").append(std::to_string(p)), 1);
       model::ControlState* location =
@@ -66,9 +55,9 @@ struct Network {
   ~Network() {
     state->release();
     system = nullptr;
-    clearRegistries();
   }
 
+  base::Ref<model::ModelContext> context{new model::ModelContext};
   base::Ref<model::VariableTable> table;
   model::Variable* array;
   base::Ref<model::System> system;

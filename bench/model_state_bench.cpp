@@ -3,36 +3,27 @@
 #include <benchmark/benchmark.h>
 
 #include "dbm/dbm.h"
-#include "model/state/channel_registry.h"
-#include "model/state/clock_registry.h"
+#include "model/state/model_context.h"
 #include "model/state/state_pool.h"
-#include "model/state/variable_registry.h"
 
 namespace {
 
 using model::GlobalState;
+using model::ModelContext;
 using model::StatePool;
 
 constexpr uint32_t PROCESSES = 4;
 constexpr uint32_t INTEGERS = 12;
 
-// Registers dim - 1 clocks and INTEGERS integers for the lifetime of one benchmark.
+// A context with dim - 1 clocks and INTEGERS integers, for the lifetime of one benchmark.
 struct Layout {
   explicit Layout(uint32_t dim) {
-    clear();
     for (uint32_t c = 0; c < dim; ++c)
-      model::clockRegistry().addClock(std::string("c").append(std::to_string(c)));
+      context->clocks.addClock(std::string("c").append(std::to_string(c)));
     for (uint32_t v = 0; v < INTEGERS; ++v) {
-      model::integerRegistry().add(std::string("v").append(std::to_string(v)), 0, 100, 0);
+      context->integers.add(std::string("v").append(std::to_string(v)), 0, 100, 0);
     }
     for (uint32_t l = 0; l < PROCESSES; ++l) pool.registerLocation(l, nullptr, 0);
-  }
-  ~Layout() { clear(); }
-  static void clear() {
-    model::clockRegistry().clear();
-    model::integerRegistry().clear();
-    model::metaRegistry().clear();
-    model::channelRegistry().clear();
   }
 
   GlobalState* make() {
@@ -44,7 +35,8 @@ struct Layout {
     return s;
   }
 
-  StatePool pool{nullptr, PROCESSES};
+  base::Ref<ModelContext> context{new ModelContext};
+  StatePool pool{*context, nullptr, PROCESSES};
 };
 
 void BM_cloneRelease(benchmark::State& state) {

@@ -16,9 +16,8 @@
 #include "compiler/expr/program.h"
 #include "dbm/dbm.h"
 #include "dbm/tests/test_zone.h"
-#include "model/state/clock_registry.h"
+#include "model/state/model_context.h"
 #include "model/state/state_pool.h"
-#include "model/state/variable_registry.h"
 #include "model/state/variable_table.h"
 #include "model/system.h"
 #include "pipeline/roles.h"
@@ -175,18 +174,15 @@ void BM_zoneRelation(benchmark::State& state) {
 BENCHMARK(BM_zoneRelation)->DenseRange(0, 4);
 
 // States of 6 processes, 4 integers and 7 clocks (dim 8), `zonesPerPart` random zones for each
-// of the distinct discrete parts. Registries and pool live as long as the benchmark.
+// of the distinct discrete parts. Context and pool live as long as the benchmark.
 struct StateFamily {
   StateFamily(uint32_t count, uint32_t zonesPerPart, uint32_t rngSeed) {
-    model::clockRegistry().clear();
-    model::integerRegistry().clear();
-    model::metaRegistry().clear();
     for (const char* clock : {"t(0)", "a", "b", "c", "d", "e", "f", "g"}) {
-      model::clockRegistry().addClock(clock);
+      context->clocks.addClock(clock);
     }
-    for (const char* name : {"i", "j", "k", "l"}) model::integerRegistry().add(name, 0, 100, 0);
+    for (const char* name : {"i", "j", "k", "l"}) context->integers.add(name, 0, 100, 0);
     std::mt19937 rng(rngSeed);
-    pool = std::make_unique<model::StatePool>(nullptr, 6);
+    pool = std::make_unique<model::StatePool>(*context, nullptr, 6);
     model::GlobalState* part = nullptr;
     for (uint32_t n = 0; n < count; ++n) {
       model::GlobalState* s = pool->createState();
@@ -206,10 +202,9 @@ struct StateFamily {
   ~StateFamily() {
     for (model::GlobalState* s : states) s->release();
     pool.reset();
-    model::clockRegistry().clear();
-    model::integerRegistry().clear();
   }
 
+  base::Ref<model::ModelContext> context{new model::ModelContext};
   std::unique_ptr<model::StatePool> pool;
   std::vector<model::GlobalState*> states;
 };
@@ -272,23 +267,20 @@ BENCHMARK(BM_stateSetBytes)
 
 // A ring of dim - 1 processes; process k owns clock c = k + 1 and alternates between A (invariant
 // c <= 10) and B: A -> B needs c >= 2 and resets c, B -> A needs c >= 5 and, with diagonals, also
-// c - d < 3 for the next process's clock d. Registries, program and system live as long as the
+// c - d < 3 for the next process's clock d. Context, program and system live as long as the
 // benchmark.
 struct NormalisationModel {
   NormalisationModel(uint32_t dim, bool diagonals) {
-    model::clockRegistry().clear();
-    model::integerRegistry().clear();
-    model::metaRegistry().clear();
-    table = new model::VariableTable;
+    table = new model::VariableTable(context);
     program = new compiler::Program(table);
     const uint32_t n = dim - 1;
     std::vector<int32_t> ids;
-    model::clockRegistry().addClock("t(0)");
+    context->clocks.addClock("t(0)");
     for (uint32_t k = 1; k <= n; ++k) {
-      const int32_t clock = model::clockRegistry().addClock("x" + std::to_string(k));
+      const int32_t clock = context->clocks.addClock("x" + std::to_string(k));
       ids.push_back(table->addClock(nullptr, "x" + std::to_string(k), clock)->id);
     }
-    system = new model::System(n, 2 * n);
+    system = new model::System(context, n, 2 * n);
     for (uint32_t k = 0; k < n; ++k) {
       const int32_t c = static_cast<int32_t>(k + 1);
       const int32_t d = static_cast<int32_t>((k + 1) % n + 1);
@@ -320,16 +312,13 @@ struct NormalisationModel {
     }
     system->prepareProcesses();
   }
-  ~NormalisationModel() {
-    system = nullptr;
-    model::clockRegistry().clear();
-  }
 
   static verifier::TCTLExpressionRef bound(int32_t i, int32_t j, int32_t c, bool strict) {
     return new verifier::ClockExpr(new compiler::Constant(i), new compiler::Constant(j),
                                    new compiler::Constant(c), strict);
   }
 
+  base::Ref<model::ModelContext> context{new model::ModelContext};
   base::Ref<model::VariableTable> table;
   base::Ref<compiler::Program> program;
   base::Ref<model::System> system;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/model_documents.h"
-#include "model/state/tests/registry_scope.h"
+#include "model/state/model_context.h"
 #include "model/transition.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
@@ -27,7 +27,6 @@ namespace {
 
 // One install per iteration: a fresh parsed model and a fresh checker, released afterwards.
 void install(benchmark::State& state, const std::string& document) {
-  model::test::RegistryScope registries;
   for (auto _ : state) {
     Quill::TimedAutomataSystem system;
     Quill::ErrorHandler handler;
@@ -143,7 +142,6 @@ private:
     sink.keep = false;
   }
 
-  model::test::RegistryScope registries;
   Quill::TimedAutomataSystem model;
   Quill::ErrorHandler handler;
   base::Ref<verifier::ModelChecker> checker;

@@ -240,9 +240,10 @@ PropertyReport CheckSession::check(const std::string& file, int32_t line, const 
   report.kind = job->getKind();
   // The job hears of the evaluation errors of its own search only.
   struct Listening {
-    model::EvaluationFailureListener* previous;
-    ~Listening() { model::setEvaluationFailureListener(previous); }
-  } listening{model::setEvaluationFailureListener(job.get())};
+    model::ModelContext& context;
+    ~Listening() { context.evaluationListener = nullptr; }
+  } listening{checker->getContext()};
+  listening.context.evaluationListener = job.get();
   const auto started = std::chrono::steady_clock::now();
   const auto finished = [&] {
     if (meter) meter->stop();

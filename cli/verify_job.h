@@ -10,7 +10,7 @@
 
 #include "base/interrupt.h"
 #include "cli/progress_meter.h"
-#include "model/state/diagnostics.h"
+#include "model/state/model_context.h"
 #include "verifier/core/statistics.h"
 #include "verifier/property_job.h"
 

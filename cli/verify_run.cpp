@@ -291,7 +291,6 @@ int Run::run() {
     seed = options.seeded ? options.seed : static_cast<uint32_t>(std::time(nullptr));
     session.setRandomSeed(seed);
     if (!options.reportPath.empty()) {
-      session.getChecker().activate();
       modelData =
           view::modelJson(session.getChecker(), Quill::readModelDrawing(session.getModelText()));
     }

@@ -49,11 +49,12 @@ Quill::range_t variableRange(const model::Variable& v, const Quill::expression_t
   switch (v.kind) {
   case model::VARIABLE_REGULAR: {
     const auto& info =
-        model::integerRegistry().get(static_cast<const model::RegularVariable&>(v).index);
+        builder.getContext().integers.get(static_cast<const model::RegularVariable&>(v).index);
     return Quill::range_t(info.lower, info.upper);
   }
   case model::VARIABLE_META: {
-    const auto& info = model::metaRegistry().get(static_cast<const model::MetaVariable&>(v).index);
+    const auto& info =
+        builder.getContext().metas.get(static_cast<const model::MetaVariable&>(v).index);
     return Quill::range_t(info.lower, info.upper);
   }
   case model::VARIABLE_STATIC: {

@@ -105,8 +105,9 @@ bool isIntegerType(const type_t& type) { return type.is(type_t::INT) || type.is(
 }  // namespace
 
 CommonBuilder::CommonBuilder(Quill::TimedAutomataSystem& system, Quill::ErrorHandler* handler)
-    : parsed(system), handler(handler), variables(new model::VariableTable()),
-      program(new Program(variables)), compiler(std::make_unique<Compiler>(*this, *program)) {}
+    : parsed(system), handler(handler), context(new model::ModelContext),
+      variables(new model::VariableTable(context)), program(new Program(variables)),
+      compiler(std::make_unique<Compiler>(*this, *program)) {}
 
 CommonBuilder::~CommonBuilder() { base::releaseMemory(chargedBytes); }
 
@@ -282,13 +283,13 @@ model::Variable* CommonBuilder::declareVariable(model::Variable* parent, const t
                        static_cast<unsigned long long>(MAX_VARIABLE_CELLS));
   }
   // The registry holds the reference clock besides the declared ones.
-  const uint64_t clocks = model::clockRegistry().size() + cells.clocks;
+  const uint64_t clocks = context->clocks.size() + cells.clocks;
   if (cells.clocks > 0 && clocks > MAX_CLOCKS + 1) {
     throw CompileError(position, "Too many clocks: with %s there are %llu (the limit is %llu)",
                        name.c_str(), static_cast<unsigned long long>(clocks - 1),
                        static_cast<unsigned long long>(MAX_CLOCKS));
   }
-  const uint64_t channels = model::channelRegistry().size() + cells.channels;
+  const uint64_t channels = context->channels.size() + cells.channels;
   if (cells.channels > 0 && channels > MAX_CHANNELS) {
     throw CompileError(position, "Too many channels: with %s there are %llu (the limit is %llu)",
                        name.c_str(), static_cast<unsigned long long>(channels),
@@ -328,11 +329,11 @@ model::Variable* CommonBuilder::declareCells(model::Variable* parent, const type
     }
   } else if (type.is(type_t::CLOCK)) {
     if (isStatic) throw CompileError(position, "Invalid variable type");
-    const int32_t clock = model::clockRegistry().addClock(name);
+    const int32_t clock = context->clocks.addClock(name);
     made = variables->addClock(parent, own, clock);
     charge(variableBytes + sizeof(model::ClockInfo) + heapBytes(name));
   } else if (type.is(type_t::CHANNEL)) {
-    const int32_t channel = model::channelRegistry().addChannel(
+    const int32_t channel = context->channels.addChannel(
         type.hasPrefix(type_t::URGENT), type.hasPrefix(type_t::BROADCAST), name, 0);
     made = variables->addConstant(parent, own, channel);
     charge(variableBytes + sizeof(model::ChannelInfo) + heapBytes(name));
@@ -344,7 +345,7 @@ model::Variable* CommonBuilder::declareCells(model::Variable* parent, const type
     if (isStatic || constant) {
       model::StaticVariable* variable =
           variables->addStatic(parent, own, own, range.lower, range.upper);
-      variable->current = initial;
+      variables->setStaticInitial(*variable, initial);
       made = variable;
       charge(variableBytes + heapBytes(own));
     } else {
@@ -353,11 +354,11 @@ model::Variable* CommonBuilder::declareCells(model::Variable* parent, const type
           sizeof(model::VariableInfo) + 2 * sizeof(uint32_t) + heapBytes(name);
       if (type.hasPrefix(type_t::META)) {
         const int32_t index =
-            model::metaRegistry().add(std::move(name), range.lower, range.upper, initial);
+            context->metas.add(std::move(name), range.lower, range.upper, initial);
         made = variables->addMeta(parent, own, index);
       } else {
         const int32_t index =
-            model::integerRegistry().add(std::move(name), range.lower, range.upper, initial);
+            context->integers.add(std::move(name), range.lower, range.upper, initial);
         made = variables->addRegular(parent, own, index);
       }
       charge(variableBytes + entryBytes);
@@ -468,7 +469,7 @@ base::Ref<model::System> CommonBuilder::compileSystem() {
     ++processCount;
     locationCount += static_cast<uint32_t>(process.templ->states.size());
   }
-  guarded("/nta/system", [&] { system = new model::System(processCount, locationCount); });
+  guarded("/nta/system", [&] { system = new model::System(context, processCount, locationCount); });
   if (!system) return {};
   processScopes.resize(processCount);
   walkFrame(parsed.getGlobals().frame, globalScope, "", nullptr, nullptr);

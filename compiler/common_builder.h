@@ -17,10 +17,12 @@
 #include "compiler/binding.h"
 #include "compiler/expr/expression.h"
 #include "compiler/expr/program.h"
+#include "model/state/model_context.h"
 #include "model/state/variable_table.h"
 #include "model/system.h"
 #include "parser/ast/position.h"
 #include "parser/ast/system.h"
+#include "verifier/core/deadlock_hook.h"
 #include "verifier/core/tctl_expression.h"
 
 namespace Quill {
@@ -66,9 +68,9 @@ public:
   verifier::TCTLExpressionRef compileProperty(const Quill::expression_t& property);
 
   // Integer and boolean parts become adaptors over byte-code, relations over clocks become
-  // clock expressions, `deadlock` comes from the installed deadlock hook, and not, and, or
+  // clock expressions, `deadlock` comes from the deadlock factory, and not, and, or
   // combine recursively. Throws CompileError ("Operation %d not supported.", an out-of-range
-  // constant clock bound, `deadlock` without a hook).
+  // constant clock bound, `deadlock` without a factory).
   verifier::TCTLExpressionRef buildConstraintExpression(const Quill::expression_t& e,
                                                         const Scope& scope);
 
@@ -80,6 +82,11 @@ public:
   bool hasClockResets() const { return clockResets; }
 
   const base::Ref<model::VariableTable>& getVariables() const { return variables; }
+  // The registries the compilation fills, and the settings the checker adds to them.
+  model::ModelContext& getContext() const { return *context; }
+  // Where `deadlock` in a property comes from; without one it is a compile error.
+  void setDeadlockFactory(verifier::DeadlockFactory factory) { deadlockFactory = factory; }
+  verifier::DeadlockFactory getDeadlockFactory() const { return deadlockFactory; }
   const base::Ref<Program>& getProgram() const { return program; }
   const base::Ref<model::System>& getSystem() const { return system; }
   const Scope& getGlobalScope() const { return globalScope; }
@@ -181,6 +188,8 @@ private:
   Quill::TimedAutomataSystem& parsed;
   Quill::ErrorHandler* handler;
   uint32_t errors = 0;
+  base::Ref<model::ModelContext> context;
+  verifier::DeadlockFactory deadlockFactory = nullptr;
   base::Ref<model::VariableTable> variables;
   base::Ref<Program> program;
   base::Ref<model::System> system;

@@ -104,7 +104,7 @@ TCTLExpressionRef buildConstraint(const expression_t& root, CommonBuilder& build
       continue;
     }
     if (kind == Quill::DEADLOCK) {
-      const verifier::DeadlockFactory factory = verifier::getDeadlockFactory();
+      const verifier::DeadlockFactory factory = builder.getDeadlockFactory();
       if (factory == nullptr) {
         throw CompileError(e.getPosition(), "The deadlock predicate is not available");
       }

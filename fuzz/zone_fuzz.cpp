@@ -18,6 +18,9 @@
 
 namespace {
 
+// The diagram package of the zone checks, set up once for the whole run.
+CDDPackage testPackage;
+
 constexpr uint32_t MAX_DIM = 8;
 constexpr uint32_t MAX_ZONES = 4;
 
@@ -87,14 +90,15 @@ void checkEncodings(const int32_t* d, uint32_t dim, const std::vector<int32_t>& 
 }
 
 bool inside(const int32_t* d, uint32_t dim, cddRef set) {
-  return cddReduce(cddAnd(cddFromDbm(d, dim), cddNot(set))) == cddFalse;
+  return cddReduce(testPackage,
+                   cddAnd(testPackage, cddFromDbm(testPackage, d, dim), cddNot(set))) == cddFalse;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (cddInit(64, 4096, 4096) != 0) fuzz::fail("the diagram package does not set up");
-  cddAddClocks(MAX_DIM);  // the reference clock included
+  if (cddInit(testPackage, 64, 4096, 4096) != 0) fuzz::fail("the diagram package does not set up");
+  cddAddClocks(testPackage, MAX_DIM);  // the reference clock included
   return 0;
 }
 
@@ -110,21 +114,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zones.push_back(std::move(d));
   }
 
-  CDDHandle all(cddFalse);
+  CDDHandle all(testPackage, cddFalse);
   for (const std::vector<int32_t>& d : zones) {
-    all = cddNot(cddAnd(cddNot(all.get()), cddNot(cddFromDbm(d.data(), dim))));
+    all = cddNot(
+        cddAnd(testPackage, cddNot(all.get()), cddNot(cddFromDbm(testPackage, d.data(), dim))));
   }
   for (const std::vector<int32_t>& d : zones) {
     if (!inside(d.data(), dim, all.get())) fuzz::fail("the union misses one of its zones");
   }
   std::vector<int32_t> piece(dim * dim);
-  CDDHandle rest(cddReduce(all.get()));
+  CDDHandle rest(testPackage, cddReduce(testPackage, all.get()));
   uint32_t extracted = 0;
   // The pieces of a union can far outnumber its zones (366 for four zones of eight clocks), so
   // termination is checked as progress: every extraction must leave a smaller diagram.
   while (rest.get() != cddFalse) {
     ++extracted;
-    CDDHandle smaller(cddReduce(cddExtractDbm(rest.get(), piece.data(), dim)));
+    CDDHandle smaller(testPackage, cddReduce(testPackage, cddExtractDbm(testPackage, rest.get(),
+                                                                        piece.data(), dim)));
     if (smaller.get() == rest.get()) fuzz::fail("extraction does not end");
     rest = smaller;
     if (dbmIsMarkedEmpty(piece.data()) || !dbmIsCanonical(piece.data(), dim)) {

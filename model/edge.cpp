@@ -4,7 +4,7 @@
 
 #include "model/control_state.h"
 #include "model/process.h"
-#include "model/state/diagnostics.h"
+#include "model/state/model_context.h"
 #include "model/state/runtime_error.h"
 
 namespace model {
@@ -41,7 +41,7 @@ bool Edge::guardHolds(PublicState& state) const {
   try {
     return guard->evaluate(state) != 0;
   } catch (const CannotEvaluateExpression& e) {
-    reportEvaluationFailure("Cannot evaluate guard: ", e, [this] { return describe(); });
+    context->reportEvaluationFailure("Cannot evaluate guard: ", e, [this] { return describe(); });
     return false;
   }
 }
@@ -51,7 +51,7 @@ bool Edge::applyClockGuard(PublicState& state) const {
   try {
     return clockGuard->evaluate(state);
   } catch (const CannotEvaluateExpression& e) {
-    reportEvaluationFailure("Cannot evaluate guard: ", e, [this] { return describe(); });
+    context->reportEvaluationFailure("Cannot evaluate guard: ", e, [this] { return describe(); });
     return false;
   }
 }

@@ -15,6 +15,8 @@
 
 namespace model {
 
+class ModelContext;
+
 class ControlState;
 class Process;
 
@@ -53,9 +55,10 @@ public:
   ControlState* source;
   ControlState* target;
   int32_t process = -1;
-  Process* owner = nullptr;  // set by Process::prepare
-  int32_t number;            // position among the template's edges, from 0
-  int32_t copy = 0;          // which copy of an edge with select variables, from 0
+  Process* owner = nullptr;               // set by Process::prepare
+  const ModelContext* context = nullptr;  // likewise
+  int32_t number;                         // position among the template's edges, from 0
+  int32_t copy = 0;                       // which copy of an edge with select variables, from 0
   compiler::ExpressionRef sync;
   verifier::TCTLExpressionRef clockGuard;
   compiler::ExpressionRef guard;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "model/state/channel_registry.h"
+#include "model/state/model_context.h"
 
 namespace model {
 
@@ -16,8 +16,8 @@ void Process::accept(ModelVisitor& visitor) {
   visitor.visitProcess(*this);
 }
 
-void Process::prepare() {
-  const ChannelRegistry& registry = channelRegistry();
+void Process::prepare(const ModelContext& context) {
+  const ChannelRegistry& registry = context.channels;
   const size_t locationCount = locationsByNumber.size();
   for (ControlState* location : locationsByNumber) {
     if (location == nullptr) continue;
@@ -32,6 +32,7 @@ void Process::prepare() {
 
   for (const base::Ref<Edge>& edge : edges) {
     edge->owner = this;
+    edge->context = &context;
     ControlState* source = edge->source;
     outgoing[static_cast<uint32_t>(source->number)].push_back(edge);
     incoming[static_cast<uint32_t>(edge->target->number)].push_back(edge);

@@ -14,6 +14,8 @@
 
 namespace model {
 
+class ModelContext;
+
 class Process final : public base::Object, public ModelElement {
 public:
   // `locationCount` slots for the template's locations, filled by setLocation.
@@ -32,7 +34,7 @@ public:
   // (a location is a loop entry when a depth-first search from the initial location reaches it
   // again while it is on the search stack). Earlier results are discarded first. The search
   // keeps its own stack, so deep location graphs cannot overflow the call stack.
-  void prepare();
+  void prepare(const ModelContext& context);
 
   ControlState* initial = nullptr;
   std::vector<ControlState*> locationsByNumber;

@@ -1,11 +1,9 @@
 #include "model/system.h"
 
 #include "dbm/dbm.h"
-#include "model/state/channel_registry.h"
-#include "model/state/diagnostics.h"
+#include "model/state/model_context.h"
 #include "model/state/runtime_error.h"
 #include "model/state/substitute_states.h"
-#include "model/state/variable_registry.h"
 
 namespace model {
 
@@ -25,8 +23,8 @@ bool evaluateSync(const Edge& edge, GlobalState& state, int32_t& value) {
     value = edge.sync->evaluate(state);
     return true;
   } catch (const CannotEvaluateExpression& e) {
-    reportEvaluationFailure("Cannot evaluate synchronisation: ", e,
-                            [&edge] { return edge.describe(); });
+    state.getContext().reportEvaluationFailure("Cannot evaluate synchronisation: ", e,
+                                               [&edge] { return edge.describe(); });
     return false;
   }
 }
@@ -38,8 +36,9 @@ compiler::ExpressionRef chain(const compiler::ExpressionRef& first, compiler::Ex
 
 }  // namespace
 
-System::System(uint32_t processCount, uint32_t locationCount)
-    : processes(processCount), pool(this, processCount) {
+System::System(base::Ref<ModelContext> givenContext, uint32_t processCount, uint32_t locationCount)
+    : processes(processCount), context(std::move(givenContext)),
+      pool(*context, this, processCount) {
   locations.reserve(checkedLocationCount(locationCount));
 }
 
@@ -74,10 +73,10 @@ GlobalState* System::createInitialState() {
   }
   dbmMakeOrigin(state->getZone(), state->getDim());
   int32_t* integers = state->getIntegers();
-  const VariableRegistry& ints = integerRegistry();
+  const VariableRegistry& ints = context->integers;
   for (uint32_t v = 0; v < state->getIntegerCount(); ++v) integers[v] = ints.entry(v).initial;
   int32_t* metas = state->getMetaVariables();
-  const VariableRegistry& metaInfo = metaRegistry();
+  const VariableRegistry& metaInfo = context->metas;
   for (uint32_t v = 0; v < state->getMetaCount(); ++v) metas[v] = metaInfo.entry(v).initial;
   state->searchMark = 0;
   state->traceId = -1;
@@ -100,7 +99,7 @@ bool System::checkInvariants(GlobalState& state) const {
     try {
       if (!location->invariant->evaluate(state)) return false;
     } catch (const CannotEvaluateExpression& e) {
-      reportEvaluationFailure("Cannot evaluate invariant: ", e, [this, p, location] {
+      context->reportEvaluationFailure("Cannot evaluate invariant: ", e, [this, p, location] {
         return getProcess(p)->name + "." + location->name;
       });
       return false;
@@ -125,7 +124,7 @@ bool System::anyUrgent(GlobalState& state) const {
 }
 
 bool System::urgentSynchronisationEnabled(GlobalState& state) const {
-  if (channelRegistry().urgentCount() == 0) return false;
+  if (context->channels.urgentCount() == 0) return false;
   const uint32_t processCount = state.getProcessCount();
   std::vector<const ControlState*>& candidates = urgentCandidates;
   candidates.clear();
@@ -192,7 +191,7 @@ bool System::enablingZone(GlobalState& state, ConstEdgeArray edges, ZoneBlock& z
 }
 
 void System::prepareProcesses() {
-  for (const base::Ref<Process>& process : processes) process->prepare();
+  for (const base::Ref<Process>& process : processes) process->prepare(*context);
 }
 
 void System::accept(ModelVisitor& visitor) {

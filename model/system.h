@@ -15,6 +15,7 @@
 #include "model/model_visitor.h"
 #include "model/process.h"
 #include "model/state/global_state.h"
+#include "model/state/model_context.h"
 #include "model/state/state_pool.h"
 
 namespace model {
@@ -26,8 +27,8 @@ constexpr uint32_t MAX_LOCATIONS = 65535;
 class System final : public base::Object, public ModelElement {
 public:
   // Throws RuntimeError "Cannot handle systems with more than 65535 locations" when
-  // `locationCount` is larger.
-  System(uint32_t processCount, uint32_t locationCount);
+  // `locationCount` is larger. The context holds the model's registries; the system keeps it.
+  System(base::Ref<ModelContext> context, uint32_t processCount, uint32_t locationCount);
   ~System() override;
 
   void setProcess(uint32_t index, base::Ref<Process> process);
@@ -49,6 +50,9 @@ public:
   void setInitialUpdate(compiler::ExpressionRef expression) {
     initialUpdate = std::move(expression);
   }
+
+  const ModelContext& getContext() const { return *context; }
+  ModelContext& getContext() { return *context; }
 
   GlobalState* createState() { return pool.createState(); }
   void releaseState(GlobalState* state) { pool.releaseState(state); }
@@ -91,6 +95,7 @@ public:
 
 private:
   std::vector<ControlState> locations;  // capacity fixed at construction: never reallocates
+  base::Ref<ModelContext> context;
   StatePool pool;
   // urgentSynchronisationEnabled's list of locations with urgent handshake edges, kept so that
   // the check, made for every delay, allocates nothing once it has grown to the process count.

@@ -5,9 +5,8 @@
 
 #include "base/errors.h"
 #include "base/version.h"
-#include "model/state/clock_registry.h"
+#include "model/state/model_context.h"
 #include "model/state/runtime_error.h"
-#include "model/state/variable_registry.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "server/model_transfer.h"
@@ -188,18 +187,19 @@ void Server::newXMLSystem2() {
 }
 
 void Server::writeVariablesAndClocks() {
+  const model::ModelContext& context = currentChecker->getContext();
   std::string line;
-  const model::VariableRegistry& integers = model::integerRegistry();
+  const model::VariableRegistry& integers = context.integers;
   for (uint32_t k = 0; k < integers.size(); ++k) line += integers.entry(k).name + " ";
-  const model::VariableRegistry& metas = model::metaRegistry();
+  const model::VariableRegistry& metas = context.metas;
   for (uint32_t k = 0; k < metas.size(); ++k) {
     if (!model::isHiddenMetaName(metas.entry(k).name)) line += metas.entry(k).name + " ";
   }
   channel.write(line + ".\n");
   line.clear();
-  const model::ClockRegistry& clocks = model::clockRegistry();
+  const model::ClockRegistry& clocks = context.clocks;
   for (uint32_t k = 0; k < clocks.size(); ++k) {
-    if (static_cast<int32_t>(k) != model::hiddenClock) line += clocks.entry(k).name + " ";
+    if (static_cast<int32_t>(k) != context.hiddenClock) line += clocks.entry(k).name + " ";
   }
   channel.write(line + ".\n");
 }
@@ -246,7 +246,6 @@ void Server::startState() {
 // is not installed.
 void Server::getTransitions() {
   ensureChecker();
-  currentChecker->activate();
   const bool minimal = minimalZones();
   model::System& system = *currentChecker->getSystem();
   model::GlobalState* state = parseState(channel, system);

@@ -7,8 +7,8 @@
 
 #include "base/errors.h"
 #include "dbm/dbm.h"
+#include "model/state/model_context.h"
 #include "model/state/state_guard.h"
-#include "model/state/variable_registry.h"
 
 namespace server {
 
@@ -95,7 +95,7 @@ void readValues(StateLines& lines, model::GlobalState& state) {
   int32_t* integers = state.getIntegers();
   for (uint32_t v = 0; v < state.getIntegerCount(); ++v) integers[v] = lines.number(BAD_INTEGER);
   int32_t* metas = state.getMetaVariables();
-  const model::VariableRegistry& metaInfo = model::metaRegistry();
+  const model::VariableRegistry& metaInfo = state.getContext().metas;
   for (uint32_t v = 0; v < state.getMetaCount(); ++v) {
     if (v < metaInfo.size() && model::isHiddenMetaName(metaInfo.entry(v).name)) {
       metas[v] = metaInfo.entry(v).initial;

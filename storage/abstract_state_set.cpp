@@ -4,11 +4,13 @@
 
 #include "base/hash.h"
 #include "model/state/global_state.h"
+#include "model/state/model_context.h"
 
 namespace storage {
 
 int32_t stateCost(model::GlobalState& state) {
-  return model::stateCostFunction != nullptr ? model::stateCostFunction(&state) : 0;
+  const model::StateCostFunction cost = state.getContext().costFunction;
+  return cost != nullptr ? cost(&state) : 0;
 }
 
 AbstractStateSet::AbstractStateSet() : buckets(size_t{1} << INITIAL_BITS, 0) {}

@@ -39,7 +39,7 @@ enum EntryFlag : uint32_t {
   ENTRY_MARKED = 8,
 };
 
-// The cost of a state under the process-wide state cost function, 0 when none is set.
+// The cost of a state under its model's state cost function, 0 when none is set.
 int32_t stateCost(model::GlobalState& state);
 
 class AbstractStateSet : public StateSet<void const*> {

@@ -5,6 +5,7 @@
 
 #include "base/bit_set.h"
 #include "dbm/dbm.h"
+#include "model/state/model_context.h"
 #include "storage/backward_clock_analysis.h"
 
 namespace storage {
@@ -15,7 +16,7 @@ void ActiveClockReductionFilter::setProperty(const char* key, void* value) {
 
 void ActiveClockReductionFilter::initialise() {
   model::System& system = input.requireSystem("active clock reduction");
-  dim = NormalisationInput::currentDim();
+  dim = NormalisationInput::dimOf(system);
   words = dbmClockSetWords(dim);
   marks.assign(words, 0);
   activeClocks.assign(size_t{system.getLocationCount()} * words, 0);
@@ -50,8 +51,9 @@ bool ActiveClockReductionFilter::put(model::GlobalState* state) {
   assert(state->getDim() == dim && "the state has the dimension of the analysed system");
   std::fill(marks.begin(), marks.end(), 0u);
   marks[0] = 1;  // the reference clock
-  const auto hidden = static_cast<uint32_t>(model::hiddenClock);
-  if (model::hiddenClock >= 0 && hidden < dim) base::setBit(marks.data(), hidden);
+  const int32_t hiddenClock = state->getContext().hiddenClock;
+  const auto hidden = static_cast<uint32_t>(hiddenClock);
+  if (hiddenClock >= 0 && hidden < dim) base::setBit(marks.data(), hidden);
   const uint32_t processes = state->getProcessCount();
   for (uint32_t p = 0; p < processes; ++p) {
     const uint32_t* active = activeClocks.data() + size_t{state->getLocationIndex(p)} * words;

@@ -48,7 +48,8 @@ PassedWaitingList* ListFactory::createPassedWaitingList() const {
     using List = SweepLinePassedWaitingList<void const*>;
     const List::MeasureList none;
     auto* list = new List(createOrder<void const*>(depthFirst), set,
-                          settings.system != nullptr ? settings.system->progressMeasures : none);
+                          settings.system != nullptr ? settings.system->progressMeasures : none,
+                          settings.diagnostics);
     return withReduce(list, representation);
   }
   StateSet<void const*>* set = representation == 3

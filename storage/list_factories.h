@@ -18,6 +18,7 @@ struct StorageSettings {
   int32_t representation = 1;  // 0 DBM, 1 compact, 2 under- (bit-state), 3 over-approximation
   int32_t order = 0;           // 0 breadth first, 1 depth first, 2 random depth first
   bool sweepLine = false;      // the sweep-line list, never chosen by the server
+  bool diagnostics = false;    // the sweep-line list says what it does
   // The compiled system whose progress measures the sweep-line list follows. Without one, the
   // list has no measures and keeps all states in one layer.
   const model::System* system = nullptr;

@@ -15,7 +15,7 @@ void LocalConstantFilter::setProperty(const char* key, void* value) {
 
 void LocalConstantFilter::initialise() {
   model::System& system = input.requireSystem("local normalisation filter");
-  dim = NormalisationInput::currentDim();
+  dim = NormalisationInput::dimOf(system);
   const size_t entries = size_t{system.getLocationCount()} * dim;
   lower.assign(entries, DBM_NO_CONSTANT);
   upper.assign(entries, DBM_NO_CONSTANT);

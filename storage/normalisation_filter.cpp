@@ -19,8 +19,9 @@ void NormalisationFilter::setProperty(const char* key, void* value) {
 
 void NormalisationFilter::initialise() {
   model::System& system = input.requireSystem("normalisation filter");
-  const uint32_t dim = NormalisationInput::currentDim();
+  const uint32_t dim = NormalisationInput::dimOf(system);
   NormalisationInfo info = input.info.withDim(dim);
+  if (info.clockNames == nullptr) info.clockNames = &system.getContext().clocks;
   system.accept(info);  // may throw: the old chain stays until the new one is complete
 
   auto fresh = std::make_unique<pipeline::ConnectableCollection>();

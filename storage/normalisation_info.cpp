@@ -10,7 +10,7 @@
 #include "dbm/extrapolation.h"
 #include "model/control_state.h"
 #include "model/edge.h"
-#include "model/state/clock_registry.h"
+#include "model/state/model_context.h"
 #include "verifier/core/clock_expr.h"
 
 namespace storage {
@@ -43,16 +43,18 @@ std::vector<uint32_t> clocksOf(const compiler::Expression* index, uint32_t dim) 
   return all;
 }
 
-std::string clockText(const std::vector<uint32_t>& clocks) {
+std::string clockText(const std::vector<uint32_t>& clocks, const model::ClockRegistry* names) {
   if (clocks.size() != 1) return "x[?]";
-  const model::ClockRegistry& registry = model::clockRegistry();
-  if (clocks[0] < registry.size()) return registry.entry(clocks[0]).name;
+  if (names != nullptr && clocks[0] < names->size()) return names->entry(clocks[0]).name;
   return "clock " + std::to_string(clocks[0]);
 }
 
 }  // namespace
 
-NormalisationInfo::NormalisationInfo() : NormalisationInfo(model::clockRegistry().size()) {}
+NormalisationInfo::NormalisationInfo(const model::ModelContext& context)
+    : NormalisationInfo(context.clocks.size()) {
+  clockNames = &context.clocks;
+}
 
 NormalisationInfo::NormalisationInfo(uint32_t dim)
     : lowerBounds(std::max(dim, 1u), DBM_NO_CONSTANT),
@@ -63,6 +65,7 @@ NormalisationInfo::NormalisationInfo(uint32_t dim)
 
 NormalisationInfo NormalisationInfo::withDim(uint32_t dim) const {
   NormalisationInfo copy(dim);
+  copy.clockNames = clockNames;
   const uint32_t n = std::min(copy.getDim(), getDim());
   std::copy_n(lowerBounds.begin(), n, copy.lowerBounds.begin());
   std::copy_n(upperBounds.begin(), n, copy.upperBounds.begin());
@@ -87,7 +90,7 @@ void NormalisationInfo::addConstraint(const ClockConstraintDescription& d) {
     throw base::ProtocolError(
         "Cannot extrapolate the clock difference %.60s - %.60s %s c with c in [%lld, %lld]: "
         "more than %lld values",
-        clockText(d.positive).c_str(), clockText(d.negative).c_str(),
+        clockText(d.positive, clockNames).c_str(), clockText(d.negative, clockNames).c_str(),
         d.strict ? "<" : "<=", static_cast<long long>(mn), static_cast<long long>(mx),
         static_cast<long long>(MAX_DIFFERENCE_BOUND_VALUES));
   }

@@ -15,6 +15,11 @@
 #include "model/model_visitor.h"
 #include "verifier/core/tctl_expression.h"
 
+namespace model {
+class ClockRegistry;
+class ModelContext;
+}  // namespace model
+
 namespace storage {
 
 // x_i - x_j bounded by the raw bound `bound`. Ordered by i, then j, then bound.
@@ -45,8 +50,9 @@ constexpr int64_t MAX_DIFFERENCE_BOUND_VALUES = 256;
 // A value type: copied freely, owned by whoever holds it (the checker, each filter).
 class NormalisationInfo : public model::ModelVisitor, public verifier::TCTLVisitor {
 public:
-  // Tables for every clock of the active clock registry (at least the reference clock).
-  NormalisationInfo();
+  // Tables for every clock of a model (at least the reference clock), whose clock names the
+  // messages use.
+  explicit NormalisationInfo(const model::ModelContext& context);
   // Tables for `dim` clocks (at least 1).
   explicit NormalisationInfo(uint32_t dim);
 
@@ -99,6 +105,8 @@ public:
   std::vector<int32_t> lowerBounds;
   std::vector<int32_t> upperBounds;
   std::set<DifferenceConstraint> differences;
+  // The names of the clocks for messages; null: clocks are named by number. Not owned.
+  const model::ClockRegistry* clockNames = nullptr;
 };
 
 }  // namespace storage

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/errors.h"
-#include "model/state/clock_registry.h"
 #include "verifier/core/property_keys.h"
 
 namespace storage {
@@ -25,6 +24,8 @@ model::System& NormalisationInput::requireSystem(const char* filter) const {
   return *system;
 }
 
-uint32_t NormalisationInput::currentDim() { return std::max(model::clockRegistry().size(), 1u); }
+uint32_t NormalisationInput::dimOf(const model::System& system) {
+  return std::max(system.getContext().clocks.size(), 1u);
+}
 
 }  // namespace storage

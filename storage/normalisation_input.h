@@ -17,8 +17,8 @@ struct NormalisationInput {
   bool setProperty(const char* key, void* value);
   // The system; throws base::Bug naming `filter` when none was given, a fault of the set-up.
   model::System& requireSystem(const char* filter) const;
-  // The number of clocks of the active clock registry, at least 1.
-  static uint32_t currentDim();
+  // The number of clocks of a system, at least 1.
+  static uint32_t dimOf(const model::System& system);
 
   base::Ref<model::System> system;
   NormalisationInfo info{1};  // no constants until the information arrives

@@ -4,7 +4,6 @@
 #include <iostream>
 
 #include "base/errors.h"
-#include "model/state/diagnostics.h"
 #include "model/state/global_state.h"
 #include "model/state/runtime_error.h"
 
@@ -21,9 +20,8 @@ bool dominates(const std::vector<int32_t>& v, const std::vector<int32_t>& w) {
   return true;
 }
 
-// The sweep's own trace lines ("inserting (1 2)"), written only under diagnostics.
+// The sweep's own trace lines ("inserting (1 2)").
 void traceSweep(const char* what, const std::vector<int32_t>* value) {
-  if (!model::diagnostics) return;
   std::cerr << what;
   if (value != nullptr) {
     std::cerr << '(';
@@ -38,8 +36,9 @@ void traceSweep(const char* what, const std::vector<int32_t>* value) {
 template <class T>
 SweepLinePassedWaitingList<T>::SweepLinePassedWaitingList(StateOrder<T>* orderPrototype,
                                                           StateSet<T>* setPrototype,
-                                                          const MeasureList& progressMeasures)
-    : orderPrototype(orderPrototype), setPrototype(setPrototype) {
+                                                          const MeasureList& progressMeasures,
+                                                          bool diagnostics)
+    : orderPrototype(orderPrototype), setPrototype(setPrototype), diagnostics(diagnostics) {
   for (const auto& [guard, measure] : progressMeasures) {
     measures.push_back(
         guard ? compiler::ExpressionRef(new compiler::ProgressExpression(guard, measure))
@@ -120,7 +119,7 @@ template <class T> bool SweepLinePassedWaitingList<T>::put(model::GlobalState* s
   const bool ahead = currentLayer != layers.end() && dominates(progress, currentLayer->key);
   LayerPos layer = layerFor(ahead);
   if (layer == layers.end() || layer->key != progress) {
-    traceSweep("inserting ", &progress);
+    if (diagnostics) traceSweep("inserting ", &progress);
     layer = layers.insert(layer, makeLayer(progress));
   }
   if (!layer->set) layer->set = takeSet();
@@ -137,7 +136,7 @@ template <class T> bool SweepLinePassedWaitingList<T>::advance(GlobalStateRefere
     if (!currentLayer->set) {
       // Passed before, with nothing kept and nothing put since: nothing waits here.
       if (++currentLayer == layers.end()) return false;
-      traceSweep("advancing to ", &currentLayer->key);
+      if (diagnostics) traceSweep("advancing to ", &currentLayer->key);
       continue;
     }
     StateSet<T>& set = *currentLayer->set;
@@ -159,7 +158,7 @@ template <class T> bool SweepLinePassedWaitingList<T>::advance(GlobalStateRefere
     countHeld(before, set.size());
     if (set.size() == 0) spareSets.push_back(std::move(currentLayer->set));
     if (++currentLayer == layers.end()) return false;
-    traceSweep("advancing to ", &currentLayer->key);
+    if (diagnostics) traceSweep("advancing to ", &currentLayer->key);
   }
   return false;
 }
@@ -167,7 +166,7 @@ template <class T> bool SweepLinePassedWaitingList<T>::advance(GlobalStateRefere
 template <class T> bool SweepLinePassedWaitingList<T>::get(GlobalStateReference*& reference) {
   assert(!outstanding && "release the waiting reference before taking the next");
   if (advance(reference)) return true;
-  traceSweep("beginning sweep", nullptr);
+  if (diagnostics) traceSweep("beginning sweep", nullptr);
   currentLayer = std::next(layers.begin());
   return advance(reference);
 }

@@ -36,9 +36,10 @@ public:
   // (guard or null, measure) for each progress measure, in the model's order.
   using MeasureList = std::vector<std::pair<compiler::ExpressionRef, compiler::ExpressionRef>>;
 
-  // Takes ownership of both prototypes, which only ever serve as patterns for cloneEmpty.
+  // Takes ownership of both prototypes, which only ever serve as patterns for cloneEmpty. With
+  // `diagnostics`, the sweep writes what it does on the error stream ("inserting (1 2)").
   SweepLinePassedWaitingList(StateOrder<T>* orderPrototype, StateSet<T>* setPrototype,
-                             const MeasureList& progressMeasures);
+                             const MeasureList& progressMeasures, bool diagnostics = false);
   ~SweepLinePassedWaitingList() override;
 
   // Forwarded to the order and then the set of every layer, in sweep order.
@@ -95,6 +96,7 @@ private:
 
   std::unique_ptr<StateOrder<T>> orderPrototype;
   std::unique_ptr<StateSet<T>> setPrototype;
+  bool diagnostics;
   std::vector<compiler::ExpressionRef> measures;
   Layers layers;
   LayerPos currentLayer;

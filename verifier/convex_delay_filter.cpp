@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "model/state/diagnostics.h"
+#include "model/state/model_context.h"
 #include "model/state/runtime_error.h"
 #include "model/system.h"
 #include "verifier/core/property_keys.h"
@@ -31,7 +31,7 @@ bool ConvexDelayFilter::put(model::Transition* transition) {
       keep = state->getSystem()->checkInvariants(*state);
     }
   } catch (const model::CannotEvaluateExpression& failure) {
-    model::reportEvaluationFailure("Cannot evaluate property: ", failure);
+    state->getContext().reportEvaluationFailure("Cannot evaluate property: ", failure);
   }
   if (!keep) {
     state->release();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "model/state/global_state.h"
+#include "model/state/model_context.h"
 
 namespace verifier {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "dbm/dbm.h"
-#include "model/state/diagnostics.h"
+#include "model/state/model_context.h"
 #include "model/state/runtime_error.h"
 #include "model/state/state_guard.h"
 #include "pipeline/function_to_sink_adapter.h"
@@ -69,8 +69,10 @@ bool DeadlockDetector::put(model::Transition* transition) {
 
 bool DeadlockDetector::isDeadlocked(model::GlobalState& given) {
   assert(system && negated && "a system and a property");
-  assert(cddIsSetUp() && given.getDim() <= cddGetClockCount() &&
-         "the diagram package knows the state's clocks");
+  CDDPackage* diagrams = given.getPool()->getDiagrams();
+  assert(diagrams != nullptr && cddIsSetUp(*diagrams) &&
+         given.getDim() <= cddGetClockCount(*diagrams) &&
+         "the state's pool has a diagram package that knows its clocks");
   // Only the points that satisfy the invariants count: an extrapolated zone may reach beyond
   // them (the lower/upper extrapolation drops upper bounds), and a point outside an invariant
   // is no state of the model, stuck or not.
@@ -82,10 +84,11 @@ bool DeadlockDetector::isDeadlocked(model::GlobalState& given) {
     ~Reset() {
       detector.current = nullptr;
       detector.probing = false;
-      detector.accumulator = cddFalse;
+      detector.accumulator = CDDHandle();
     }
   } reset{*this};
   current = &state;
+  accumulator = CDDHandle(*diagrams);
 
   transitionEdges.clear();
   transitionStarts.clear();
@@ -137,7 +140,7 @@ bool DeadlockDetector::isDeadlocked(model::GlobalState& given) {
   try {
     negated->restrict(parts);
   } catch (const model::CannotEvaluateExpression& failure) {
-    model::reportEvaluationFailure("Cannot evaluate property: ", failure);
+    state.getContext().reportEvaluationFailure("Cannot evaluate property: ", failure);
     return false;  // unknown whether the property keeps holding: no witness
   }
   for (model::GlobalState* part : parts) {
@@ -196,18 +199,19 @@ void DeadlockDetector::subtract(const int32_t* z) {
     accumulator = cddFalse;
     return;
   }
+  CDDPackage& diagrams = *current->getPool()->getDiagrams();
   if (remaining == Remaining::WHOLE) {
-    accumulator = cddFromDbm(zone, dim);
+    accumulator = cddFromDbm(diagrams, zone, dim);
     remaining = Remaining::PART;
     ++diagramStates;
   }
-  accumulator = cddAnd(accumulator, cddNot(cddFromDbm(z, dim)));
+  accumulator = cddAnd(diagrams, accumulator, cddNot(cddFromDbm(diagrams, z, dim)));
   if (accumulator.get() == cddFalse) remaining = Remaining::NONE;
 }
 
 bool DeadlockDetector::anyRemaining() {
   if (remaining == Remaining::PART) {
-    accumulator = cddReduce(accumulator);
+    accumulator = cddReduce(*current->getPool()->getDiagrams(), accumulator);
     if (accumulator.get() == cddFalse) remaining = Remaining::NONE;
   }
   return remaining != Remaining::NONE;

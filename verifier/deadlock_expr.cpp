@@ -27,19 +27,22 @@ bool DeadlockPredicate::evaluate(model::PublicState& state) const {
 void DeadlockPredicate::restrict(StateList& states) const {
   for (auto it = states.begin(); it != states.end();) {
     model::GlobalState* state = *it;
+    CDDPackage& diagrams = *state->getPool()->getDiagrams();
     CDDHandle part = helper->deadlocked(*state);
     if (!keepsDeadlocked) {
-      part = cddReduce(cddAnd(cddFromDbm(state->getZone(), state->getDim()), cddNot(part.get())));
+      part = cddReduce(diagrams,
+                       cddAnd(diagrams, cddFromDbm(diagrams, state->getZone(), state->getDim()),
+                              cddNot(part.get())));
     }
     while (part.get() != cddFalse) {
       model::GlobalState* piece = state->cloneDiscrete();
-      part = cddExtractDbm(part, piece->getZone(), piece->getDim());
+      part = cddExtractDbm(diagrams, part, piece->getZone(), piece->getDim());
       if (dbmIsMarkedEmpty(piece->getZone())) {  // only for a diagram that was not reduced
         piece->release();
         break;
       }
       states.insert(it, piece);
-      part = cddReduce(part);
+      part = cddReduce(diagrams, part);
     }
     state->release();
     it = states.erase(it);

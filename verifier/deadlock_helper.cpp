@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "dbm/dbm.h"
-#include "model/state/diagnostics.h"
+#include "model/state/model_context.h"
 #include "model/state/runtime_error.h"
 #include "pipeline/function_to_sink_adapter.h"
 #include "verifier/core/property_keys.h"
@@ -42,24 +42,28 @@ void DeadlockHelper::initialise() {
 }
 
 CDDHandle DeadlockHelper::deadlocked(model::GlobalState& state) {
-  assert(cddIsSetUp() && state.getDim() <= cddGetClockCount() &&
-         "the diagram package knows the state's clocks");
+  CDDPackage* diagrams = state.getPool()->getDiagrams();
+  assert(diagrams != nullptr && cddIsSetUp(*diagrams) &&
+         state.getDim() <= cddGetClockCount(*diagrams) &&
+         "the state's pool has a diagram package that knows its clocks");
   assert(!dbmIsMarkedEmpty(state.getZone()) && "a state with a non-empty zone");
   if (!initialised) initialise();
   current = &state;
   currentMayDelay = mayDelay(state);
-  accumulator = cddFromDbm(state.getZone(), state.getDim());
+  accumulator = CDDHandle(*diagrams, cddFromDbm(*diagrams, state.getZone(), state.getDim()));
   head->put(state.clone());
   current = nullptr;
-  CDDHandle result(cddReduce(accumulator));
-  accumulator = cddFalse;
+  CDDHandle result(*diagrams, cddReduce(*diagrams, accumulator));
+  accumulator = CDDHandle();
   return result;
 }
 
 bool DeadlockHelper::subtractEnabled(model::Transition* transition) {
   if (enablingZoneOf(*system, *current, *transition, currentMayDelay)) {
     const ZoneBlock& zone = *transition->state->getZoneBlock();
-    accumulator = cddAnd(accumulator, cddNot(cddFromDbm(zone.getMatrix(), zone.getDim())));
+    CDDPackage& diagrams = *current->getPool()->getDiagrams();
+    accumulator = cddAnd(diagrams, accumulator,
+                         cddNot(cddFromDbm(diagrams, zone.getMatrix(), zone.getDim())));
   }
   transition->state->release();
   return true;
@@ -75,8 +79,8 @@ bool enablingZoneOf(model::System& system, model::GlobalState& current,
   } catch (const model::CannotEvaluateExpression& failure) {
     // The update succeeded on the state itself but not when replayed for its clocks; the
     // transition cannot be shown to be enabled anywhere.
-    model::reportEvaluationFailure("State discarded: ", failure,
-                                   [&transition] { return transition.edges.describe(); });
+    current.getContext().reportEvaluationFailure(
+        "State discarded: ", failure, [&transition] { return transition.edges.describe(); });
     return false;
   }
   if (currentMayDelay) dbmPast(zone.getMatrix(), zone.getDim());

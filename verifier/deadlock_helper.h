@@ -7,8 +7,8 @@
 // without edges is deadlocked in its whole zone, and a transition whose update fails counts as
 // not enabled.
 //
-// Shared (counted) by the deadlock expressions of one compiled system. Requires the clock
-// difference diagram package to be set up with the system's clocks.
+// Shared (counted) by the deadlock expressions of one compiled system. The diagrams are made in
+// the package of the analysed state's pool, which must be set up with the system's clocks.
 #pragma once
 
 #include "base/object.h"

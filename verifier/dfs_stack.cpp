@@ -6,7 +6,7 @@
 
 #include "base/hash.h"
 #include "dbm/dbm.h"
-#include "model/state/diagnostics.h"
+#include "model/state/model_context.h"
 #include "model/state/runtime_error.h"
 #include "verifier/core/property_keys.h"
 #include "verifier/delay_filter.h"
@@ -134,8 +134,8 @@ bool DFSStack::predecessorZone(model::GlobalState& to, model::GlobalState& from,
   } catch (const model::CannotEvaluateExpression& failure) {
     // The transition was taken by the search, so replaying its update cannot fail unless the
     // model reads something the replay lacks; then the cycle is not shown to exist.
-    model::reportEvaluationFailure("State discarded: ", failure,
-                                   [edges] { return edges.describe(); });
+    from.getContext().reportEvaluationFailure("State discarded: ", failure,
+                                              [edges] { return edges.describe(); });
     return false;
   }
 }

@@ -53,7 +53,6 @@ JobTrace replayJobTrace(ModelChecker& checker, const model::GlobalState& start,
   default: break;
   }
 
-  checker.activate();
   JobTrace result;
   result.length = joined->length();
   result.secondLength = second ? second->length() : 0;

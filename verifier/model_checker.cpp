@@ -5,7 +5,7 @@
 
 #include "compiler/compile_error.h"
 #include "dbm/raw_bound.h"
-#include "model/state/diagnostics.h"
+#include "model/state/model_context.h"
 #include "model/state/state_guard.h"
 #include "model/state/variable_registry.h"
 #include "parser/ast/expression.h"
@@ -56,14 +56,14 @@ constexpr int32_t ORDER_RANDOM_DEPTH_FIRST = 2;
 const char FILTER_PROGRESS[] = "progress-filter";
 const char FILTER_SORTING[] = "sorting-filter";
 
-// Index of "#depth" in the meta registry of the active system.
-int32_t depthIndex = -1;
-
-int32_t depthCost(model::GlobalState* state) { return state->getMetaVariables()[depthIndex]; }
+// The number of transitions taken: the meta variable "#depth".
+int32_t depthCost(model::GlobalState* state) {
+  return state->getMetaVariables()[state->getContext().depthIndex];
+}
 
 // The least value of the hidden clock in the zone: minus the bound of x_0 - x_tau.
 int32_t elapsedCost(model::GlobalState* state) {
-  const uint32_t tau = static_cast<uint32_t>(model::hiddenClock);
+  const auto tau = static_cast<uint32_t>(state->getContext().hiddenClock);
   return -dbmBoundValue(state->getZone()[tau]);
 }
 
@@ -84,13 +84,6 @@ FilterConfiguration* newConfiguration() {
   return configuration;
 }
 
-// The deadlock predicate must be in place before a model is compiled: the compiler takes it
-// from successor generation.
-const CheckerOptions& prepared(const CheckerOptions& options) {
-  installDeadlockPredicate();
-  return validated(options);
-}
-
 // Whether the formula mentions the deadlock predicate anywhere. Walks with an explicit stack:
 // a property text may nest deeply.
 bool mentionsDeadlock(const Quill::expression_t& formula) {
@@ -109,7 +102,7 @@ bool mentionsDeadlock(const Quill::expression_t& formula) {
 
 ModelChecker::ModelChecker(Quill::TimedAutomataSystem& model, const CheckerOptions& given,
                            Quill::ErrorHandler* handler)
-    : ZelkovaSystem(model, prepared(given).trace == TRACE_FASTEST, given.trace == TRACE_SHORTEST,
+    : ZelkovaSystem(model, validated(given).trace == TRACE_FASTEST, given.trace == TRACE_SHORTEST,
                     (given.representation & REPRESENTATION_PASSED_MODE) != 0, handler),
       options(given), configuration(newConfiguration()) {
   if (options.trace == TRACE_FASTEST) options.extrapolation = EXTRAPOLATION_LU;
@@ -127,6 +120,7 @@ ModelChecker::ModelChecker(Quill::TimedAutomataSystem& model, const CheckerOptio
   settings.representation = options.representation & ~REPRESENTATION_PASSED_MODE;
   settings.order = options.order;
   settings.sweepLine = options.sweepLine != 0;
+  settings.diagnostics = options.diagnostics != 0;
   settings.system = getSystem().get();
   listFactory = storage::ListFactory(settings);
   // The passed list of the liveness searches stores exact zones also under the
@@ -135,7 +129,14 @@ ModelChecker::ModelChecker(Quill::TimedAutomataSystem& model, const CheckerOptio
   // verdict counts its "not found" as exact.
   if (settings.representation == REPRESENTATION_OVER) settings.representation = 0;
   livenessListFactory = storage::ListFactory(settings);
-  onActivation();
+
+  model::ModelContext& context = getContext();
+  context.diagnostics = options.diagnostics != 0;
+  context.reduction = options.reduction;
+  for (uint32_t k = 0; k < context.metas.size(); ++k) {
+    if (context.metas.entry(k).name == "#depth") context.depthIndex = static_cast<int32_t>(k);
+  }
+  context.costFunction = costFunction;
   initial = getSystem()->createInitialState();
 }
 
@@ -157,27 +158,9 @@ void ModelChecker::registerSearchFilters() {
 
 void ModelChecker::setRandomSeed(uint32_t seed) { randomSeed = seed; }
 
-void ModelChecker::onActivation() {
-  model::diagnostics = options.diagnostics != 0;
-  reduction = options.reduction;
-  if (options.trace == TRACE_SHORTEST) {
-    const model::VariableRegistry& metas = model::metaRegistry();
-    for (uint32_t k = 0; k < metas.size(); ++k) {
-      if (metas.entry(k).name == "#depth") depthIndex = static_cast<int32_t>(k);
-    }
-  }
-  model::stateCostFunction = costFunction;
-}
+model::GlobalState* ModelChecker::createState() { return getSystem()->createState(); }
 
-model::GlobalState* ModelChecker::createState() {
-  activate();
-  return getSystem()->createState();
-}
-
-model::GlobalState* ModelChecker::initialState() {
-  activate();
-  return initial->clone();
-}
+model::GlobalState* ModelChecker::initialState() { return initial->clone(); }
 
 void ModelChecker::dropExploration() {
   reachabilityFilter.reset();
@@ -185,7 +168,6 @@ void ModelChecker::dropExploration() {
 }
 
 void ModelChecker::check(AbstractJob& job) {
-  activate();
   // Any way out of a job other than its end leaves the exploration in an unknown state.
   struct DropOnUnwind {
     ModelChecker& checker;
@@ -238,7 +220,7 @@ void ModelChecker::check(AbstractJob& job) {
       lu = LuUse::AUTOMATIC_ONLY;
     }
   }
-  storage::NormalisationInfo info;
+  storage::NormalisationInfo info(getContext());
   property->accept(info);
   if (!reachability) {
     // Every state of a liveness search keeps the property along its delays, and a run of the
@@ -300,7 +282,7 @@ void ModelChecker::prepareExploration(model::GlobalState* start,
   model::StateGuard holder(start);
   storage::NormalisationInfo info = given;
   if (options.trace == TRACE_FASTEST) {
-    info.keepUnextrapolated(static_cast<uint32_t>(model::hiddenClock));
+    info.keepUnextrapolated(static_cast<uint32_t>(getContext().hiddenClock));
   }
   storage::NormalisationInfo withModel = info;
   getSystem()->accept(withModel);

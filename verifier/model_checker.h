@@ -6,8 +6,7 @@
 // Serving a job (`check`) compiles the property, chooses the extrapolation, runs the search
 // that fits the property kind and derives the verdict. Between jobs the checker keeps the last
 // reachability search with its passed and waiting list, so that the next property can continue
-// that exploration when nothing it depends on changed. Every entry point activates this checker
-// first.
+// that exploration when nothing it depends on changed.
 #pragma once
 
 #include <cstdint>
@@ -37,19 +36,19 @@ struct SearchCounts {
 
 class ModelChecker : public ZelkovaSystem {
 public:
-  // Compiles and activates the model (see ZelkovaSystem, whose exceptions pass through) and
-  // creates its initial state. A fastest trace (trace 3) turns automatic extrapolation into
-  // LU and adds the hidden clock; with any extrapolation other than automatic or LU it throws
-  // InvalidOptionsException "Must use LU normalisation for continous cost". A shortest trace
-  // (trace 2) counts the depth in "#depth". An initial update that cannot be evaluated throws
-  // CannotEvaluateExpression.
+  // Compiles the model (see ZelkovaSystem, whose exceptions pass through), records the options'
+  // settings in the model's context and creates its initial state. A fastest trace (trace 3) turns
+  // automatic extrapolation into LU and adds the hidden clock; with any extrapolation other than
+  // automatic or LU it throws InvalidOptionsException "Must use LU normalisation for continous
+  // cost". A shortest trace (trace 2) counts the depth in "#depth". An initial update that cannot
+  // be evaluated throws CannotEvaluateExpression.
   ModelChecker(Quill::TimedAutomataSystem& model, const CheckerOptions& options,
                Quill::ErrorHandler* handler = nullptr);
   ~ModelChecker() override;
 
-  // A fresh state of this checker's system (contents undefined); activates first.
+  // A fresh state of this checker's system (contents undefined).
   model::GlobalState* createState();
-  // A new copy of the model's initial state (invariants not applied); activates first.
+  // A new copy of the model's initial state (invariants not applied).
   model::GlobalState* initialState();
   void releaseState(model::GlobalState* state) { state->release(); }
 
@@ -75,9 +74,6 @@ public:
   // The cost of a state for shortest (the depth) and fastest (the least value of the hidden
   // clock) traces; null otherwise.
   model::StateCostFunction getCostFunction() const { return costFunction; }
-
-protected:
-  void onActivation() override;
 
 private:
   struct SearchResult {
@@ -127,7 +123,7 @@ private:
   // What the stored exploration was made with, and the exploration itself.
   std::unique_ptr<ReachabilityFilter> reachabilityFilter;
   model::GlobalState* searchStart = nullptr;  // owned
-  storage::NormalisationInfo normalisationInfo;
+  storage::NormalisationInfo normalisationInfo{1};
   bool hasDifferenceConstraints = false;
   LuUse luUse = LuUse::FORBIDDEN;
   bool luInUse = false;  // the exploration is extrapolated with lower/upper constants

@@ -1,6 +1,6 @@
 #include "verifier/new_successor_filter.h"
 
-#include "model/state/diagnostics.h"
+#include "model/state/model_context.h"
 #include "model/state/runtime_error.h"
 #include "verifier/core/property_keys.h"
 
@@ -34,8 +34,8 @@ bool NewSuccessorFilter::put(model::Transition* transition) {
     for (const model::Edge* const* e = edges; *e != nullptr; ++e) (*e)->applyUpdate(*state);
     if (afterUpdate) afterUpdate->evaluate(*state);
   } catch (const model::CannotEvaluateExpression& failure) {
-    model::reportEvaluationFailure("State discarded: ", failure,
-                                   [transition] { return transition->edges.describe(); });
+    state->getContext().reportEvaluationFailure(
+        "State discarded: ", failure, [transition] { return transition->edges.describe(); });
     state->release();
     return false;
   }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "model/state/diagnostics.h"
+#include "model/state/model_context.h"
 #include "model/state/runtime_error.h"
 #include "verifier/core/property_keys.h"
 
@@ -21,7 +21,7 @@ bool QueryFilter::satisfies(model::GlobalState& state, const Alternative& altern
     }
     return true;
   } catch (const model::CannotEvaluateExpression& e) {
-    model::reportEvaluationFailure("Cannot evaluate property: ", e);
+    state.getContext().reportEvaluationFailure("Cannot evaluate property: ", e);
     return false;
   }
 }

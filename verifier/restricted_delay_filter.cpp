@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "dbm/dbm.h"
-#include "model/state/diagnostics.h"
+#include "model/state/model_context.h"
 #include "model/state/runtime_error.h"
 #include "model/system.h"
 #include "verifier/core/clock_expr.h"
@@ -24,6 +24,7 @@ public:
 
   int32_t* getIntegers() override { return target.getIntegers(); }
   int32_t* getMetaVariables() override { return target.getMetaVariables(); }
+  int32_t* getStatics() override { return target.getStatics(); }
   bool constrain(const ClockConstraint* constraints, uint32_t n) override {
     scratch.assign(constraints, constraints + n);
     for (ClockConstraint& c : scratch) {
@@ -42,13 +43,15 @@ private:
   std::vector<ClockConstraint>& scratch;
 };
 
-bool holdsAll(const std::vector<const TCTLExpression*>& conditions, model::PublicState& state) {
+// `context` is the evaluated state's, which hears of a failure.
+bool holdsAll(const std::vector<const TCTLExpression*>& conditions, model::PublicState& state,
+              const model::ModelContext& context) {
   try {
     for (const TCTLExpression* c : conditions) {
       if (!c->evaluate(state)) return false;
     }
   } catch (const model::CannotEvaluateExpression& failure) {
-    model::reportEvaluationFailure("Cannot evaluate property: ", failure);
+    context.reportEvaluationFailure("Cannot evaluate property: ", failure);
     return false;
   }
   return true;
@@ -78,11 +81,11 @@ void RestrictedDelayFilter::setProperty(const char* key, void* value) {
 }
 
 bool RestrictedDelayFilter::discreteHolds(model::GlobalState& state, uint32_t alternative) const {
-  return holdsAll(parts[alternative].discrete, state);
+  return holdsAll(parts[alternative].discrete, state, state.getContext());
 }
 
 bool RestrictedDelayFilter::clockPartHolds(model::GlobalState& state, uint32_t alternative) const {
-  return holdsAll(parts[alternative].timed, state);
+  return holdsAll(parts[alternative].timed, state, state.getContext());
 }
 
 bool RestrictedDelayFilter::put(model::Transition* transition) {
@@ -166,7 +169,7 @@ model::GlobalState* RestrictedDelayFilter::moveInto(model::GlobalState& from, ui
   } guard{reached};
 
   WeakLowerBounds weakened(*reached, relaxed);
-  if (!holdsAll(parts[to].clockConstraints, weakened)) return nullptr;
+  if (!holdsAll(parts[to].clockConstraints, weakened, reached->getContext())) return nullptr;
   const size_t words = size_t{reached->getDim()} * reached->getDim();
   zoneCopy.assign(reached->getZone(), reached->getZone() + words);
   if (!clockPartHolds(*reached, at)) {

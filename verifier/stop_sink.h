@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "model/state/global_state.h"
+#include "model/state/model_context.h"
 #include "pipeline/roles.h"
 
 namespace verifier {

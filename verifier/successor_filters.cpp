@@ -1,8 +1,6 @@
 #include "verifier/successor_filters.h"
 
-#include "verifier/core/deadlock_hook.h"
 #include "verifier/core/filter_configuration.h"
-#include "verifier/deadlock_expr.h"
 #include "verifier/delay_filter.h"
 #include "verifier/new_successor_filter.h"
 #include "verifier/new_transition_filter.h"
@@ -17,7 +15,5 @@ void registerSuccessorFilters(FilterConfiguration& configuration) {
   configuration.registerFilter(FILTER_DELAY,
                                []() -> pipeline::Connectable* { return new DelayFilter; });
 }
-
-void installDeadlockPredicate() { setDeadlockFactory(&deadlockPredicate); }
 
 }  // namespace verifier

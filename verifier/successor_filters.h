@@ -9,8 +9,4 @@ class FilterConfiguration;
 // configuration, replacing earlier registrations of them.
 void registerSuccessorFilters(FilterConfiguration& configuration);
 
-// Installs the factory from which the compiler obtains the deadlock predicate of a system. The
-// checker calls it before it compiles a model; calling it again changes nothing.
-void installDeadlockPredicate();
-
 }  // namespace verifier

@@ -1,10 +1,9 @@
 #include "verifier/successor_to_global_state_filter.h"
 
+#include "model/state/model_context.h"
 #include "verifier/core/property_keys.h"
 
 namespace verifier {
-
-int32_t reduction = REDUCTION_CONSERVATIVE;
 
 int32_t searchMarkFor(int32_t mode, model::GlobalState& state, model::ConstEdgeArray edges) {
   if (mode == REDUCTION_NONE) return 1;
@@ -19,7 +18,7 @@ void SuccessorToGlobalStateFilter::setProperty(const char* key, void* value) {
 
 bool SuccessorToGlobalStateFilter::put(model::Transition* transition) {
   model::GlobalState* state = transition->state;
-  state->searchMark = searchMarkFor(reduction, *state, transition->edges);
+  state->searchMark = searchMarkFor(state->getContext().reduction, *state, transition->edges);
   return next->put(state);
 }
 

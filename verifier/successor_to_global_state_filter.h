@@ -12,13 +12,12 @@
 
 namespace verifier {
 
-// The process-wide state-space reduction, set by the model checker from its options.
+// The state-space reductions; the model's context holds the one the checker chose.
 enum ReductionMode : int32_t {
   REDUCTION_NONE = 0,          // every state is kept
   REDUCTION_CONSERVATIVE = 1,  // states with no process in a committed location are kept, too
   REDUCTION_AGGRESSIVE = 2,    // only states entered through a loop entry (any other value)
 };
-extern int32_t reduction;
 
 // The mark a successor gets under `mode`: 1 keeps it in the passed list. Without reduction,
 // 1. Conservatively, 1 when no process is in a committed location, otherwise as aggressively.
@@ -31,7 +30,8 @@ class SuccessorToGlobalStateFilter final
 public:
   // "old-marlin:SYSTEM" (model::System, a counted reference is kept); other keys are ignored.
   void setProperty(const char* key, void* value) override;
-  // Sets the state's searchMark for `reduction` and returns the receiver's answer for it.
+  // Sets the state's searchMark for the reduction of its model's context and returns the
+  // receiver's answer for it.
   bool put(model::Transition* transition) override;
 
 private:

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "model/state/channel_registry.h"
-#include "model/state/diagnostics.h"
+#include "model/state/model_context.h"
 #include "model/state/runtime_error.h"
 
 namespace verifier {
@@ -106,7 +105,8 @@ void TransitionEnumerator::initialise(const model::System& system) {
   assert(depth == 0 && "initialise during an enumeration");
   this->system = &system;
   processCount = system.getProcessCount();
-  channelCount = model::channelRegistry().size();
+  const model::ChannelRegistry& channels = system.getContext().channels;
+  channelCount = channels.size();
   edgeCapacity = 0;
   maxOutDegree = 0;
   for (uint32_t p = 0; p < processCount; ++p) {
@@ -119,7 +119,7 @@ void TransitionEnumerator::initialise(const model::System& system) {
   }
   broadcastChannel.assign(channelCount + 1, 0);
   for (uint32_t c = 1; c <= channelCount; ++c) {
-    broadcastChannel[c] = model::channelRegistry().entry(static_cast<int32_t>(c)).broadcast;
+    broadcastChannel[c] = channels.entry(static_cast<int32_t>(c)).broadcast;
   }
   frames.clear();
   frameAt(0);
@@ -157,8 +157,8 @@ void TransitionEnumerator::scan(Frame& f, GlobalState& state, bool committedMode
         try {
           v = e->sync->evaluate(state);
         } catch (const model::CannotEvaluateExpression& failure) {
-          model::reportEvaluationFailure("Cannot evaluate synchronisation: ", failure,
-                                         [e] { return e->describe(); });
+          state.getContext().reportEvaluationFailure("Cannot evaluate synchronisation: ", failure,
+                                                     [e] { return e->describe(); });
           continue;
         }
       }
@@ -173,7 +173,7 @@ void TransitionEnumerator::scan(Frame& f, GlobalState& state, bool committedMode
       }
       // A computed channel index may fall outside the registry: the edge cannot synchronise.
       if (v < -channels || v > channels) {
-        model::reportEvaluationFailure(
+        state.getContext().reportEvaluationFailure(
             "Cannot evaluate synchronisation: ",
             model::CannotEvaluateExpression("channel %d is outside 1..%u", v < 0 ? -v : v,
                                             channelCount),

@@ -4,10 +4,9 @@
 
 #include "base/memory_budget.h"
 #include "compiler/expr/expression.h"
-#include "dbm/cdd/cdd.h"
-#include "model/state/clock_registry.h"
+#include "model/state/model_context.h"
 #include "parser/ast/error_handler.h"
-#include "storage/list_factories.h"
+#include "verifier/deadlock_expr.h"
 
 namespace verifier {
 
@@ -18,36 +17,16 @@ constexpr uint32_t CDD_WIDTH = 64;
 constexpr uint32_t CDD_CACHE = 10000;
 constexpr uint32_t CDD_STACK = 10000;
 
-void clearProcessWideSettings() {
-  model::clockRegistry().clear();
-  model::integerRegistry().clear();
-  model::metaRegistry().clear();
-  model::channelRegistry().clear();
-  model::hiddenClock = -1;
-  model::stateCostFunction = nullptr;
-  cddDone();
-}
-
 }  // namespace
-
-ZelkovaSystem* ZelkovaSystem::active = nullptr;
 
 ZelkovaSystem::ZelkovaSystem(Quill::TimedAutomataSystem& model, bool addHiddenClock,
                              bool countDepth, bool passedMode, Quill::ErrorHandler* handler)
-    : model(model) {
-  deactivate();
-  active = this;
-  // A construction that throws never runs the destructor: leave nothing active behind.
-  struct DeactivateOnUnwind {
-    bool done = false;
-    ~DeactivateOnUnwind() {
-      if (!done) deactivate();
-    }
-  } guard;
+    : model(model), diagrams(std::make_unique<CDDPackage>()) {
   Quill::ErrorHandler ownHandler;
   Quill::ErrorHandler* errors = handler != nullptr ? handler : &ownHandler;
   const size_t before = errors->getErrors().size();
   compiler = new compiler::CommonBuilder(model, errors);
+  compiler->setDeadlockFactory(&deadlockPredicate);
   system = compiler->compileSystem();
   if (!system) {
     const std::string first = errors->getErrors().size() > before
@@ -55,68 +34,31 @@ ZelkovaSystem::ZelkovaSystem(Quill::TimedAutomataSystem& model, bool addHiddenCl
                                   : std::string("The model could not be compiled");
     throw ModelCompilationError(first.c_str());
   }
-  if (addHiddenClock) {
-    hiddenClockIndex = model::clockRegistry().addClock("#tau");
-    model::hiddenClock = hiddenClockIndex;
-  }
+  model::ModelContext& context = system->getContext();
+  if (addHiddenClock) context.hiddenClock = context.clocks.addClock("#tau");
   if (countDepth) {
-    const model::VariableRegistry& metaInfo = model::metaRegistry();
     bool present = false;
-    for (uint32_t k = 0; k < metaInfo.size(); ++k) present |= metaInfo.entry(k).name == "#depth";
+    for (uint32_t k = 0; k < context.metas.size(); ++k) {
+      present |= context.metas.entry(k).name == "#depth";
+    }
     if (!present) {
-      const int32_t index = model::metaRegistry().add("#depth", 0, 2147483647, 0);
+      const int32_t index = context.metas.add("#depth", 0, 2147483647, 0);
       system->addAfterUpdate(new compiler::IncrementMeta(index));
     }
   }
-  if (passedMode) model::metaRegistry().add("#passed mode", 0, 1, 0);
+  if (passedMode) context.metas.add("#passed mode", 0, 1, 0);
   clockResets = compiler->hasClockResets();
   system->prepareProcesses();
-  cddInit(CDD_WIDTH, CDD_CACHE, CDD_STACK);
-  cddAddClocks(model::clockRegistry().size());  // the reference clock included
+  cddInit(*diagrams, CDD_WIDTH, CDD_CACHE, CDD_STACK);
+  cddAddClocks(*diagrams, context.clocks.size());  // the reference clock included
+  system->getPool().setDiagrams(diagrams.get());
   base::checkMemoryBudget();
-  guard.done = true;
 }
 
 ZelkovaSystem::~ZelkovaSystem() {
-  if (active == this) {
-    active = nullptr;
-    clearProcessWideSettings();
-  }
-}
-
-void ZelkovaSystem::deactivate() {
-  if (active != nullptr) active->keepRegistries();
-  active = nullptr;
-  clearProcessWideSettings();
-}
-
-void ZelkovaSystem::activate() {
-  if (active == this) return;
-  deactivate();
-  installRegistries();
-  active = this;
-  model::hiddenClock = hiddenClockIndex;
-  cddInit(CDD_WIDTH, CDD_CACHE, CDD_STACK);
-  cddAddClocks(model::clockRegistry().size());  // the reference clock included
-  onActivation();
-}
-
-void ZelkovaSystem::keepRegistries() {
-  clocks = std::move(model::clockRegistry());
-  integers = std::move(model::integerRegistry());
-  metas = std::move(model::metaRegistry());
-  channels = std::move(model::channelRegistry());
-}
-
-void ZelkovaSystem::installRegistries() {
-  model::clockRegistry() = std::move(clocks);
-  model::integerRegistry() = std::move(integers);
-  model::metaRegistry() = std::move(metas);
-  model::channelRegistry() = std::move(channels);
-  clocks.clear();
-  integers.clear();
-  metas.clear();
-  channels.clear();
+  // The system may outlive this object through other references; its pool must not keep a
+  // package that is gone.
+  if (system) system->getPool().setDiagrams(nullptr);
 }
 
 }  // namespace verifier

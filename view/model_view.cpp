@@ -7,8 +7,7 @@
 #include "model/control_state.h"
 #include "model/edge.h"
 #include "model/process.h"
-#include "model/state/clock_registry.h"
-#include "model/state/variable_registry.h"
+#include "model/state/model_context.h"
 #include "model/system.h"
 #include "parser/ast/system.h"
 #include "verifier/path.h"
@@ -148,17 +147,18 @@ json modelJson(const verifier::ZelkovaSystem& checker, const Quill::ModelDrawing
     processes.push_back(j);
   }
 
+  const model::ModelContext& context = checker.getContext();
   json variables = json::array();
-  const model::VariableRegistry& integers = model::integerRegistry();
+  const model::VariableRegistry& integers = context.integers;
   for (uint32_t k = 0; k < integers.size(); ++k) variables.push_back(integers.entry(k).name);
-  const model::VariableRegistry& metas = model::metaRegistry();
+  const model::VariableRegistry& metas = context.metas;
   for (uint32_t k = 0; k < metas.size(); ++k) {
     if (!model::isHiddenMetaName(metas.entry(k).name)) variables.push_back(metas.entry(k).name);
   }
   json clocks = json::array();
-  const model::ClockRegistry& clockNames = model::clockRegistry();
+  const model::ClockRegistry& clockNames = context.clocks;
   for (uint32_t k = 1; k < clockNames.size(); ++k) {
-    if (static_cast<int32_t>(k) != model::hiddenClock) clocks.push_back(clockNames.entry(k).name);
+    if (static_cast<int32_t>(k) != context.hiddenClock) clocks.push_back(clockNames.entry(k).name);
   }
   return json{{"processes", processes}, {"variables", variables}, {"clocks", clocks}};
 }
@@ -229,11 +229,11 @@ json stateJson(model::GlobalState& state) {
     locations.push_back(state.getLocation(p)->number);
   }
   json variables = json::array();
-  const model::VariableRegistry& integers = model::integerRegistry();
+  const model::VariableRegistry& integers = state.getContext().integers;
   for (uint32_t v = 0; v < state.getIntegerCount() && v < integers.size(); ++v) {
     variables.push_back({integers.entry(v).name, state.getIntegers()[v]});
   }
-  const model::VariableRegistry& metas = model::metaRegistry();
+  const model::VariableRegistry& metas = state.getContext().metas;
   for (uint32_t v = 0; v < state.getMetaCount() && v < metas.size(); ++v) {
     if (model::isHiddenMetaName(metas.entry(v).name)) continue;
     variables.push_back({metas.entry(v).name, state.getMetaVariables()[v]});

@@ -9,33 +9,31 @@
 #include "dbm/dbm.h"
 #include "dbm/minimal_graph.h"
 #include "dbm/raw_bound.h"
-#include "model/state/clock_registry.h"
-#include "model/state/variable_registry.h"
+#include "model/state/model_context.h"
 #include "model/system.h"
 
 namespace view {
 
 namespace {
 
-std::string clockName(uint32_t clock) { return model::clockRegistry().entry(clock).name; }
-
 // "x", "-x" or "x - y" for the difference x_i - x_j of two clocks (0 is the reference clock).
-std::string differenceText(uint32_t i, uint32_t j) {
-  if (j == 0) return clockName(i);
-  if (i == 0) return "-" + clockName(j);
-  return clockName(i) + " - " + clockName(j);
+std::string differenceText(const model::ClockRegistry& clocks, uint32_t i, uint32_t j) {
+  if (j == 0) return clocks.entry(i).name;
+  if (i == 0) return "-" + clocks.entry(j).name;
+  return clocks.entry(i).name + " - " + clocks.entry(j).name;
 }
 
 // x_i - x_j against the raw bound: x_i - x_j <= c. The earlier clock comes first, so a bound
 // on x_i - x_j with i > j shows as a lower bound x_j - x_i >= -c (and x_0 - x_j <= c as
 // x_j >= -c).
-std::string constraintText(uint32_t i, uint32_t j, int32_t raw) {
+std::string constraintText(const model::ClockRegistry& clocks, uint32_t i, uint32_t j,
+                           int32_t raw) {
   const int32_t c = dbmBoundValue(raw);
   const bool strict = dbmIsStrict(raw);
   if (i == 0 || (j != 0 && i > j)) {
-    return differenceText(j, i) + (strict ? " > " : " >= ") + std::to_string(-c);
+    return differenceText(clocks, j, i) + (strict ? " > " : " >= ") + std::to_string(-c);
   }
-  return differenceText(i, j) + (strict ? " < " : " <= ") + std::to_string(c);
+  return differenceText(clocks, i, j) + (strict ? " < " : " <= ") + std::to_string(c);
 }
 
 // The compiler writes "1" for a missing guard or update and "tau" for a missing
@@ -53,8 +51,10 @@ std::string edgeText(const model::Edge& edge) {
 std::string zoneText(model::GlobalState& state) {
   const uint32_t dim = state.getDim();
   std::vector<int32_t> d(state.getZone(), state.getZone() + dim * dim);
-  const auto hidden = static_cast<uint32_t>(model::hiddenClock);  // -1 matches no clock
-  if (model::hiddenClock >= 0 && hidden < dim) dbmReleaseClock(d.data(), dim, hidden);
+  const model::ModelContext& context = state.getContext();
+  const model::ClockRegistry& clocks = context.clocks;
+  const auto hidden = static_cast<uint32_t>(context.hiddenClock);  // -1 matches no clock
+  if (context.hiddenClock >= 0 && hidden < dim) dbmReleaseClock(d.data(), dim, hidden);
   std::vector<uint32_t> bits(dbmBitMatrixWords(dim));
   minimalConstraints(d.data(), dim, bits.data());
 
@@ -74,10 +74,11 @@ std::string zoneText(model::GlobalState& state) {
   std::vector<std::string> parts;
   for (uint32_t first = 0; first < dim; ++first) {
     if (first == hidden || classOf[first] != first) continue;
-    std::string equation = first == 0 ? "" : clockName(first);
+    std::string equation = first == 0 ? "" : clocks.entry(first).name;
     for (uint32_t i = first + 1; i < dim; ++i) {
       if (i != hidden && classOf[i] == first) {
-        equation = equation.empty() ? clockName(i) : equation + " == " + clockName(i);
+        const std::string& name = clocks.entry(i).name;
+        equation = equation.empty() ? name : equation + " == " + name;
       }
     }
     if (first == 0 && !equation.empty()) equation += " == 0";
@@ -97,10 +98,10 @@ std::string zoneText(model::GlobalState& state) {
           dbmBoundValue(raw) == -dbmBoundValue(back)) {
         // A fixed value or difference: shown once, as an equation over the first clock.
         if (i == 0 || (j != 0 && i > j)) continue;
-        parts.push_back(differenceText(i, j) + " == " + std::to_string(dbmBoundValue(raw)));
+        parts.push_back(differenceText(clocks, i, j) + " == " + std::to_string(dbmBoundValue(raw)));
         continue;
       }
-      parts.push_back(constraintText(i, j, raw));
+      parts.push_back(constraintText(clocks, i, j, raw));
     }
   }
   if (parts.empty()) return "true";
@@ -118,12 +119,12 @@ void printReadableState(std::ostream& out, model::GlobalState& state) {
   out << '\n';
 
   std::string values;
-  const model::VariableRegistry& integers = model::integerRegistry();
+  const model::VariableRegistry& integers = state.getContext().integers;
   for (uint32_t v = 0; v < state.getIntegerCount() && v < integers.size(); ++v) {
     values += (values.empty() ? "" : ", ") + integers.entry(v).name + " = " +
               std::to_string(state.getIntegers()[v]);
   }
-  const model::VariableRegistry& metas = model::metaRegistry();
+  const model::VariableRegistry& metas = state.getContext().metas;
   for (uint32_t v = 0; v < state.getMetaCount() && v < metas.size(); ++v) {
     if (model::isHiddenMetaName(metas.entry(v).name)) continue;
     values += (values.empty() ? "" : ", ") + metas.entry(v).name + " = " +

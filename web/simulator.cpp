@@ -40,7 +40,6 @@ void Simulator::enumerate() {
   if (enumerated) return;
   enumerated = true;
   if (steps.empty() || (cursor == 0 && !initialInvariantsHold)) return;
-  checker.activate();
   verifier::forEachEnabledTransition(
       *checker.getSystem(), steps[cursor].state->clone(),
       [this](const model::GlobalState&, model::ConstEdgeArray edges, model::GlobalState* target) {
@@ -85,7 +84,6 @@ void Simulator::load(const verifier::JobTrace& trace) {
 }
 
 json Simulator::toJson() {
-  checker.activate();
   enumerate();
   json list = json::array();
   for (const Step& step : steps) {

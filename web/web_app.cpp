@@ -67,7 +67,6 @@ void WebApp::install(std::unique_ptr<cli::CheckSession> loaded) {
   sim.reset();
   traces.clear();
   session = std::move(loaded);
-  session->getChecker().activate();
   modelData =
       view::modelJson(session->getChecker(), Quill::readModelDrawing(session->getModelText()));
   sim = std::make_unique<Simulator>(session->getChecker());
@@ -93,8 +92,6 @@ Reply WebApp::reload() {
         modelData = view::drawingJson(Quill::readModelDrawing(content.str()));
       }
     }
-    // A failed compilation may have left another system active.
-    if (session) session->getChecker().activate();
   }
   return model();
 }
@@ -124,7 +121,6 @@ Reply WebApp::noModel() const {
 
 Reply WebApp::simulator(const std::string& action, const json& body) {
   if (!session) return noModel();
-  session->getChecker().activate();
   // Back at the first step and forward at the last change nothing: the state is shown as is.
   if (action == "reset") {
     sim->reset();
@@ -179,7 +175,6 @@ Reply WebApp::check(const json& body) {
         std::string why = "the checker cannot make that trace";
         if (!rebuilt->getProblems().empty()) why += ": " + rebuilt->getProblems().front().message;
         rebuilt.reset();
-        session->getChecker().activate();
         return badRequest(why);
       }
       options.checker = changed;
@@ -188,7 +183,6 @@ Reply WebApp::check(const json& body) {
     }
   }
 
-  session->getChecker().activate();
   cli::PropertyReport report = session->check("property", 1, text, nullptr);
   json reply = cli::propertyJson(report);
   if (report.trace) {

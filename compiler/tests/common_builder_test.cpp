@@ -33,9 +33,9 @@ TEST(CommonBuilder, RegistersVariablesWithTheirNames) {
                   "process P(const int id) { clock x; int[0,N] v[N]; state s; init s; }\n"
                   "P1 = P(1); P2 = P(2); system P1, P2;");
   ASSERT_TRUE(m.ok()) << m.errors();
-  EXPECT_EQ(CompiledModel::integerNames(),
+  EXPECT_EQ(m.integerNames(),
             "a[0] a[1] a[2] r.x r.y[0] r.y[1] flag low P1.v[0] P1.v[1] P2.v[0] P2.v[1] | m");
-  EXPECT_EQ(CompiledModel::clockNames(), "t(0) c P1.x P2.x");
+  EXPECT_EQ(m.clockNames(), "t(0) c P1.x P2.x");
   StateHandle s = m.initial();
   EXPECT_EQ(CompiledModel::value(*s, "flag"), 1);
   EXPECT_EQ(CompiledModel::value(*s, "low"), 1);  // 0 is outside [1,5]: the lower bound
@@ -140,7 +140,7 @@ TEST(CommonBuilder, AssignedValueParametersAreProcessVariables) {
                   "trans l0 -> l0 { assign v = v + c; }; }\n"
                   "P1 = P(3, 2); P2 = P(5, 1); system P1, P2;");
   ASSERT_TRUE(m.ok()) << m.errors();
-  EXPECT_EQ(CompiledModel::integerNames(), "P1.v P2.v");
+  EXPECT_EQ(m.integerNames(), "P1.v P2.v");
   StateHandle s = m.after(1, 0);
   EXPECT_EQ(CompiledModel::value(*s, "P1.v"), 3);
   EXPECT_EQ(CompiledModel::value(*s, "P2.v"), 6);
@@ -293,16 +293,14 @@ TEST(CommonBuilder, FieldOfAProcessResolvesByName) {
   EXPECT_TRUE(m.builder->compileProperty(value)->evaluate(*s));
 }
 
-TEST(CommonBuilder, DeadlockNeedsTheInstalledFactory) {
+TEST(CommonBuilder, DeadlockNeedsAFactory) {
   CompiledModel m(oneEdge("", "", ""));
   ASSERT_TRUE(m.ok()) << m.errors();
-  verifier::setDeadlockFactory(nullptr);
   EXPECT_THROW(m.builder->compileProperty(Quill::expression_t::createDeadlock({})), CompileError);
-  verifier::setDeadlockFactory([](model::System*) -> verifier::TCTLExpressionRef {
+  m.builder->setDeadlockFactory([](model::System*) -> verifier::TCTLExpressionRef {
     return new verifier::AndExpr(nullptr, nullptr);
   });
   EXPECT_NE(m.builder->compileProperty(Quill::expression_t::createDeadlock({})), nullptr);
-  verifier::setDeadlockFactory(nullptr);
 }
 
 TEST(CommonBuilder, ClockResets) {

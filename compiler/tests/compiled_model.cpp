@@ -29,32 +29,35 @@ std::string CompiledModel::errors() const {
   return out.str();
 }
 
-std::string CompiledModel::integerNames() {
+std::string CompiledModel::integerNames() const {
+  const model::ModelContext* context = &builder->getContext();
   std::string names;
-  for (uint32_t k = 0; k < model::integerRegistry().size(); ++k) {
-    names += (k ? " " : "") + model::integerRegistry().entry(k).name;
+  for (uint32_t k = 0; k < context->integers.size(); ++k) {
+    names += (k ? " " : "") + context->integers.entry(k).name;
   }
-  if (model::metaRegistry().size() > 0) names += " |";
-  for (uint32_t k = 0; k < model::metaRegistry().size(); ++k) {
-    names += " " + model::metaRegistry().entry(k).name;
+  if (context->metas.size() > 0) names += " |";
+  for (uint32_t k = 0; k < context->metas.size(); ++k) {
+    names += " " + context->metas.entry(k).name;
   }
   return names;
 }
 
-std::string CompiledModel::clockNames() {
+std::string CompiledModel::clockNames() const {
+  const model::ModelContext* context = &builder->getContext();
   std::string names;
-  for (uint32_t k = 0; k < model::clockRegistry().size(); ++k) {
-    names += (k ? " " : "") + model::clockRegistry().entry(k).name;
+  for (uint32_t k = 0; k < context->clocks.size(); ++k) {
+    names += (k ? " " : "") + context->clocks.entry(k).name;
   }
   return names;
 }
 
 int32_t CompiledModel::value(model::GlobalState& state, const std::string& name) {
-  for (uint32_t k = 0; k < model::integerRegistry().size(); ++k) {
-    if (model::integerRegistry().entry(k).name == name) return state.getIntegers()[k];
+  const model::ModelContext* context = &state.getContext();
+  for (uint32_t k = 0; k < context->integers.size(); ++k) {
+    if (context->integers.entry(k).name == name) return state.getIntegers()[k];
   }
-  for (uint32_t k = 0; k < model::metaRegistry().size(); ++k) {
-    if (model::metaRegistry().entry(k).name == name) return state.getMetaVariables()[k];
+  for (uint32_t k = 0; k < context->metas.size(); ++k) {
+    if (context->metas.entry(k).name == name) return state.getMetaVariables()[k];
   }
   ADD_FAILURE() << "no variable " << name;
   return INT32_MIN;

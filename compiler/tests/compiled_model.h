@@ -7,7 +7,7 @@
 #include <string>
 
 #include "compiler/common_builder.h"
-#include "model/state/tests/registry_scope.h"
+#include "model/state/model_context.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 
@@ -37,8 +37,8 @@ public:
   // Every error as "message@line:column", one per line; empty when there is none.
   std::string errors() const;
   // The integer registry's names (with the meta registry's after a "|"), blank-separated.
-  static std::string integerNames();
-  static std::string clockNames();
+  std::string integerNames() const;
+  std::string clockNames() const;
 
   StateHandle initial() { return StateHandle(system->createInitialState()); }
   // The value of the registered integer or meta variable `name` in the state.
@@ -53,7 +53,6 @@ public:
   // The symbol of a global (a process, a variable) by name.
   Quill::symbol_t global(const std::string& name);
 
-  model::test::RegistryScope registries;
   Quill::TimedAutomataSystem parsed;
   Quill::ErrorHandler handler;
   base::Ref<CommonBuilder> builder;

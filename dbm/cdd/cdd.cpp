@@ -30,16 +30,18 @@ struct Level {
   uint32_t pairIndex;  // first * (first - 1) / 2 + second
 };
 
-struct Package {
-  Package(uint32_t widthHint, uint32_t cacheSize, uint32_t stackSize)
+}  // namespace
+
+struct CDDPackage::State {
+  State(uint32_t widthHint, uint32_t cacheSize, uint32_t stackSize)
       : store(widthHint), cache(cacheSize) {
     store.setCache(&cache);
     stack.reserve(2 * size_t{stackSize});
     charge(uint64_t{cacheSize} * 4 * sizeof(uint32_t) + stack.capacity() * sizeof(uint32_t));
   }
-  Package(const Package&) = delete;
-  Package& operator=(const Package&) = delete;
-  ~Package() { base::releaseMemory(charged); }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() { base::releaseMemory(charged); }
 
   // Counts the package's own tables (the cache, the stack's first reserve, the levels) against
   // the memory budget; the node store charges its blocks itself.
@@ -64,18 +66,18 @@ struct Package {
   uint64_t charged = 0;
 };
 
-Package* package = nullptr;
-// Bumped by every cddInit, so that a handle can tell whether its package is still the current one.
-uint32_t packageGeneration = 0;
+namespace {
+
+using Package = CDDPackage::State;
 
 int32_t report(int32_t code) {
   std::fprintf(stderr, "CDD Error: %d\n", code);
   return code;
 }
 
-Package& current() {
-  assert(package != nullptr && "the diagram package is not set up");
-  return *package;
+Package& current(const CDDPackage& package) {
+  assert(package.state != nullptr && "the diagram package is not set up");
+  return *package.state;
 }
 
 // The interval list of an operand at the level of a node: the node's own list when it lies at
@@ -278,27 +280,28 @@ cddRef reduceRec(Package& p, cddRef a) {
 
 }  // namespace
 
-int32_t cddInit(uint32_t widthHint, uint32_t cacheSize, uint32_t stackSize) {
-  if (package != nullptr) return report(CDD_ERROR_ALREADY_SET_UP);
+CDDPackage::CDDPackage() = default;
+
+CDDPackage::~CDDPackage() = default;
+
+int32_t cddInit(CDDPackage& package, uint32_t widthHint, uint32_t cacheSize, uint32_t stackSize) {
+  if (package.state != nullptr) return report(CDD_ERROR_ALREADY_SET_UP);
   try {
-    package = new Package(widthHint, cacheSize, stackSize);
+    package.state = std::make_unique<Package>(widthHint, cacheSize, stackSize);
   } catch (const std::bad_alloc&) {
-    package = nullptr;
+    package.state.reset();
     return report(CDD_ERROR_MEMORY);
   }
-  ++packageGeneration;
+  ++package.generation;
   return 0;
 }
 
-void cddDone() {
-  delete package;
-  package = nullptr;
-}
+void cddDone(CDDPackage& package) { package.state.reset(); }
 
-bool cddIsSetUp() { return package != nullptr; }
+bool cddIsSetUp(const CDDPackage& package) { return package.state != nullptr; }
 
-uint32_t cddAddClocks(uint32_t count) {
-  Package& p = current();
+uint32_t cddAddClocks(CDDPackage& package, uint32_t count) {
+  Package& p = current(package);
   const uint64_t before = p.levelBytes();
   for (uint32_t c = 0; c < count; ++c) {
     const uint32_t i = p.clockCount + c;
@@ -316,12 +319,14 @@ uint32_t cddAddClocks(uint32_t count) {
   return p.clockCount;
 }
 
-uint32_t cddGetClockCount() { return current().clockCount; }
+uint32_t cddGetClockCount(const CDDPackage& package) { return current(package).clockCount; }
 
-cddRef cddFromDbm(const int32_t* d, uint32_t dim) { return fromDbm(current(), d, dim); }
+cddRef cddFromDbm(CDDPackage& package, const int32_t* d, uint32_t dim) {
+  return fromDbm(current(package), d, dim);
+}
 
-cddRef cddAnd(cddRef a, cddRef b) {
-  Package& p = current();
+cddRef cddAnd(CDDPackage& package, cddRef a, cddRef b) {
+  Package& p = current(package);
   p.store.increment(a);  // operands handed in uncounted survive the collections below
   p.store.increment(b);
   const cddRef result = andRec(p, a, b);
@@ -332,8 +337,8 @@ cddRef cddAnd(cddRef a, cddRef b) {
   return result;
 }
 
-cddRef cddReduce(cddRef a) {
-  Package& p = current();
+cddRef cddReduce(CDDPackage& package, cddRef a) {
+  Package& p = current(package);
   p.store.increment(a);
   p.constraints.reset(p.clockCount);
   const cddRef result = reduceRec(p, a);
@@ -343,8 +348,8 @@ cddRef cddReduce(cddRef a) {
   return result;
 }
 
-cddRef cddExtractDbm(cddRef a, int32_t* d, uint32_t dim) {
-  Package& p = current();
+cddRef cddExtractDbm(CDDPackage& package, cddRef a, int32_t* d, uint32_t dim) {
+  Package& p = current(package);
   assert(a != cddFalse && "extracting from the empty diagram");
   dbmMakeUnconstrained(d, dim);
   p.clockSet.assign(dbmClockSetWords(dim), 0);
@@ -385,9 +390,9 @@ cddRef cddExtractDbm(cddRef a, int32_t* d, uint32_t dim) {
   return result;
 }
 
-cddRef cddFromIntervals(uint32_t level, const cddRef* children, const RawBound* bounds,
-                        uint32_t width) {
-  Package& p = current();
+cddRef cddFromIntervals(CDDPackage& package, uint32_t level, const cddRef* children,
+                        const RawBound* bounds, uint32_t width) {
+  Package& p = current(package);
   assert(width >= 1 && bounds[width - 1] == DBM_INFINITY);
   const size_t base = p.stack.size();
   for (uint32_t t = 0; t < width; ++t) {
@@ -402,50 +407,60 @@ cddRef cddFromIntervals(uint32_t level, const cddRef* children, const RawBound* 
   return r;
 }
 
-uint32_t cddGetRefCount(cddRef a) { return current().store.countOf(a); }
+uint32_t cddGetRefCount(const CDDPackage& package, cddRef a) {
+  return current(package).store.countOf(a);
+}
 
-uint32_t cddGetLevel(cddRef a) { return levelOf(current().store, a); }
+uint32_t cddGetLevel(const CDDPackage& package, cddRef a) {
+  return levelOf(current(package).store, a);
+}
 
-void cddGetLevelClocks(uint32_t level, uint32_t& first, uint32_t& second) {
-  const Level& l = current().levels.at(level);
+void cddGetLevelClocks(const CDDPackage& package, uint32_t level, uint32_t& first,
+                       uint32_t& second) {
+  const Level& l = current(package).levels.at(level);
   first = l.first;
   second = l.second;
 }
 
-uint32_t cddGetWidth(cddRef a) { return NodeStore::isTerminal(a) ? 0 : current().store.widthOf(a); }
-
-cddRef cddGetChild(cddRef a, uint32_t t) {
-  assert(t < cddGetWidth(a));
-  return current().store.node(a)[cdd::NODE_HEADER_WORDS + 2 * t] ^ (a & 1);
+uint32_t cddGetWidth(const CDDPackage& package, cddRef a) {
+  return NodeStore::isTerminal(a) ? 0 : current(package).store.widthOf(a);
 }
 
-RawBound cddGetBound(cddRef a, uint32_t t) {
-  assert(t < cddGetWidth(a));
-  return static_cast<RawBound>(current().store.node(a)[cdd::NODE_HEADER_WORDS + 2 * t + 1]);
+cddRef cddGetChild(const CDDPackage& package, cddRef a, uint32_t t) {
+  assert(t < cddGetWidth(package, a));
+  return current(package).store.node(a)[cdd::NODE_HEADER_WORDS + 2 * t] ^ (a & 1);
 }
 
-bool cddGetPoolStatistics(uint32_t width, CDDPoolStatistics& out) {
+RawBound cddGetBound(const CDDPackage& package, cddRef a, uint32_t t) {
+  assert(t < cddGetWidth(package, a));
+  return static_cast<RawBound>(current(package).store.node(a)[cdd::NODE_HEADER_WORDS + 2 * t + 1]);
+}
+
+bool cddGetPoolStatistics(const CDDPackage& package, uint32_t width, CDDPoolStatistics& out) {
   cdd::PoolStatistics s;
-  if (!current().store.getPoolStatistics(width, s)) return false;
+  if (!current(package).store.getPoolStatistics(width, s)) return false;
   out = CDDPoolStatistics{
       s.total, s.free, s.live, s.dead, s.blocks, s.collections, s.collectionSeconds};
   return true;
 }
 
-uint64_t cddGetLiveNodes() { return current().store.getLiveNodes(); }
+uint64_t cddGetLiveNodes(const CDDPackage& package) {
+  return current(package).store.getLiveNodes();
+}
 
 void CDDHandle::take(cddRef incoming) {
+  assert(package != nullptr && "a handle that takes a reference names its package");
   ref = incoming;
-  if (package == nullptr) {
+  if (package->state == nullptr) {
     generation = 0;
     return;
   }
-  package->store.increment(incoming);
-  generation = packageGeneration;
+  package->state->store.increment(incoming);
+  generation = package->generation;
 }
 
 void CDDHandle::takeCopy(const CDDHandle& other) {
-  if (package != nullptr && other.generation == packageGeneration) {
+  if (package != nullptr && package->state != nullptr && other.generation == package->generation) {
     take(other.ref);
   } else {
     ref = other.ref;
@@ -454,6 +469,8 @@ void CDDHandle::takeCopy(const CDDHandle& other) {
 }
 
 void CDDHandle::dropRef(cddRef old, uint32_t oldGeneration) {
-  if (package == nullptr || oldGeneration != packageGeneration) return;
-  if (package->store.decrement(old) != 0) report(CDD_ERROR_COUNT_ZERO);
+  if (package == nullptr || package->state == nullptr || oldGeneration != package->generation) {
+    return;
+  }
+  if (package->state->store.decrement(old) != 0) report(CDD_ERROR_COUNT_ZERO);
 }

@@ -11,9 +11,4 @@ int32_t ChannelRegistry::addChannel(bool urgent, bool broadcast, const std::stri
   return number;
 }
 
-ChannelRegistry& channelRegistry() {
-  static ChannelRegistry registry;
-  return registry;
-}
-
 }  // namespace model

@@ -1,6 +1,6 @@
-// The process-wide channel registry: one entry per channel of the active model with its urgency
-// and broadcast flags. Channel numbers start at 1 so that a synchronisation can carry a send as
-// +c and a receive as -c; the registry also counts its urgent channels.
+// The channel registry of a model: one entry per channel with its urgency and broadcast flags.
+// Channel numbers start at 1 so that a synchronisation can carry a send as +c and a receive as -c;
+// the registry also counts its urgent channels.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +36,5 @@ private:
   std::vector<ChannelInfo> entries;
   uint32_t urgentChannels = 0;
 };
-
-// The registry of the active model.
-ChannelRegistry& channelRegistry();
 
 }  // namespace model

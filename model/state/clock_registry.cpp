@@ -8,9 +8,4 @@ int32_t ClockRegistry::addClock(const std::string& name) {
   return index;
 }
 
-ClockRegistry& clockRegistry() {
-  static ClockRegistry registry;
-  return registry;
-}
-
 }  // namespace model

@@ -1,6 +1,5 @@
-// The process-wide clock registry: one entry per clock of the active model, the reference clock
-// first. Its size is the dimension of every zone, so it must not change while states of the
-// current system exist; the model checker clears it when it resets.
+// The clock registry of a model: one entry per clock, the reference clock first. Its size is the
+// dimension of every zone of the model, so it must not change once states of the model exist.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +25,5 @@ public:
 private:
   std::vector<ClockInfo> entries;
 };
-
-// The registry of the active model.
-ClockRegistry& clockRegistry();
 
 }  // namespace model

@@ -7,13 +7,10 @@
 #include "base/errors.h"
 #include "dbm/dbm.h"
 #include "dbm/minimal_graph.h"
+#include "model/state/model_context.h"
 #include "model/state/state_pool.h"
-#include "model/state/variable_registry.h"
 
 namespace model {
-
-StateCostFunction stateCostFunction = nullptr;
-int32_t hiddenClock = -1;
 
 namespace {
 
@@ -96,6 +93,10 @@ GlobalState* GlobalState::copyFrom(const GlobalState& other) {
 
 void GlobalState::release() { pool->releaseState(this); }
 
+const ModelContext& GlobalState::getContext() const { return pool->getContext(); }
+
+int32_t* GlobalState::getStatics() { return pool->getStatics(); }
+
 bool GlobalState::equal(const GlobalState& other) const {
   const uint32_t dim = getDim();
   return discreteEqual(other) && dim == other.getDim() &&
@@ -106,6 +107,7 @@ StateRelation GlobalState::relation(const GlobalState& other) const {
   if (!discreteEqual(other)) return Different;
   const StateRelation zones =
       fromZoneRelation(static_cast<int32_t>(dbmCompare(getZone(), other.getZone(), getDim())));
+  const StateCostFunction stateCostFunction = getContext().costFunction;
   if (stateCostFunction == nullptr) return zones;
   GlobalState* self = const_cast<GlobalState*>(this);
   GlobalState* that = const_cast<GlobalState*>(&other);
@@ -130,6 +132,8 @@ void GlobalState::print(std::ostream& out, bool minimal) const {
 
   const uint32_t dim = getDim();
   const int32_t* d = getZone();
+  const ModelContext& context = getContext();
+  const int32_t hiddenClock = context.hiddenClock;
   const auto hidden = static_cast<uint32_t>(hiddenClock);  // -1 matches no clock
   if (!minimal) {
     for (uint32_t i = 0; i < dim; ++i) {
@@ -158,7 +162,7 @@ void GlobalState::print(std::ostream& out, bool minimal) const {
   const int32_t* ints = integers + 1;
   for (uint32_t v = 0; v < getIntegerCount(); ++v) out << ints[v] << '\n';
   const int32_t* metas = metaVariables + 1;
-  const VariableRegistry& metaInfo = metaRegistry();
+  const VariableRegistry& metaInfo = context.metas;
   for (uint32_t v = 0; v < getMetaCount(); ++v) {
     if (v >= metaInfo.size() || !isHiddenMetaName(metaInfo.entry(v).name)) {
       out << metas[v] << '\n';

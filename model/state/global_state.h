@@ -15,6 +15,7 @@
 
 namespace model {
 
+class ModelContext;
 class StatePool;
 class System;
 
@@ -22,18 +23,11 @@ class System;
 // other". Note that the zone library's Relation numbers the two inclusions the other way round.
 enum StateRelation : int32_t { Different = 0, Subset = 1, Superset = 2, Equal = 3 };
 
-// Optional cost of a state that refines relation(): a state covers another only when its cost
-// is not larger. Null by default; the checker sets it for shortest and fastest traces.
-using StateCostFunction = int32_t (*)(GlobalState* state);
-extern StateCostFunction stateCostFunction;
-
-// Clock index of the checker's auxiliary clock, left out of the wire form; -1 when there is none.
-extern int32_t hiddenClock;
-
 class GlobalState final : public PublicState {
 public:
   int32_t* getIntegers() override { return integers + 1; }
   int32_t* getMetaVariables() override { return metaVariables + 1; }
+  int32_t* getStatics() override;
   // One constraint goes through the zone's single tightening, several through one list
   // tightening with a single closure. False when the zone is empty; the zone is then marked
   // empty and must be discarded.
@@ -45,6 +39,8 @@ public:
   // The owning system (the pool's owner).
   System* getSystem() const;
   StatePool* getPool() const { return pool; }
+  // The context of the model this state belongs to (its pool's).
+  const ModelContext& getContext() const;
   uint32_t getProcessCount() const { return processCount; }
 
   // Location of a process as an index into the system's locations (ControlState::globalIndex).
@@ -91,7 +87,8 @@ public:
   }
   // discreteEqual and identical zones.
   bool equal(const GlobalState& other) const;
-  // Inclusion of this state in other (see StateRelation), refined by stateCostFunction when set.
+  // Inclusion of this state in other (see StateRelation), refined by the context's cost function
+  // when it has one.
   // Throws Bug on a zone relation outside the four known answers.
   StateRelation relation(const GlobalState& other) const;
 

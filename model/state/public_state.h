@@ -20,6 +20,9 @@ public:
   virtual int32_t* getIntegers() = 0;
   // Values of the meta variables, indexed by meta-registry index.
   virtual int32_t* getMetaVariables() = 0;
+  // Values of the static variables (function parameters and locals), indexed by slot: those of
+  // the search that runs the code.
+  virtual int32_t* getStatics() = 0;
   // Conjoins n constraints with the zone; false when the zone became empty.
   virtual bool constrain(const ClockConstraint* constraints, uint32_t n) = 0;
   // Assigns a constant to a clock.

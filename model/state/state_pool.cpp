@@ -4,8 +4,7 @@
 #include <new>
 
 #include "base/memory_budget.h"
-#include "model/state/clock_registry.h"
-#include "model/state/variable_registry.h"
+#include "model/state/model_context.h"
 
 namespace model {
 
@@ -25,25 +24,35 @@ uint32_t layoutBytes(uint32_t processCount, uint32_t nInt, uint32_t nMeta, uint3
 
 }  // namespace
 
-StatePool::StatePool(System* owner, uint32_t processCount)
-    : owner(owner), processCount(processCount) {}
+StatePool::StatePool(const ModelContext& context, System* owner, uint32_t processCount)
+    : context(&context), owner(owner), processCount(processCount) {}
 
 StatePool::~StatePool() {
   for (char* chunk : chunks) ::operator delete (chunk, std::align_val_t{alignof(GlobalState)});
   base::releaseMemory(chunks.size() * size_t{blockBytes} * STATES_PER_CHUNK);
 }
 
+uint32_t StatePool::staticCount() const {
+  return static_cast<uint32_t>(context->staticInitials.size());
+}
+
+void StatePool::addStatics() {
+  const std::vector<int32_t>& initial = context->staticInitials;
+  statics.insert(statics.end(), initial.begin() + static_cast<ptrdiff_t>(statics.size()),
+                 initial.end());
+}
+
 void StatePool::fixLayout() {
-  nInt = integerRegistry().size();
-  nMeta = metaRegistry().size();
-  dim = clockRegistry().size();
+  nInt = context->integers.size();
+  nMeta = context->metas.size();
+  dim = context->clocks.size();
   blockBytes = layoutBytes(processCount, nInt, nMeta, dim);
 }
 
 uint32_t StatePool::stateWords() const {
   if (isLayoutFixed()) return blockBytes / 4;
-  return layoutBytes(processCount, integerRegistry().size(), metaRegistry().size(),
-                     clockRegistry().size()) /
+  return layoutBytes(processCount, context->integers.size(), context->metas.size(),
+                     context->clocks.size()) /
          4;
 }
 

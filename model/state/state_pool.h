@@ -10,19 +10,24 @@
 
 #include "model/state/global_state.h"
 
+class CDDPackage;
+
 namespace model {
+
+class ModelContext;
 
 class StatePool {
 public:
   // `owner` is the system handed out by GlobalState::getSystem(); it is not dereferenced here.
-  StatePool(System* owner, uint32_t processCount);
+  // The context (not owned) must outlive the pool; its registries give the states' layout.
+  StatePool(const ModelContext& context, System* owner, uint32_t processCount);
   StatePool(const StatePool&) = delete;
   StatePool& operator=(const StatePool&) = delete;
   ~StatePool();
 
   // A state of this pool's layout: a recycled block as its last user left it, or a fresh one
   // with searchMark 0, traceId -1 and the value-vector counts and zone dimension written. The
-  // first call fixes the layout from the registries' sizes at that moment.
+  // first call fixes the layout from the context's registry sizes at that moment.
   GlobalState* createState();
   // Takes the block back for reuse.
   void releaseState(GlobalState* state) { statePool.push_back(state); }
@@ -36,6 +41,18 @@ public:
   uint32_t outstandingStates() const;
   uint32_t getProcessCount() const { return processCount; }
   System* getOwner() const { return owner; }
+  const ModelContext& getContext() const { return *context; }
+  // The diagram package of the search that owns this pool (not owned; null when none was
+  // given): what the deadlock analyses of this pool's states compute in.
+  CDDPackage* getDiagrams() const { return diagrams; }
+  void setDiagrams(CDDPackage* package) { diagrams = package; }
+  // The static values of the code this pool's states run: the context's initial values when
+  // first asked for, then whatever that code wrote. A slot declared after the first call (a
+  // property compiled later) starts at its initial value.
+  int32_t* getStatics() {
+    if (statics.size() < staticCount()) addStatics();
+    return statics.data();
+  }
 
   // Records the location with that global index and its template-local number (the number
   // written on the wire).
@@ -46,7 +63,11 @@ public:
 
 private:
   void fixLayout();
+  uint32_t staticCount() const;
+  void addStatics();
 
+  const ModelContext* context;
+  CDDPackage* diagrams = nullptr;
   System* owner;
   uint32_t processCount;
   uint32_t nInt = 0;
@@ -57,6 +78,7 @@ private:
   std::vector<char*> chunks;
   char* chunkNext = nullptr;
   char* chunkEnd = nullptr;
+  std::vector<int32_t> statics;
   std::vector<const ControlState*> locations;
   std::vector<int32_t> locationNumbers;
 };

@@ -20,6 +20,7 @@ public:
 
   int32_t* getIntegers() override { return target->getIntegers(); }
   int32_t* getMetaVariables() override { return target->getMetaVariables(); }
+  int32_t* getStatics() override { return target->getStatics(); }
   bool constrain(const ClockConstraint* constraints, uint32_t n) override;
   void resetClock(uint32_t clock, int32_t value) override;
   const ControlState* getLocation(uint32_t process) override {
@@ -42,6 +43,7 @@ public:
 
   int32_t* getIntegers() override { return integers.data(); }
   int32_t* getMetaVariables() override { return metaVariables.data(); }
+  int32_t* getStatics() override { return target->getStatics(); }
   bool constrain(const ClockConstraint*, uint32_t) override { return true; }
   void resetClock(uint32_t clock, int32_t value) override;
   const ControlState* getLocation(uint32_t process) override {
@@ -72,6 +74,7 @@ public:
 
   int32_t* getIntegers() override { return integers.data(); }
   int32_t* getMetaVariables() override { return metaVariables.data(); }
+  int32_t* getStatics() override { return target->getStatics(); }
   bool constrain(const ClockConstraint* constraints, uint32_t n) override;
   void resetClock(uint32_t clock, int32_t value) override { resets.push_back({clock, value}); }
   const ControlState* getLocation(uint32_t process) override {

@@ -5,19 +5,9 @@
 #include <string>
 
 #include "base/errors.h"
-#include "model/state/clock_registry.h"
 #include "model/state/public_state.h"
-#include "model/state/variable_registry.h"
 
 namespace model {
-
-namespace {
-
-bool inDomain(const VariableInfo& info, int32_t value) {
-  return value >= info.lower && value <= info.upper;
-}
-
-}  // namespace
 
 int32_t Variable::getValue(PublicState&) const {
   throw base::Bug("Variable::getValue() should never be called.");
@@ -62,41 +52,31 @@ bool ClockVariable::setValue(PublicState& state, int32_t value) {
   return true;
 }
 
-std::string ClockVariable::getName() const {
-  return clockRegistry().entry(static_cast<uint32_t>(clock)).name;
-}
-
 int32_t RegularVariable::getValue(PublicState& state) const { return state.getIntegers()[index]; }
 
 bool RegularVariable::setValue(PublicState& state, int32_t value) {
-  if (!inDomain(integerRegistry().entry(static_cast<uint32_t>(index)), value)) return false;
+  if (!inDomain(value)) return false;
   state.getIntegers()[index] = value;
   return true;
-}
-
-std::string RegularVariable::getName() const {
-  return integerRegistry().entry(static_cast<uint32_t>(index)).name;
 }
 
 int32_t MetaVariable::getValue(PublicState& state) const { return state.getMetaVariables()[index]; }
 
 bool MetaVariable::setValue(PublicState& state, int32_t value) {
-  if (!inDomain(metaRegistry().entry(static_cast<uint32_t>(index)), value)) return false;
+  if (!inDomain(value)) return false;
   state.getMetaVariables()[index] = value;
   return true;
-}
-
-std::string MetaVariable::getName() const {
-  return metaRegistry().entry(static_cast<uint32_t>(index)).name;
 }
 
 int32_t Location::getValue(PublicState& state) const {
   return state.getLocation(static_cast<uint32_t>(process)) == location ? 1 : 0;
 }
 
-bool StaticVariable::setValue(PublicState&, int32_t value) {
+int32_t StaticVariable::getValue(PublicState& state) const { return state.getStatics()[slot]; }
+
+bool StaticVariable::setValue(PublicState& state, int32_t value) {
   if (value < lower || value > upper) return false;
-  current = value;
+  state.getStatics()[slot] = value;
   return true;
 }
 

@@ -85,33 +85,40 @@ public:
   int32_t getValue(PublicState&) const override { return clock; }
   // A negative value is rejected; otherwise the clock is reset to it.
   bool setValue(PublicState& state, int32_t value) override;
-  std::string getName() const override;
 
   int32_t clock;
 };
 
-// An integer variable of the state, checked against its integer-registry domain.
-class RegularVariable : public Variable {
+// A scalar of one of the state's value vectors, at `index`, with the inclusive domain of its
+// registry entry (copied at creation, so that a check needs no registry).
+class BoundedVariable : public Variable {
 public:
-  RegularVariable(const std::string& name, int32_t index)
-      : Variable(name, VARIABLE_REGULAR), index(index) {}
-  int32_t getValue(PublicState& state) const override;
-  bool setValue(PublicState& state, int32_t value) override;
-  std::string getName() const override;
+  BoundedVariable(const std::string& name, VariableKind kind, int32_t index, int32_t lower,
+                  int32_t upper)
+      : Variable(name, kind), index(index), lower(lower), upper(upper) {}
+  bool inDomain(int32_t value) const { return value >= lower && value <= upper; }
 
   int32_t index;
+  int32_t lower;
+  int32_t upper;
 };
 
-// A meta variable of the state, checked against its meta-registry domain.
-class MetaVariable : public Variable {
+// An integer variable of the state.
+class RegularVariable : public BoundedVariable {
 public:
-  MetaVariable(const std::string& name, int32_t index)
-      : Variable(name, VARIABLE_META), index(index) {}
+  RegularVariable(const std::string& name, int32_t index, int32_t lower, int32_t upper)
+      : BoundedVariable(name, VARIABLE_REGULAR, index, lower, upper) {}
   int32_t getValue(PublicState& state) const override;
   bool setValue(PublicState& state, int32_t value) override;
-  std::string getName() const override;
+};
 
-  int32_t index;
+// A meta variable of the state.
+class MetaVariable : public BoundedVariable {
+public:
+  MetaVariable(const std::string& name, int32_t index, int32_t lower, int32_t upper)
+      : BoundedVariable(name, VARIABLE_META, index, lower, upper) {}
+  int32_t getValue(PublicState& state) const override;
+  bool setValue(PublicState& state, int32_t value) override;
 };
 
 // Reads 1 while process `process` is in `location`, else 0. The location's name is the name
@@ -126,15 +133,16 @@ public:
   const ControlState* location;
 };
 
-// A scalar held outside the state (function parameters and locals): the state is never
-// consulted.
+// A scalar held outside the state (function parameters and locals, constant aggregates): its
+// value lives at `slot` of the static values of the search that runs the code (the state's
+// pool), which start as the model context's initial values.
 class StaticVariable : public Variable {
 public:
   StaticVariable(const std::string& name, const std::string& staticName, int32_t lower,
-                 int32_t upper)
+                 int32_t upper, uint32_t slot)
       : Variable(name, VARIABLE_STATIC), staticName(staticName), lower(lower), upper(upper),
-        current(lower) {}
-  int32_t getValue(PublicState&) const override { return current; }
+        slot(slot) {}
+  int32_t getValue(PublicState& state) const override;
   bool setValue(PublicState& state, int32_t value) override;
   // `staticName`; for an array element without one, the element's name.
   std::string getName() const override {
@@ -144,7 +152,7 @@ public:
   std::string staticName;
   int32_t lower;
   int32_t upper;
-  int32_t current;
+  uint32_t slot;
 };
 
 }  // namespace model

@@ -63,16 +63,6 @@ const VariableInfo& VariableRegistry::find(const std::string& name) const {
   return get(indexOf(name));
 }
 
-VariableRegistry& integerRegistry() {
-  static VariableRegistry registry;
-  return registry;
-}
-
-VariableRegistry& metaRegistry() {
-  static VariableRegistry registry;
-  return registry;
-}
-
 bool isHiddenMetaName(const std::string& name) { return !name.empty() && name[0] == '#'; }
 
 }  // namespace model

@@ -1,6 +1,6 @@
-// The process-wide registries of integer and of meta variables: one entry per scalar with its
+// The registries of integer and of meta variables of a model: one entry per scalar with its
 // inclusive domain and initial value. Their sizes are the lengths of the two value vectors of
-// every state, so they must not change while states of the current system exist. Meta names
+// every state of the model, so they must not change once states of the model exist. Meta names
 // beginning with "#" are the checker's own and never appear on the wire.
 #pragma once
 
@@ -46,10 +46,6 @@ private:
   std::vector<uint32_t> buckets;
   std::vector<uint32_t> links;
 };
-
-// The registries of the active model.
-VariableRegistry& integerRegistry();
-VariableRegistry& metaRegistry();
 
 // Names the checker reserves in the meta registry; hidden from the state's wire form.
 bool isHiddenMetaName(const std::string& name);

@@ -1,5 +1,7 @@
 #include "model/state/variable_table.h"
 
+#include "model/state/model_context.h"
+
 namespace model {
 
 template <class V> V* VariableTable::append(Variable* parent, std::unique_ptr<V> variable) {
@@ -24,11 +26,13 @@ ClockVariable* VariableTable::addClock(Variable* parent, const std::string& name
 
 RegularVariable* VariableTable::addRegular(Variable* parent, const std::string& name,
                                            int32_t index) {
-  return append(parent, std::make_unique<RegularVariable>(name, index));
+  const VariableInfo& info = context->integers.get(index);
+  return append(parent, std::make_unique<RegularVariable>(name, index, info.lower, info.upper));
 }
 
 MetaVariable* VariableTable::addMeta(Variable* parent, const std::string& name, int32_t index) {
-  return append(parent, std::make_unique<MetaVariable>(name, index));
+  const VariableInfo& info = context->metas.get(index);
+  return append(parent, std::make_unique<MetaVariable>(name, index, info.lower, info.upper));
 }
 
 Location* VariableTable::addLocation(Variable* parent, const std::string& name, int32_t process,
@@ -39,11 +43,17 @@ Location* VariableTable::addLocation(Variable* parent, const std::string& name, 
 StaticVariable* VariableTable::addStatic(Variable* parent, const std::string& name,
                                          const std::string& staticName, int32_t lower,
                                          int32_t upper) {
-  return append(parent, std::make_unique<StaticVariable>(name, staticName, lower, upper));
+  const auto slot = static_cast<uint32_t>(context->staticInitials.size());
+  context->staticInitials.push_back(lower);
+  return append(parent, std::make_unique<StaticVariable>(name, staticName, lower, upper, slot));
 }
 
 Variable* VariableTable::addAggregate(Variable* parent, const std::string& name) {
   return append(parent, std::make_unique<Variable>(name));
+}
+
+void VariableTable::setStaticInitial(const StaticVariable& variable, int32_t value) {
+  context->staticInitials[variable.slot] = value;
 }
 
 }  // namespace model

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dbm/dbm.h"
-#include "model/state/diagnostics.h"
+#include "model/state/model_context.h"
 #include "model/state/runtime_error.h"
 #include "model/tests/test_system.h"
 #include "verifier/core/clock_expr.h"
@@ -20,14 +20,14 @@ using test::LocationDesc;
 using test::TestSystem;
 
 TEST(System, AtMost65535Locations) {
-  base::Ref<System> largest = new System(1, MAX_LOCATIONS);
+  base::Ref<System> largest = new System(new ModelContext, 1, MAX_LOCATIONS);
   for (uint32_t k = 0; k < MAX_LOCATIONS; ++k) {
     ASSERT_NE(largest->addLocation(0, static_cast<int32_t>(k), "", false, false), nullptr);
   }
   EXPECT_EQ(largest->addLocation(0, 0, "", false, false), nullptr);  // capacity reached
   EXPECT_EQ(largest->getLocation(MAX_LOCATIONS - 1)->globalIndex, 65534);
   try {
-    base::Ref<System> tooLarge = new System(1, MAX_LOCATIONS + 1);
+    base::Ref<System> tooLarge = new System(new ModelContext, 1, MAX_LOCATIONS + 1);
     FAIL() << "65536 locations accepted";
   } catch (const RuntimeError& e) {
     EXPECT_STREQ(e.what(), "Cannot handle systems with more than 65535 locations");
@@ -78,7 +78,7 @@ TEST(System, InvariantsConstrainTheZoneAndFailuresAreReported) {
       {1, false, ""},
       {2, false, "Cannot evaluate invariant: Division by zero at line 1\n"},
   };
-  diagnostics = true;
+  t.context->diagnostics = true;
   for (const Case& c : cases) {
     GlobalState* s = system->createInitialState();
     s->setLocationIndex(0, c.location);
@@ -91,7 +91,7 @@ TEST(System, InvariantsConstrainTheZoneAndFailuresAreReported) {
     }
     s->release();
   }
-  diagnostics = false;
+  t.context->diagnostics = false;
 }
 
 TEST(System, CommittedAndUrgentLocations) {
@@ -246,7 +246,7 @@ TEST(Edge, GuardFailuresDisableTheEdge) {
   base::Ref<System> system = t.build();
   GlobalState* s = system->createInitialState();
   const auto& edges = system->getProcess(0)->edges;
-  diagnostics = true;
+  t.context->diagnostics = true;
   ::testing::internal::CaptureStderr();
   EXPECT_TRUE(edges[0]->guardHolds(*s));
   EXPECT_FALSE(edges[1]->guardHolds(*s));
@@ -255,7 +255,7 @@ TEST(Edge, GuardFailuresDisableTheEdge) {
   EXPECT_TRUE(edges[3]->applyClockGuard(*s));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "Cannot evaluate guard: Division by zero at line 1\n");
-  diagnostics = false;
+  t.context->diagnostics = false;
   s->release();
 }
 

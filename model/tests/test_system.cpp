@@ -5,29 +5,30 @@
 
 namespace model::test {
 
-TestSystem::TestSystem() : table(new VariableTable), program(new compiler::Program(table)) {
+TestSystem::TestSystem()
+    : table(new VariableTable(context)), program(new compiler::Program(table)) {
   clock("t(0)");
 }
 
 int32_t TestSystem::clock(const std::string& name) {
-  const int32_t index = clockRegistry().addClock(name);
+  const int32_t index = context->clocks.addClock(name);
   clockIds.push_back(table->addClock(nullptr, name, index)->id);
   return index;
 }
 
 int32_t TestSystem::integer(const std::string& name, int32_t lower, int32_t upper,
                             int32_t initial) {
-  const int32_t index = integerRegistry().add(name, lower, upper, initial);
+  const int32_t index = context->integers.add(name, lower, upper, initial);
   return table->addRegular(nullptr, name, index)->id;
 }
 
 int32_t TestSystem::meta(const std::string& name, int32_t lower, int32_t upper, int32_t initial) {
-  const int32_t index = metaRegistry().add(name, lower, upper, initial);
+  const int32_t index = context->metas.add(name, lower, upper, initial);
   return table->addMeta(nullptr, name, index)->id;
 }
 
 int32_t TestSystem::channel(const std::string& name, bool urgent, bool broadcast) {
-  return channelRegistry().addChannel(urgent, broadcast, name, 0);
+  return context->channels.addChannel(urgent, broadcast, name, 0);
 }
 
 uint32_t TestSystem::process(const std::string& name, std::vector<LocationDesc> locations,
@@ -66,7 +67,8 @@ verifier::TCTLExpressionRef TestSystem::clockBound(int32_t i, int32_t j, int32_t
 base::Ref<System> TestSystem::build() {
   uint32_t locationCount = 0;
   for (const ProcessDesc& p : processes) locationCount += static_cast<uint32_t>(p.locations.size());
-  base::Ref<System> system = new System(static_cast<uint32_t>(processes.size()), locationCount);
+  base::Ref<System> system =
+      new System(context, static_cast<uint32_t>(processes.size()), locationCount);
   for (uint32_t p = 0; p < processes.size(); ++p) {
     const ProcessDesc& desc = processes[p];
     base::Ref<Process> process =

@@ -1,8 +1,7 @@
 // Test helper: assembles a small compiled System by hand. Declare clocks, variables and
 // channels, then processes with their locations and edges, with guards and updates written as
 // short byte-code listings or with the shortcuts below; build() creates the System and prepares
-// it. The registries are process-wide: a TestSystem empties them when it is created and when it
-// dies, so only one may exist at a time.
+// it. Each TestSystem has a model context of its own, so any number may exist at once.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +10,7 @@
 
 #include "compiler/expr/expression.h"
 #include "compiler/expr/program.h"
-#include "model/state/tests/registry_scope.h"
+#include "model/state/model_context.h"
 #include "model/state/variable_table.h"
 #include "model/system.h"
 #include "verifier/core/tctl_expression.h"
@@ -84,7 +83,7 @@ public:
   // Creates the System, its processes, locations and edges, and prepares it.
   base::Ref<System> build();
 
-  RegistryScope scope;
+  base::Ref<model::ModelContext> context{new model::ModelContext};
   base::Ref<VariableTable> table;
   base::Ref<compiler::Program> program;
 

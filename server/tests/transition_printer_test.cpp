@@ -11,6 +11,7 @@
 #include "model/tests/test_system.h"
 #include "server/state_reader.h"
 #include "server/tests/memory_channel.h"
+#include "verifier/tests/diagram_package.h"
 
 namespace {
 
@@ -25,9 +26,8 @@ TEST(WriteTransitions, SourceEdgesAndTargetThenTheDeadlockedZones) {
   t.process("P", {LocationDesc("A", false, false, TestSystem::clockBound(x, 0, 10, false)), {"B"}});
   t.edge(0, EdgeDesc(0, 1, {}, TestSystem::clockBound(x, 0, 3, false)));
   base::Ref<model::System> system = t.build();
-  cddInit(64, 10000, 10000);
-  cddAddClocks(model::clockRegistry().size());
   {
+    verifier::test::DiagramPackage package(*system);
     server::test::MemoryChannel m("0\n.\n0\n1\n0\n.\n1\n0\n20\n.\n.\n.\n");  // A, x <= 10
     model::GlobalState* s = server::parseState(m.channel, *system);
     server::writeTransitions(m.channel, *system, s, /*minimal=*/true);
@@ -38,7 +38,6 @@ TEST(WriteTransitions, SourceEdgesAndTargetThenTheDeadlockedZones) {
               "0\n.\n0\n1\n-5\n.\n1\n0\n20\n.\n.\n.\n"  // deadlocked: A, 3 < x <= 10
               "0\n.\n");
   }
-  cddDone();
 }
 
 }  // namespace

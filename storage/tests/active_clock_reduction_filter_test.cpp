@@ -122,7 +122,7 @@ TEST_F(ResetEverywhere, ThePropertysClocksAreActiveEverywhere) {
 }
 
 TEST_F(ResetEverywhere, TheClockOfFastestTracesIsNeverReleased) {
-  model::hiddenClock = x;
+  t.context->hiddenClock = x;
   filter.initialise();
   filter.put(makeState(*system, {2}, "x>=5, x<=6, y>=2, y<=3", XY));
   EXPECT_EQ(zoneOf(*out.states[0], XY), TestZone::parse("x>=5, x<=6", XY));

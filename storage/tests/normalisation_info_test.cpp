@@ -93,8 +93,8 @@ TEST(NormalisationInfo, AddConstraintRaisesConstantsAndRecordsDifferences) {
 }
 
 TEST(NormalisationInfo, WideDifferenceRangesAreRefusedByName) {
-  model::test::RegistryScope scope;
-  for (const char* name : {"t(0)", "x", "y"}) model::clockRegistry().addClock(name);
+  base::Ref<model::ModelContext> context{new model::ModelContext};
+  for (const char* name : {"t(0)", "x", "y"}) context->clocks.addClock(name);
   struct Case {
     int32_t lower, upper;
     bool accepted;
@@ -105,7 +105,7 @@ TEST(NormalisationInfo, WideDifferenceRangesAreRefusedByName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.lower) + ".." + std::to_string(c.upper));
-    NormalisationInfo info;
+    NormalisationInfo info(*context);
     const NormalisationInfo before = info;
     try {
       info.addConstraint({true, {1}, {2}, c.lower, c.upper});
@@ -166,7 +166,7 @@ TEST(NormalisationInfo, VisitOfASystemRecordsInvariantsAndGuards) {
                                              new compiler::Constant(0), new compiler::Constant(7),
                                              false)));
   base::Ref<model::System> system = t.build();
-  NormalisationInfo info;
+  NormalisationInfo info(*t.context);
   system->accept(info);
   EXPECT_EQ(info.lowerBounds, (std::vector<int32_t>{0, 3, 2, NONE}));
   EXPECT_EQ(info.upperBounds, (std::vector<int32_t>{0, 7, 7, 7}));

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dbm/dbm.h"
+#include "model/state/model_context.h"
 #include "model/state/state_pool.h"
-#include "model/state/tests/registry_scope.h"
 #include "storage/passed_waiting_list.h"
 
 namespace storage::test {
@@ -19,11 +19,11 @@ inline int32_t depthCost(model::GlobalState* state) { return state->getMetaVaria
 class StateFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    model::clockRegistry().addClock("t(0)");
-    model::clockRegistry().addClock("x");
-    model::clockRegistry().addClock("y");
-    model::integerRegistry().add("i", -100, 100, 0);
-    model::metaRegistry().add("#depth", 0, 1000, 0);
+    context->clocks.addClock("t(0)");
+    context->clocks.addClock("x");
+    context->clocks.addClock("y");
+    context->integers.add("i", -100, 100, 0);
+    context->metas.add("#depth", 0, 1000, 0);
   }
   void TearDown() override {
     for (model::GlobalState* s : made) s->release();
@@ -71,8 +71,8 @@ protected:
     return s;
   }
 
-  model::test::RegistryScope scope;
-  model::StatePool pool{nullptr, 1};
+  base::Ref<model::ModelContext> context{new model::ModelContext};
+  model::StatePool pool{*context, nullptr, 1};
   std::vector<model::GlobalState*> made;
 };
 

@@ -85,7 +85,7 @@ TEST_F(StateSetTest, InclusionBetweenTwoStatesOfOneDiscretePart) {
   for (const SetKind& kind : SET_KINDS) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " in " + kind.name);
-      model::stateCostFunction = test::depthCost;
+      context->costFunction = test::depthCost;
       std::unique_ptr<AbstractStateSet> set = kind.make();
       set->initialise();
       EXPECT_EQ(add(*set, make(0, 1, c.lo1, c.hi1, c.cost1)), STATE_ACCEPTED);
@@ -98,7 +98,7 @@ TEST_F(StateSetTest, InclusionBetweenTwoStatesOfOneDiscretePart) {
         const auto* zones = static_cast<const AbstractZoneStorage*>(storageSet->getZoneStorage());
         EXPECT_EQ(zones->getEntryCount(), c.left.size());
       }
-      model::stateCostFunction = nullptr;
+      context->costFunction = nullptr;
     }
   }
 }

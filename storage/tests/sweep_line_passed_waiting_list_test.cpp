@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "model/state/diagnostics.h"
 #include "model/state/runtime_error.h"
 #include "model/tests/test_system.h"
 #include "storage/list_factories.h"
@@ -44,16 +43,12 @@ compiler::ExpressionRef integerValue() {
   return measure([](model::PublicState& s) { return s.getIntegers()[0]; });
 }
 
-// Turns diagnostics on and collects what the list writes on the error stream.
+// Collects what the list writes on the error stream.
 class SweepTrace {
 public:
-  SweepTrace() {
-    model::diagnostics = true;
-    ::testing::internal::CaptureStderr();
-  }
+  SweepTrace() { ::testing::internal::CaptureStderr(); }
   ~SweepTrace() {
     if (!taken) ::testing::internal::GetCapturedStderr();
-    model::diagnostics = false;
   }
   std::string take() {
     taken = true;
@@ -66,10 +61,11 @@ private:
 
 class SweepLineTest : public test::StateFixture {
 protected:
-  // Never initialised: the layers must work without the list's initialise.
-  std::unique_ptr<SweepLine> sweepLine(SweepLine::MeasureList measures) {
+  // Never initialised: the layers must work without the list's initialise. With diagnostics it
+  // writes what it does on the error stream, which a SweepTrace collects.
+  std::unique_ptr<SweepLine> sweepLine(SweepLine::MeasureList measures, bool diagnostics = true) {
     return std::make_unique<SweepLine>(new QueueOrder<void const*>(), new SharedStateSet(),
-                                       measures);
+                                       measures, diagnostics);
   }
   static SweepLine::MeasureList byInteger() {
     return {{compiler::ExpressionRef(), integerValue()}};
@@ -129,7 +125,7 @@ TEST_F(SweepLineTest, LayersFollowTheOrderOfProgressValues) {
 }
 
 TEST_F(SweepLineTest, TraceLinesOnlyUnderDiagnostics) {
-  auto list = sweepLine(byInteger());
+  auto list = sweepLine(byInteger(), /*diagnostics=*/false);
   ::testing::internal::CaptureStderr();
   list->put(make(0, 1, 0, 1));
   drain(*list);
@@ -294,6 +290,7 @@ TEST(SweepLineFactory, FollowsTheProgressMeasuresOfTheActiveSystem) {
 
   StorageSettings settings;
   settings.sweepLine = true;
+  settings.diagnostics = true;
   settings.system = system.get();
   for (int32_t representation : {0, 1, 3}) {
     SCOPED_TRACE(representation);

@@ -1,6 +1,6 @@
 // How the compiler, which sits below the successor generation, obtains the expression of the
-// `deadlock` predicate: the layer that implements it installs a factory here, and the compiler
-// asks it for the expression of the system being compiled. Process-wide; null until installed.
+// `deadlock` predicate: whoever sets up a compilation hands it a factory from the layer that
+// implements the predicate, and the compiler asks it for the expression of the system.
 #pragma once
 
 #include "verifier/core/tctl_expression.h"
@@ -13,10 +13,5 @@ namespace verifier {
 
 // Returns the deadlock expression of `system` (not null). The system is only passed along.
 using DeadlockFactory = TCTLExpressionRef (*)(model::System* system);
-
-// Installs the factory (null removes it).
-void setDeadlockFactory(DeadlockFactory factory);
-// The installed factory, or null.
-DeadlockFactory getDeadlockFactory();
 
 }  // namespace verifier

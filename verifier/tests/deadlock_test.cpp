@@ -12,6 +12,7 @@
 #include "model/tests/test_system.h"
 #include "verifier/core/and_or_expr.h"
 #include "verifier/deadlock_expr.h"
+#include "verifier/tests/diagram_package.h"
 #include "verifier/tests/transition_recorder.h"
 
 namespace verifier {
@@ -20,16 +21,6 @@ namespace {
 using model::test::EdgeDesc;
 using model::test::LocationDesc;
 using model::test::TestSystem;
-
-// The diagram package, set up for the clocks registered so far.
-class DiagramPackage {
-public:
-  DiagramPackage() {
-    cddInit(64, 10000, 10000);
-    cddAddClocks(model::clockRegistry().size());
-  }
-  ~DiagramPackage() { cddDone(); }
-};
 
 // A model with clock x (and y); its state is the initial locations with every clock
 // non-negative and otherwise free, restricted by the invariants.
@@ -128,7 +119,7 @@ TEST(Deadlock, DeadlockedPartsOfAState) {
     const int32_t y = c.twoClocks ? t.clock("y") : -1;
     c.build(t, x, y);
     base::Ref<model::System> system = t.build();
-    DiagramPackage package;
+    test::DiagramPackage package(*system);
     base::Ref<DeadlockHelper> helper = new DeadlockHelper(*system);
     base::Ref<CDDDeadlockExpr> deadlock = new CDDDeadlockExpr(helper);
 

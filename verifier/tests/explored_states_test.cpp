@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/state/tests/registry_scope.h"
+#include "model/state/model_context.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "parser/model_reader.h"
@@ -56,7 +56,7 @@ std::set<DiscreteState> reachable(Quill::TimedAutomataSystem& model,
   search.setProperty(KEY_PWLISTFACTORY, &lists);
   search.setProperty(KEY_SYSTEM, checker->getSystem().get());
   search.setProperty(KEY_TRACESTORE, nullptr);
-  storage::NormalisationInfo info;
+  storage::NormalisationInfo info(checker->getContext());
   search.setProperty(KEY_EXPRESSION_INFO, &info);
   DiscreteRecorder recorder;
   search.connect(&recorder);
@@ -96,7 +96,6 @@ const char* const MODELS[] = {
 };
 
 TEST(ExploredStates, EveryOrderAndExactRepresentationReachesTheSameDiscreteStates) {
-  model::test::RegistryScope registries;
   for (const char* text : MODELS) {
     Quill::TimedAutomataSystem model;
     Quill::ErrorHandler handler;

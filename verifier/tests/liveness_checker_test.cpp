@@ -56,7 +56,8 @@ TEST(LivenessChecker, FindsTheRunsAlongWhichThePropertyHolds) {
     SCOPED_TRACE(c.name);
     CompiledModel m(c.model);
     const uint32_t before = m.outstandingStates();
-    storage::NormalisationInfo info;  // the property's constants, as the checker gathers them
+    storage::NormalisationInfo info(
+        m.system().getContext());  // the property's constants, as the checker gathers them
     c.property->accept(info);
     base::Ref<MemoryTraceStore> store = new MemoryTraceStore;
     {
@@ -94,7 +95,7 @@ TEST(LivenessChecker, FindsTheRunsAlongWhichThePropertyHolds) {
 TEST(LivenessChecker, PublishesItsCountersUntilItFinishes) {
   CompiledModel m("clock x; int[0,3] n; process P() { state a { x <= 1 }; init a;"
                   " trans a -> a { guard n < 3; assign n = n + 1, x = 0; }; } system P;");
-  storage::NormalisationInfo info;
+  storage::NormalisationInfo info(m.system().getContext());
   const TCTLExpressionRef property = always();
   property->accept(info);
   base::Ref<DefaultStatisticsCollector> collector = new DefaultStatisticsCollector;
@@ -165,7 +166,6 @@ TEST(LivenessSearch, VerdictsAreTheSameUnderBothExtrapolations) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.property) + " in\n" + c.model);
     for (int32_t extrapolation : {0, 2}) {  // the checker's choice, local
-      model::test::RegistryScope registries;
       test::Parsed model(c.model);
       CheckerOptions options;
       options.extrapolation = extrapolation;

@@ -11,7 +11,7 @@
 
 #include "compiler/expr/expression.h"
 #include "dbm/dbm.h"
-#include "model/state/tests/registry_scope.h"
+#include "model/state/model_context.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "parser/model_reader.h"
@@ -44,7 +44,6 @@ struct CompiledModel {
   }
   uint32_t outstandingStates() const { return system().getPool().outstandingStates(); }
 
-  model::test::RegistryScope registries;
   Quill::TimedAutomataSystem parsed;
   Quill::ErrorHandler handler;
   base::Ref<ModelChecker> checker;

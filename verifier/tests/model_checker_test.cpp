@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "model/state/clock_registry.h"
-#include "model/state/tests/registry_scope.h"
+#include "model/state/model_context.h"
 #include "model/state/variable_registry.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
@@ -29,16 +29,15 @@ const char* const COUNTER =
 const char* const OTHER = "int[2,4] u, v; clock y, z; chan c;\n"
                           "process Q() { state b; init b; }\nsystem Q;";
 
-std::string metaNames() {
+std::string metaNames(const model::ModelContext& context) {
   std::string names;
-  for (uint32_t k = 0; k < model::metaRegistry().size(); ++k) {
-    names += model::metaRegistry().entry(k).name + ";";
+  for (uint32_t k = 0; k < context.metas.size(); ++k) {
+    names += context.metas.entry(k).name + ";";
   }
   return names;
 }
 
 TEST(ModelChecker, OptionsAddTheHiddenClockAndMetas) {
-  model::test::RegistryScope registries;
   Parsed model(COUNTER);
   struct Case {
     int32_t trace;
@@ -58,9 +57,10 @@ TEST(ModelChecker, OptionsAddTheHiddenClockAndMetas) {
     options.trace = c.trace;
     options.representation = c.representation;
     base::Ref<ModelChecker> checker = new ModelChecker(model.system, options);
-    EXPECT_EQ(model::clockRegistry().size(), c.clocks);
-    EXPECT_EQ(metaNames(), c.metas);
-    EXPECT_EQ(model::hiddenClock, c.trace == 3 ? 2 : -1);
+    const model::ModelContext& context = checker->getContext();
+    EXPECT_EQ(context.clocks.size(), c.clocks);
+    EXPECT_EQ(metaNames(context), c.metas);
+    EXPECT_EQ(context.hiddenClock, c.trace == 3 ? 2 : -1);
     model::GlobalState* s = checker->initialState();
     EXPECT_EQ(s->getMetaCount(), std::string(c.metas).empty() ? 0u : 1u);
     checker->releaseState(s);
@@ -68,7 +68,6 @@ TEST(ModelChecker, OptionsAddTheHiddenClockAndMetas) {
 }
 
 TEST(ModelChecker, ShortestTracesCountTheDepth) {
-  model::test::RegistryScope registries;
   Parsed model(COUNTER);
   CheckerOptions options;
   options.trace = 2;
@@ -81,45 +80,38 @@ TEST(ModelChecker, ShortestTracesCountTheDepth) {
 }
 
 TEST(ModelChecker, FastestTracesNeedLUExtrapolation) {
-  model::test::RegistryScope registries;
   Parsed model(COUNTER);
   CheckerOptions options;
   options.trace = 3;
   options.extrapolation = 2;
   EXPECT_THROW(new ModelChecker(model.system, options), InvalidOptionsException);
-  EXPECT_EQ(ZelkovaSystem::getActive(), nullptr);
 }
 
-TEST(ModelChecker, ReactivationRefillsTheRegistries) {
-  model::test::RegistryScope registries;
+TEST(ModelChecker, CheckersKeepTheirRegistriesApart) {
   Parsed first(COUNTER);
   Parsed second(OTHER);
   base::Ref<ModelChecker> a = new ModelChecker(first.system, CheckerOptions());
   model::GlobalState* kept = a->initialState();
   base::Ref<ModelChecker> b = new ModelChecker(second.system, CheckerOptions());
-  EXPECT_EQ(model::integerRegistry().size(), 2u);
-  EXPECT_EQ(model::clockRegistry().size(), 3u);
+  EXPECT_EQ(b->getContext().integers.size(), 2u);
+  EXPECT_EQ(b->getContext().clocks.size(), 3u);
   model::GlobalState* other = b->initialState();
   EXPECT_EQ(other->getIntegers()[0], 2);  // 0 is outside [2,4]
   b->releaseState(other);
 
-  model::GlobalState* again = a->initialState();  // activates the first checker again
-  EXPECT_TRUE(a->isActive());
-  EXPECT_EQ(model::integerRegistry().size(), 1u);
-  EXPECT_EQ(model::clockRegistry().size(), 2u);
+  EXPECT_EQ(a->getContext().integers.size(), 1u);
+  EXPECT_EQ(a->getContext().clocks.size(), 2u);
+  model::GlobalState* again = a->initialState();
   EXPECT_TRUE(again->equal(*kept));
   a->releaseState(again);
   a->releaseState(kept);
 }
 
-TEST(ModelChecker, ModelsThatCannotBeCompiledLeaveNothingActive) {
-  model::test::RegistryScope registries;
+TEST(ModelChecker, ModelsThatCannotBeCompiledReportTheirError) {
   Parsed model("clock x;\nprocess P() { state a { x <= 5000000 }; init a; }\nsystem P;");
   Quill::ErrorHandler handler;
   EXPECT_THROW(new ModelChecker(model.system, CheckerOptions(), &handler), ModelCompilationError);
   ASSERT_EQ(handler.getErrors().size(), 1u);
-  EXPECT_EQ(ZelkovaSystem::getActive(), nullptr);
-  EXPECT_EQ(model::clockRegistry().size(), 0u);
 }
 
 }  // namespace

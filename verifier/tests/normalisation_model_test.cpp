@@ -9,7 +9,7 @@
 
 #include "base/errors.h"
 #include "dbm/extrapolation.h"
-#include "model/state/tests/registry_scope.h"
+#include "model/state/model_context.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "parser/model_reader.h"
@@ -32,7 +32,6 @@ struct Compiled {
   }
   model::System& system() const { return *checker->getSystem(); }
 
-  model::test::RegistryScope registries;
   Quill::TimedAutomataSystem parsed;
   Quill::ErrorHandler handler;
   base::Ref<ModelChecker> checker;
@@ -43,7 +42,7 @@ TEST(NormalisationOfCompiledModels, ConstantsAndDifferencesOfGuardsAndInvariants
              "process P() { state a { x <= 5 }, b; init a;\n"
              "  trans a -> b { guard y > 2 && x - y < n; }, b -> a { assign x = 0; }; }\n"
              "system P;");
-  storage::NormalisationInfo info;
+  storage::NormalisationInfo info(m.system().getContext());
   m.system().accept(info);
   EXPECT_EQ(info.lowerBounds, (std::vector<int32_t>{0, 2, 2}));
   EXPECT_EQ(info.upperBounds, (std::vector<int32_t>{0, 5, 0}));
@@ -76,7 +75,7 @@ TEST(NormalisationOfCompiledModels, BoundsFromIntegerExpressionsTakeTheirLargest
                            "process P() { state s; init s; trans s -> s { guard ") +
                c.guard + "; }; }\nsystem P;");
     ASSERT_TRUE(m.checker);
-    storage::NormalisationInfo info;
+    storage::NormalisationInfo info(m.system().getContext());
     m.system().accept(info);
     EXPECT_EQ(info.lowerBounds[1], c.lower);
     EXPECT_EQ(info.upperBounds[1], c.upper);
@@ -86,7 +85,7 @@ TEST(NormalisationOfCompiledModels, BoundsFromIntegerExpressionsTakeTheirLargest
 TEST(NormalisationOfCompiledModels, ADifferenceOverAWholeIntegerRangeIsRefused) {
   Compiled m("clock x, y; int v;\n"
              "process P() { state a; init a; trans a -> a { guard x - y < v; }; }\nsystem P;");
-  storage::NormalisationInfo info;
+  storage::NormalisationInfo info(m.system().getContext());
   try {
     m.system().accept(info);
     FAIL() << "a split for each of 65535 values was accepted";

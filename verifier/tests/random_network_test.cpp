@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "model/state/tests/registry_scope.h"
+#include "model/state/model_context.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "parser/model_reader.h"
@@ -34,7 +34,6 @@ constexpr uint64_t TRANSITIONS_PER_DISCRETE_STATE = 2000;
 constexpr uint64_t TRANSITIONS_BASE = 20000;
 
 TEST(RandomNetwork, EveryGeneratedNetworkCompiles) {
-  model::test::RegistryScope registries;
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     SCOPED_TRACE(seed);
     const oracle::Network network = oracle::randomNetwork(seed);
@@ -119,7 +118,6 @@ TEST(RandomNetwork, VerdictsAgreeWithTheBruteForceExplorerAndSearchesEnd) {
                  std::to_string(options.extrapolation) + ", reduction " +
                  std::to_string(options.reduction));
     const std::string xml = oracle::toXml(network);
-    model::test::RegistryScope registries;
     Quill::TimedAutomataSystem model;
     Quill::ErrorHandler errors;
     ASSERT_TRUE(Quill::parseXMLBuffer(xml.c_str(), &errors, &model, true)) << xml;
@@ -189,7 +187,6 @@ TEST(RandomNetwork, LivenessVerdictsAgreeUnderBothExtrapolations) {
     options.reduction = static_cast<int32_t>(seed / 4 % 3);
     options.progress = 1;
     const std::string xml = oracle::toXml(network);
-    model::test::RegistryScope registries;
     Quill::TimedAutomataSystem model;
     Quill::ErrorHandler errors;
     ASSERT_TRUE(Quill::parseXMLBuffer(xml.c_str(), &errors, &model, true)) << xml;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/state/tests/registry_scope.h"
+#include "model/state/model_context.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "parser/model_reader.h"
@@ -34,7 +34,6 @@ const char* const ROUTES = "clock x; int n;\n"
                            "system P;";
 
 TEST(ReachabilitySearch, ReuseContinuesTheStoredExploration) {
-  model::test::RegistryScope registries;
   Parsed model(ROUTES);
   struct Case {
     const char* property;
@@ -66,7 +65,6 @@ TEST(ReachabilitySearch, ReuseContinuesTheStoredExploration) {
 }
 
 TEST(ReachabilitySearch, WithoutReuseEverySearchStartsAfresh) {
-  model::test::RegistryScope registries;
   Parsed model(ROUTES);
   base::Ref<ModelChecker> checker = new ModelChecker(model.system, CheckerOptions());
   EXPECT_EQ(verdict(*checker, model.system, "E<> P.m2"), "T");
@@ -77,7 +75,6 @@ TEST(ReachabilitySearch, WithoutReuseEverySearchStartsAfresh) {
 TEST(ReachabilitySearch, AClockComparedWithItself) {
   // Clock indices computed at run time can name the same clock on both sides: x - x is 0, so
   // the guard or property holds in the whole zone or nowhere.
-  model::test::RegistryScope registries;
   Parsed model("clock c[2]; int[0,1] a; int[0,1] b;\n"
                "process P() { state s, t, u; init s;\n"
                "  trans s -> t { guard c[a] - c[b] < 1; }, s -> u { guard c[a] - c[b] > 0; }; }\n"
@@ -106,7 +103,6 @@ TEST(ReachabilitySearch, AClockBoundedByAnIntegerExpressionIsExtrapolated) {
   // two time units each time. Once h exceeds the largest value of n + 1 every zone of the loop
   // is covered, so the search ends after a handful of states in every extrapolation; with h's
   // constant taken from the whole integer domain it went round the loop a million times.
-  model::test::RegistryScope registries;
   Parsed model("clock g, h; int[0,3] n;\n"
                "process S() { state a, b; init a; trans a -> b { guard h >= n + 1; }; }\n"
                "process T() { state c, d { g < 2 }; init d;\n"
@@ -143,7 +139,6 @@ std::string edgesOf(Trace& trace) {
 }
 
 TEST(ReachabilitySearch, RandomOrderRepeatsFromItsSeed) {
-  model::test::RegistryScope registries;
   Parsed model(INTERLEAVED);
   CheckerOptions options;
   options.order = 2;
@@ -166,7 +161,6 @@ TEST(ReachabilitySearch, RandomOrderRepeatsFromItsSeed) {
 }
 
 TEST(ReachabilitySearch, AFailedJobLeavesTheCheckerReady) {
-  model::test::RegistryScope registries;
   Parsed model(ROUTES);
   CheckerOptions options;
   options.reuse = 1;

@@ -115,11 +115,11 @@ TEST(NewSuccessorFilter, DiscardsWhatCannotBeTaken) {
     model::GlobalState* s = system->createInitialState();  // x = 0
     const model::Edge* const edges[] = {system->getProcess(0)->edges[c.edge].get(), nullptr};
     model::Transition transition{s, model::ConstEdgeArray(edges)};
-    model::diagnostics = true;
+    t.context->diagnostics = true;
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(successors.put(&transition));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.diagnostic);
-    model::diagnostics = false;
+    t.context->diagnostics = false;
     EXPECT_TRUE(recorder.seen.empty());
     model::GlobalState* reused = system->createState();
     EXPECT_EQ(reused, s);  // released
@@ -272,8 +272,7 @@ TEST(SuccessorToGlobalStateFilter, ReductionMarks) {
     } sink;
     filter.connect(&sink);
     filter.setProperty(KEY_SYSTEM, system.get());
-    const int32_t saved = reduction;
-    reduction = c.mode;
+    t.context->reduction = c.mode;
     model::GlobalState* s = system->createInitialState();
     s->setLocationIndex(
         0, static_cast<uint32_t>(
@@ -282,7 +281,6 @@ TEST(SuccessorToGlobalStateFilter, ReductionMarks) {
                                         nullptr};
     model::Transition transition{s, c.noEdges ? emptyEdgeArray() : model::ConstEdgeArray(taken)};
     EXPECT_TRUE(filter.put(&transition));
-    reduction = saved;
     EXPECT_EQ(sink.mark, c.mark);
   }
 }

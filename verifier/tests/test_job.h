@@ -69,7 +69,7 @@ public:
     if (++steps > stepLimit) throw std::runtime_error("the search does not end");
   }
   void initialState(model::GlobalState* state) override {
-    model::GlobalState* initial = ZelkovaSystem::getActive()->getSystem()->createInitialState();
+    model::GlobalState* initial = state->getSystem()->createInitialState();
     state->copyFrom(*initial);
     initial->release();
   }

@@ -212,11 +212,11 @@ TEST(TransitionEnumeration, UnusableSynchronisationsDisableTheirEdge) {
   edges[0]->sync = new compiler::Constant(2);  // one past the last channel
   edges[1]->sync = new compiler::Constant(-1000);
   edges[2]->sync = t.code({{compiler::OP_PUSH, 1}, {compiler::OP_LID, i}, {compiler::OP_DIV}});
-  model::diagnostics = true;
+  t.context->diagnostics = true;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(transitionsOfInitialState(*system), (std::vector<std::string>{"end"}));
   const std::string messages = ::testing::internal::GetCapturedStderr();
-  model::diagnostics = false;
+  t.context->diagnostics = false;
   EXPECT_EQ(messages, "Cannot evaluate synchronisation: channel 2 is outside 1..1\n"
                       "Cannot evaluate synchronisation: channel 1000 is outside 1..1\n"
                       "Cannot evaluate synchronisation: Division by zero at line 1\n");

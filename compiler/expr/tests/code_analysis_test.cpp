@@ -27,7 +27,7 @@ protected:
     names["c"] = c->id;
     table->addClock(c, "c[0]", 3);
     table->addClock(c, "c[1]", 4);
-    names["a"] = table->addRegular(nullptr, "a", 0)->id;
+    names["a"] = table->addRegular(nullptr, "a", context->integers.add("a", 0, 10, 0))->id;
     names["K"] = table->addConstant(nullptr, "K", 5)->id;
     names["p"] = table->addStatic(nullptr, "p", "f.p", 0, 100)->id;
     function = table->addConstant(nullptr, "f", -1);
@@ -75,7 +75,8 @@ protected:
     return new ProgramExpression(program, 0);
   }
 
-  base::Ref<model::VariableTable> table = new model::VariableTable;
+  base::Ref<model::ModelContext> context = new model::ModelContext;
+  base::Ref<model::VariableTable> table = new model::VariableTable(context);
   model::ConstantVariable* function;
   std::map<std::string, int32_t> names;
 };

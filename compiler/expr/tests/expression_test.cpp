@@ -13,6 +13,7 @@ class ValueState final : public model::PublicState {
 public:
   int32_t* getIntegers() override { return integers.data(); }
   int32_t* getMetaVariables() override { return metas.data(); }
+  int32_t* getStatics() override { return nullptr; }
   bool constrain(const ClockConstraint*, uint32_t) override { return true; }
   void resetClock(uint32_t, int32_t) override {}
   const model::ControlState* getLocation(uint32_t) override { return nullptr; }

@@ -8,10 +8,10 @@
 #include "base/interrupt.h"
 #include "compiler/expr/program.h"
 #include "dbm/dbm.h"
+#include "model/state/model_context.h"
 #include "model/state/runtime_error.h"
 #include "model/state/state_pool.h"
 #include "model/state/substitute_states.h"
-#include "model/state/tests/registry_scope.h"
 
 namespace compiler {
 namespace {
@@ -31,15 +31,15 @@ protected:
 
   void SetUp() override {
     using namespace model;
-    clockRegistry().addClock("t(0)");
-    clockRegistry().addClock("x");
-    clockRegistry().addClock("y");
-    integerRegistry().add("a", 0, 3, 0);
-    integerRegistry().add("b", -10, 10, 0);
-    integerRegistry().add("p[0]", 0, 5, 0);
-    integerRegistry().add("p[1]", 0, 5, 0);
-    integerRegistry().add("q[0]", 0, 10, 0);
-    integerRegistry().add("q[1]", 0, 10, 0);
+    context->clocks.addClock("t(0)");
+    context->clocks.addClock("x");
+    context->clocks.addClock("y");
+    context->integers.add("a", 0, 3, 0);
+    context->integers.add("b", -10, 10, 0);
+    context->integers.add("p[0]", 0, 5, 0);
+    context->integers.add("p[1]", 0, 5, 0);
+    context->integers.add("q[0]", 0, 10, 0);
+    context->integers.add("q[1]", 0, 10, 0);
     table->addRegular(nullptr, "a", 0);
     table->addRegular(nullptr, "b", 1);
     Variable* p = table->addAggregate(nullptr, "p");
@@ -85,9 +85,9 @@ protected:
     return "no error";
   }
 
-  model::test::RegistryScope scope;
-  base::Ref<model::VariableTable> table = new model::VariableTable;
-  model::StatePool pool{nullptr, 1};
+  base::Ref<model::ModelContext> context{new model::ModelContext};
+  base::Ref<model::VariableTable> table = new model::VariableTable(context);
+  model::StatePool pool{*context, nullptr, 1};
   model::GlobalState* state = nullptr;
   base::Ref<Program> program;
 };

@@ -10,14 +10,14 @@ namespace {
 using Words = std::vector<int32_t>;
 
 TEST(Program, PushThenLoadvarBecomesLid) {
-  Program p(new model::VariableTable);
+  Program p(new model::VariableTable(new model::ModelContext));
   EXPECT_EQ(p.emit(1, OP_PUSH, 3), 0);
   EXPECT_EQ(p.emit(1, OP_LOADVAR), 0);
   EXPECT_EQ(p.getCode(), (Words{OP_LID, 3}));
 }
 
 TEST(Program, PushThenUminusNegatesTheOperand) {
-  Program p(new model::VariableTable);
+  Program p(new model::VariableTable(new model::ModelContext));
   p.emit(1, OP_PUSH, 5);
   EXPECT_EQ(p.emit(1, OP_UMINUS), 0);
   EXPECT_EQ(p.getCode(), (Words{OP_PUSH, -5}));
@@ -39,7 +39,7 @@ TEST(Program, NoRewriteAcrossALabelOrAfterOtherInstructions) {
       {OP_LID, OP_UMINUS, false, {OP_LID, 3, OP_UMINUS}},
   };
   for (const Case& c : cases) {
-    Program p(new model::VariableTable);
+    Program p(new model::VariableTable(new model::ModelContext));
     p.emit(1, c.before, 3);
     if (c.labelBetween) {
       EXPECT_EQ(p.label(), 2);
@@ -50,7 +50,7 @@ TEST(Program, NoRewriteAcrossALabelOrAfterOtherInstructions) {
 }
 
 TEST(Program, OperandsFollowTheirOpcodeAndLinesMapEveryWord) {
-  Program p(new model::VariableTable);
+  Program p(new model::VariableTable(new model::ModelContext));
   p.emit(4, OP_PUSH, 1);
   EXPECT_EQ(p.emit(5, OP_JMPZ, 0), 2);
   EXPECT_EQ(p.emit(6, OP_HALT), 4);
@@ -60,7 +60,7 @@ TEST(Program, OperandsFollowTheirOpcodeAndLinesMapEveryWord) {
 }
 
 TEST(Program, ReserveAndPatch) {
-  Program p(new model::VariableTable);
+  Program p(new model::VariableTable(new model::ModelContext));
   p.emit(1, OP_PUSH, 1);
   const int32_t slot = p.reserve(2, 2);
   EXPECT_EQ(slot, 2);
@@ -68,7 +68,7 @@ TEST(Program, ReserveAndPatch) {
   p.patch(slot + 1, 9);
   EXPECT_EQ(p.getCode(), (Words{OP_PUSH, 1, OP_JMP, 9}));
   // A reserved nop ends the push's rewrite window.
-  Program q(new model::VariableTable);
+  Program q(new model::VariableTable(new model::ModelContext));
   q.emit(1, OP_PUSH, 2);
   q.reserve(1, 1);
   q.emit(1, OP_UMINUS);

@@ -10,15 +10,18 @@
 
 namespace {
 
+// The package every test of this file works in.
+CDDPackage testPackage;
+
 constexpr uint32_t CLOCKS = 4;  // the reference clock and x, y, z: zones of dim 2 to 4
 
 class CDDTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_EQ(cddInit(64, 10000, 10000), 0);
-    ASSERT_EQ(cddAddClocks(CLOCKS), CLOCKS);
+    ASSERT_EQ(cddInit(testPackage, 64, 10000, 10000), 0);
+    ASSERT_EQ(cddAddClocks(testPackage, CLOCKS), CLOCKS);
   }
-  void TearDown() override { cddDone(); }
+  void TearDown() override { cddDone(testPackage); }
 };
 
 TestZone zone(const std::string& text, uint32_t dim) {
@@ -33,16 +36,16 @@ bool contains(cddRef r, const int64_t* p, int64_t scale) {
   while (r != cddFalse && r != cddTrue) {
     uint32_t i = 0;
     uint32_t j = 0;
-    cddGetLevelClocks(cddGetLevel(r), i, j);
+    cddGetLevelClocks(testPackage, cddGetLevel(testPackage, r), i, j);
     const int64_t diff = p[i] - p[j];
     uint32_t t = 0;
     for (;; ++t) {
-      const RawBound b = cddGetBound(r, t);
+      const RawBound b = cddGetBound(testPackage, r, t);
       if (b == DBM_INFINITY) break;
       const int64_t limit = int64_t{b >> 1} * scale;
       if ((b & 1) != 0 ? diff <= limit : diff < limit) break;
     }
-    r = cddGetChild(r, t);
+    r = cddGetChild(testPackage, r, t);
   }
   return r == cddTrue;
 }
@@ -96,18 +99,19 @@ TEST_F(CDDTest, CanonicalIdentities) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zone);
     const TestZone z = zone(c.zone, c.dim);
-    const CDDHandle r(cddFromDbm(z.data(), z.dim()));
-    EXPECT_EQ(cddFromDbm(z.data(), z.dim()), r.get());  // the same zone, the same reference
-    EXPECT_NE(r.get(), cddTrue);                        // even the unconstrained zone says x >= 0
+    const CDDHandle r(testPackage, cddFromDbm(testPackage, z.data(), z.dim()));
+    EXPECT_EQ(cddFromDbm(testPackage, z.data(), z.dim()),
+              r.get());           // the same zone, the same reference
+    EXPECT_NE(r.get(), cddTrue);  // even the unconstrained zone says x >= 0
     EXPECT_NE(r.get(), cddFalse);
-    EXPECT_EQ(cddAnd(r, cddNot(r)), cddFalse);
-    EXPECT_EQ(cddAnd(r, cddTrue), r.get());
-    EXPECT_EQ(cddAnd(cddTrue, r), r.get());
-    EXPECT_EQ(cddAnd(r, cddFalse), cddFalse);
+    EXPECT_EQ(cddAnd(testPackage, r, cddNot(r)), cddFalse);
+    EXPECT_EQ(cddAnd(testPackage, r, cddTrue), r.get());
+    EXPECT_EQ(cddAnd(testPackage, cddTrue, r), r.get());
+    EXPECT_EQ(cddAnd(testPackage, r, cddFalse), cddFalse);
     EXPECT_EQ(cddNot(cddNot(r)), r.get());
   }
   const TestZone none = zone("", 1);
-  EXPECT_EQ(cddFromDbm(none.data(), 1), cddTrue);
+  EXPECT_EQ(cddFromDbm(testPackage, none.data(), 1), cddTrue);
 }
 
 TEST_F(CDDTest, FromDbmBuildsOneNodePerConstraintPair) {
@@ -127,11 +131,11 @@ TEST_F(CDDTest, FromDbmBuildsOneNodePerConstraintPair) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zone);
     const TestZone z = zone(c.zone, c.dim);
-    const CDDHandle r(cddFromDbm(z.data(), z.dim()));
-    ASSERT_EQ(cddGetWidth(r), c.children.size());
+    const CDDHandle r(testPackage, cddFromDbm(testPackage, z.data(), z.dim()));
+    ASSERT_EQ(cddGetWidth(testPackage, r), c.children.size());
     for (uint32_t t = 0; t < c.children.size(); ++t) {
-      EXPECT_EQ(cddGetChild(r, t), c.children[t]) << t;
-      EXPECT_EQ(cddGetBound(r, t), c.bounds[t]) << t;
+      EXPECT_EQ(cddGetChild(testPackage, r, t), c.children[t]) << t;
+      EXPECT_EQ(cddGetBound(testPackage, r, t), c.bounds[t]) << t;
     }
   }
 }
@@ -139,14 +143,15 @@ TEST_F(CDDTest, FromDbmBuildsOneNodePerConstraintPair) {
 TEST_F(CDDTest, ComplementedFirstChildMovesOntoTheReference) {
   // y - x <= 2 alone (no lower bound on y - x): the node's first interval leads to true, so the
   // node is stored with complemented children and reached through a complemented reference.
-  const cddRef yx = cddFromIntervals(2, std::vector<cddRef>{cddTrue, cddFalse}.data(),
+  const cddRef yx = cddFromIntervals(testPackage, 2, std::vector<cddRef>{cddTrue, cddFalse}.data(),
                                      std::vector<RawBound>{weak(2), DBM_INFINITY}.data(), 2);
   EXPECT_EQ(yx & 1, 1u);
-  EXPECT_EQ(cddGetChild(yx, 0), cddTrue);
-  EXPECT_EQ(cddGetChild(yx, 1), cddFalse);
-  EXPECT_EQ(cddGetChild(cddNot(yx), 0), cddFalse);
-  const cddRef merged = cddFromIntervals(2, std::vector<cddRef>{cddTrue, cddTrue}.data(),
-                                         std::vector<RawBound>{weak(2), DBM_INFINITY}.data(), 2);
+  EXPECT_EQ(cddGetChild(testPackage, yx, 0), cddTrue);
+  EXPECT_EQ(cddGetChild(testPackage, yx, 1), cddFalse);
+  EXPECT_EQ(cddGetChild(testPackage, cddNot(yx), 0), cddFalse);
+  const cddRef merged =
+      cddFromIntervals(testPackage, 2, std::vector<cddRef>{cddTrue, cddTrue}.data(),
+                       std::vector<RawBound>{weak(2), DBM_INFINITY}.data(), 2);
   EXPECT_EQ(merged, cddTrue);
 }
 
@@ -154,17 +159,20 @@ TEST_F(CDDTest, ComplementedFirstChildMovesOntoTheReference) {
 // empty, but only the first interval's child changes when reduced. Levels with 4 clocks:
 // 0 = (1, 0), 1 = (2, 0), 2 = (2, 1).
 TEST_F(CDDTest, ReduceNotesAChangedFirstChild) {
-  const CDDHandle n2(cddFromIntervals(2, std::vector<cddRef>{cddTrue, cddFalse}.data(),
+  const CDDHandle n2(testPackage,
+                     cddFromIntervals(testPackage, 2, std::vector<cddRef>{cddTrue, cddFalse}.data(),
                                       std::vector<RawBound>{weak(6), DBM_INFINITY}.data(), 2));
-  const CDDHandle n1(cddFromIntervals(1, std::vector<cddRef>{cddFalse, n2}.data(),
+  const CDDHandle n1(testPackage,
+                     cddFromIntervals(testPackage, 1, std::vector<cddRef>{cddFalse, n2}.data(),
                                       std::vector<RawBound>{weak(10), DBM_INFINITY}.data(), 2));
-  const CDDHandle top(cddFromIntervals(0, std::vector<cddRef>{n1, cddFalse}.data(),
+  const CDDHandle top(testPackage,
+                      cddFromIntervals(testPackage, 0, std::vector<cddRef>{n1, cddFalse}.data(),
                                        std::vector<RawBound>{weak(3), DBM_INFINITY}.data(), 2));
-  EXPECT_EQ(cddReduce(top), cddFalse);
-  EXPECT_EQ(cddReduce(n1), n1.get());  // satisfiable as it stands: nothing to remove
+  EXPECT_EQ(cddReduce(testPackage, top), cddFalse);
+  EXPECT_EQ(cddReduce(testPackage, n1), n1.get());  // satisfiable as it stands: nothing to remove
   // Unreduced, the first path is no zone: the matrix comes back marked empty, the set unchanged.
   std::vector<int32_t> d(9, 0);
-  EXPECT_EQ(cddExtractDbm(top, d.data(), 3), top.get());
+  EXPECT_EQ(cddExtractDbm(testPackage, top, d.data(), 3), top.get());
   EXPECT_EQ(d[0], -1);
 }
 
@@ -175,9 +183,10 @@ TEST_F(CDDTest, ReduceRemovesOnlyUnreachableIntervals) {
   const TestZone b = zone("x>3, y<=5", 3);
   const TestZone c = zone("x<=2", 3);
   const TestZone expected = zone("x<=2, y<=2", 3);
-  CDDHandle u(cddNot(cddAnd(cddNot(cddFromDbm(a.data(), 3)), cddNot(cddFromDbm(b.data(), 3)))));
-  u = cddAnd(u, cddFromDbm(c.data(), 3));
-  EXPECT_EQ(cddReduce(u), cddFromDbm(expected.data(), 3));
+  CDDHandle u(testPackage, cddNot(cddAnd(testPackage, cddNot(cddFromDbm(testPackage, a.data(), 3)),
+                                         cddNot(cddFromDbm(testPackage, b.data(), 3)))));
+  u = cddAnd(testPackage, u, cddFromDbm(testPackage, c.data(), 3));
+  EXPECT_EQ(cddReduce(testPackage, u), cddFromDbm(testPackage, expected.data(), 3));
 }
 
 TEST_F(CDDTest, ExtractingFromAZoneGivesItBack) {
@@ -186,11 +195,11 @@ TEST_F(CDDTest, ExtractingFromAZoneGivesItBack) {
     SCOPED_TRACE(text);
     const uint32_t dim = std::string(text).find('y') == std::string::npos ? 2 : 3;
     const TestZone z = zone(text, dim);
-    const CDDHandle r(cddReduce(cddFromDbm(z.data(), dim)));
+    const CDDHandle r(testPackage, cddReduce(testPackage, cddFromDbm(testPackage, z.data(), dim)));
     std::vector<int32_t> d(dim * dim, 0);
-    const CDDHandle rest(cddExtractDbm(r, d.data(), dim));
+    const CDDHandle rest(testPackage, cddExtractDbm(testPackage, r, d.data(), dim));
     EXPECT_EQ(d, z.matrix());
-    EXPECT_EQ(cddReduce(rest), cddFalse);
+    EXPECT_EQ(cddReduce(testPackage, rest), cddFalse);
   }
 }
 
@@ -212,14 +221,15 @@ TEST_F(CDDTest, ExtractionFollowsTheFirstOpenPath) {
     SCOPED_TRACE(std::string(c.zone) + " minus " + c.minus);
     const TestZone z = zone(c.zone, c.dim);
     const TestZone m = zone(c.minus, c.dim);
-    CDDHandle acc(cddFromDbm(z.data(), c.dim));
-    acc = cddReduce(cddAnd(acc, cddNot(cddFromDbm(m.data(), c.dim))));
+    CDDHandle acc(testPackage, cddFromDbm(testPackage, z.data(), c.dim));
+    acc = cddReduce(testPackage,
+                    cddAnd(testPackage, acc, cddNot(cddFromDbm(testPackage, m.data(), c.dim))));
     for (const char* text : c.parts) {
       ASSERT_NE(acc.get(), cddFalse) << "missing " << text;
       std::vector<int32_t> d(c.dim * c.dim);
-      acc = cddExtractDbm(acc, d.data(), c.dim);
+      acc = cddExtractDbm(testPackage, acc, d.data(), c.dim);
       EXPECT_EQ(d, zone(text, c.dim).matrix()) << "expected " << text;
-      acc = cddReduce(acc);
+      acc = cddReduce(testPackage, acc);
     }
     EXPECT_EQ(acc.get(), cddFalse);
   }
@@ -241,21 +251,22 @@ TEST_F(CDDTest, DifferenceCutsIntoDisjointZonesCoveringIt) {
     for (const TestZone& m : minus) trace += " minus " + m.str();
     SCOPED_TRACE(trace);
 
-    CDDHandle acc(cddFromDbm(z.data(), dim));
-    for (const TestZone& m : minus) acc = cddAnd(acc, cddNot(cddFromDbm(m.data(), dim)));
-    acc = cddReduce(acc);
+    CDDHandle acc(testPackage, cddFromDbm(testPackage, z.data(), dim));
+    for (const TestZone& m : minus)
+      acc = cddAnd(testPackage, acc, cddNot(cddFromDbm(testPackage, m.data(), dim)));
+    acc = cddReduce(testPackage, acc);
     std::vector<TestZone> parts;
     while (acc.get() != cddFalse) {
       ASSERT_LT(parts.size(), 200u) << "extraction does not end";
       TestZone part =
           TestZone::fromMatrix(std::vector<int32_t>(dim * dim), TestZone::defaultClocks(dim));
-      acc = cddExtractDbm(acc, part.data(), dim);
+      acc = cddExtractDbm(testPackage, acc, part.data(), dim);
       ASSERT_GE(part.at(0, 0), DBM_LE_ZERO) << "empty zone extracted";
       TestZone closed = part;
       ASSERT_TRUE(naiveClose(closed.data(), dim));
       ASSERT_EQ(closed.matrix(), part.matrix()) << part.str() << " is not canonical";
       parts.push_back(part);
-      acc = cddReduce(acc);
+      acc = cddReduce(testPackage, acc);
     }
     for (const std::vector<int64_t>& p : grid(dim, 0, 7, scale)) {
       bool inDifference = z.containsScaled(p.data(), scale);
@@ -288,7 +299,7 @@ TEST_F(CDDTest, OperationsAgreeWithPointsWhileCollecting) {
   };
 
   constexpr uint32_t SLOTS = 12;
-  std::vector<CDDHandle> slots(SLOTS);
+  std::vector<CDDHandle> slots(SLOTS, CDDHandle(testPackage));
   std::vector<std::vector<bool>> expected(SLOTS, std::vector<bool>(points.size(), false));
   for (uint32_t step = 0; step < 8000; ++step) {
     const uint32_t target = rng() % SLOTS;
@@ -298,22 +309,22 @@ TEST_F(CDDTest, OperationsAgreeWithPointsWhileCollecting) {
     switch (rng() % 4) {
     case 0: {
       const TestZone z = TestZone::random(rng, dim, 40);
-      slots[target] = cddFromDbm(z.data(), dim);
+      slots[target] = cddFromDbm(testPackage, z.data(), dim);
       for (size_t k = 0; k < points.size(); ++k) {
         want[k] = z.containsScaled(points[k].data(), scale);
       }
       break;
     }
     case 1:
-      slots[target] = cddAnd(slots[a], slots[b]);
+      slots[target] = cddAnd(testPackage, slots[a], slots[b]);
       for (size_t k = 0; k < points.size(); ++k) want[k] = expected[a][k] && expected[b][k];
       break;
     case 2:
-      slots[target] = cddAnd(cddNot(slots[a]), slots[b]);
+      slots[target] = cddAnd(testPackage, cddNot(slots[a]), slots[b]);
       for (size_t k = 0; k < points.size(); ++k) want[k] = !expected[a][k] && expected[b][k];
       break;
     default:
-      slots[target] = cddReduce(slots[a]);
+      slots[target] = cddReduce(testPackage, slots[a]);
       want = expected[a];
       break;
     }
@@ -323,97 +334,98 @@ TEST_F(CDDTest, OperationsAgreeWithPointsWhileCollecting) {
   uint32_t collections = 0;
   for (uint32_t width = 2; width < 200; ++width) {
     CDDPoolStatistics s;
-    if (cddGetPoolStatistics(width, s)) collections += s.collections;
+    if (cddGetPoolStatistics(testPackage, width, s)) collections += s.collections;
   }
   EXPECT_GT(collections, 0u);
   slots.clear();
-  EXPECT_EQ(cddGetLiveNodes(), 0u);  // nothing leaked once every handle is gone
+  EXPECT_EQ(cddGetLiveNodes(testPackage), 0u);  // nothing leaked once every handle is gone
 }
 
 TEST_F(CDDTest, AssigningASubDiagramOfTheOldValueKeepsIt) {
   // acc = (x <= 5 leads to y <= 2, otherwise y <= 4); acc and (y <= 2) is the sub-diagram
   // y <= 2, which only acc's root counts.
   const auto upTo = [](uint32_t level, int32_t c) {
-    return cddFromIntervals(level, std::vector<cddRef>{cddTrue, cddFalse}.data(),
+    return cddFromIntervals(testPackage, level, std::vector<cddRef>{cddTrue, cddFalse}.data(),
                             std::vector<RawBound>{weak(c), DBM_INFINITY}.data(), 2);
   };
   const cddRef y2 = upTo(1, 2);
   const cddRef y4 = upTo(1, 4);
-  CDDHandle acc(cddFromIntervals(0, std::vector<cddRef>{y2, y4}.data(),
+  CDDHandle acc(testPackage,
+                cddFromIntervals(testPackage, 0, std::vector<cddRef>{y2, y4}.data(),
                                  std::vector<RawBound>{weak(5), DBM_INFINITY}.data(), 2));
   const cddRef oldRoot = acc.get();
-  ASSERT_EQ(cddGetRefCount(y2), 1u);
-  acc = cddAnd(acc, y2);
+  ASSERT_EQ(cddGetRefCount(testPackage, y2), 1u);
+  acc = cddAnd(testPackage, acc, y2);
   EXPECT_EQ(acc.get(), y2);
-  EXPECT_EQ(cddGetRefCount(y2), 1u);
-  EXPECT_EQ(cddGetRefCount(oldRoot), 0u);
+  EXPECT_EQ(cddGetRefCount(testPackage, y2), 1u);
+  EXPECT_EQ(cddGetRefCount(testPackage, oldRoot), 0u);
   // Pressure on the pools must not take the result.
   for (int32_t c = 0; c < 20000; ++c) {
-    const CDDHandle h(upTo(2, c));
+    const CDDHandle h(testPackage, upTo(2, c));
   }
-  EXPECT_EQ(cddGetChild(acc, 0), cddTrue);
-  EXPECT_EQ(cddGetBound(acc, 0), weak(2));
+  EXPECT_EQ(cddGetChild(testPackage, acc, 0), cddTrue);
+  EXPECT_EQ(cddGetBound(testPackage, acc, 0), weak(2));
 }
 
 TEST_F(CDDTest, CountSaturatesAndTheNodeOutlivesItsHandles) {
   const TestZone z = zone("x<=3, y>1", 3);
-  const cddRef r = cddFromDbm(z.data(), 3);
+  const cddRef r = cddFromDbm(testPackage, z.data(), 3);
   {
     std::vector<CDDHandle> handles;
-    for (int k = 0; k < 1100; ++k) handles.emplace_back(r);
-    EXPECT_EQ(cddGetRefCount(r), 1023u);
+    for (int k = 0; k < 1100; ++k) handles.emplace_back(testPackage, r);
+    EXPECT_EQ(cddGetRefCount(testPackage, r), 1023u);
   }
-  EXPECT_EQ(cddGetRefCount(r), 1023u);
-  const CDDHandle again(cddFromDbm(z.data(), 3));
+  EXPECT_EQ(cddGetRefCount(testPackage, r), 1023u);
+  const CDDHandle again(testPackage, cddFromDbm(testPackage, z.data(), 3));
   EXPECT_EQ(again.get(), r);
 }
 
 TEST_F(CDDTest, HandlesFromAFinishedPackageAreInert) {
   const TestZone z = zone("x<=3", 2);
-  auto stale = std::make_unique<CDDHandle>(cddFromDbm(z.data(), 2));
+  auto stale = std::make_unique<CDDHandle>(testPackage, cddFromDbm(testPackage, z.data(), 2));
   const cddRef old = stale->get();
-  cddDone();
-  ASSERT_EQ(cddInit(64, 10000, 10000), 0);
-  cddAddClocks(CLOCKS);
-  const CDDHandle fresh(cddFromDbm(z.data(), 2));
+  cddDone(testPackage);
+  ASSERT_EQ(cddInit(testPackage, 64, 10000, 10000), 0);
+  cddAddClocks(testPackage, CLOCKS);
+  const CDDHandle fresh(testPackage, cddFromDbm(testPackage, z.data(), 2));
   ASSERT_EQ(fresh.get(), old);  // the new package hands out the same offset again
   {
     const CDDHandle copy(*stale);  // a copy of an inert handle is inert
     CDDHandle assigned(fresh);
     assigned = *stale;
-    EXPECT_EQ(cddGetRefCount(fresh), 1u);
+    EXPECT_EQ(cddGetRefCount(testPackage, fresh), 1u);
   }
   stale.reset();  // must not release the new package's node
-  EXPECT_EQ(cddGetRefCount(fresh), 1u);
-  cddDone();
+  EXPECT_EQ(cddGetRefCount(testPackage, fresh), 1u);
+  cddDone(testPackage);
   // Released after the package is gone: must not touch freed memory (checked by ASan).
-  CDDHandle late(cddTrue);
+  CDDHandle late(testPackage, cddTrue);
   late = cddFalse;
-  ASSERT_EQ(cddInit(64, 10000, 10000), 0);
+  ASSERT_EQ(cddInit(testPackage, 64, 10000, 10000), 0);
 }
 
 TEST_F(CDDTest, SecondInitIsRefused) {
   testing::internal::CaptureStderr();
-  EXPECT_EQ(cddInit(64, 10000, 10000), CDD_ERROR_ALREADY_SET_UP);
+  EXPECT_EQ(cddInit(testPackage, 64, 10000, 10000), CDD_ERROR_ALREADY_SET_UP);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "CDD Error: -5\n");
-  EXPECT_EQ(cddGetClockCount(), CLOCKS);  // the package set up first is untouched
+  EXPECT_EQ(cddGetClockCount(testPackage), CLOCKS);  // the package set up first is untouched
 }
 
 TEST_F(CDDTest, NodesWiderThanSixtyFourIntervals) {
   // Two unions of 90 disjoint x-intervals each: nodes of about 180 intervals, whose
   // conjunction needs more still.
-  CDDHandle u(cddFalse);
-  CDDHandle v(cddFalse);
+  CDDHandle u(testPackage, cddFalse);
+  CDDHandle v(testPackage, cddFalse);
   for (int32_t k = 0; k < 90; ++k) {
     const auto at = [k](int32_t offset) { return std::to_string(4 * k + offset); };
     const TestZone a = zone("x>=" + at(0) + ", x<=" + at(2), 2);
     const TestZone b = zone("x>" + at(1) + ", x<" + at(4), 2);
-    u = cddNot(cddAnd(cddNot(u), cddNot(cddFromDbm(a.data(), 2))));
-    v = cddNot(cddAnd(cddNot(v), cddNot(cddFromDbm(b.data(), 2))));
+    u = cddNot(cddAnd(testPackage, cddNot(u), cddNot(cddFromDbm(testPackage, a.data(), 2))));
+    v = cddNot(cddAnd(testPackage, cddNot(v), cddNot(cddFromDbm(testPackage, b.data(), 2))));
   }
-  const CDDHandle both(cddAnd(u, v));
-  EXPECT_GT(cddGetWidth(u), 127u);
-  EXPECT_GT(cddGetWidth(both), 127u);
+  const CDDHandle both(testPackage, cddAnd(testPackage, u, v));
+  EXPECT_GT(cddGetWidth(testPackage, u), 127u);
+  EXPECT_GT(cddGetWidth(testPackage, both), 127u);
   for (int64_t p2 = -2; p2 < 2 * 370; ++p2) {  // x = p2 / 2
     const int64_t p[] = {0, p2};
     const int64_t x2 = p2 % 8;  // position within the period of 4 time units

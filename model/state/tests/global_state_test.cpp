@@ -7,8 +7,8 @@
 
 #include "base/errors.h"
 #include "dbm/dbm.h"
+#include "model/state/model_context.h"
 #include "model/state/state_pool.h"
-#include "model/state/tests/registry_scope.h"
 
 namespace model {
 namespace {
@@ -22,13 +22,13 @@ const ControlState* fakeLocation(uintptr_t n) {
 class GlobalStateTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    clockRegistry().addClock("t(0)");
-    clockRegistry().addClock("x");
-    clockRegistry().addClock("y");
-    integerRegistry().add("i", 0, 10, 0);
-    integerRegistry().add("j", 0, 10, 0);
-    metaRegistry().add("m", 0, 10, 0);
-    metaRegistry().add("#depth", 0, 1000, 0);
+    context->clocks.addClock("t(0)");
+    context->clocks.addClock("x");
+    context->clocks.addClock("y");
+    context->integers.add("i", 0, 10, 0);
+    context->integers.add("j", 0, 10, 0);
+    context->metas.add("m", 0, 10, 0);
+    context->metas.add("#depth", 0, 1000, 0);
     for (uint32_t g = 0; g < 6; ++g) pool.registerLocation(g, fakeLocation(g), g % 3);
   }
 
@@ -53,8 +53,8 @@ protected:
     return out.str();
   }
 
-  test::RegistryScope scope;
-  StatePool pool{nullptr, 2};
+  base::Ref<model::ModelContext> context{new model::ModelContext};
+  StatePool pool{*context, nullptr, 2};
   const ClockConstraint upperX{1, 0, dbmWeakBound(3)};
 };
 
@@ -75,13 +75,13 @@ TEST_F(GlobalStateTest, FreshStateHasItsLayoutAndHeaderDefaults) {
 }
 
 TEST_F(GlobalStateTest, LayoutIsFixedAtTheFirstStateNotAtPoolCreation) {
-  metaRegistry().add("#passed mode", 0, 1, 0);  // added by the checker after compiling
-  clockRegistry().addClock("#tau");
+  context->metas.add("#passed mode", 0, 1, 0);  // added by the checker after compiling
+  context->clocks.addClock("#tau");
   GlobalState* s = pool.createState();
   EXPECT_EQ(s->getMetaCount(), 3u);
   EXPECT_EQ(s->getDim(), 4u);
   const uint32_t words = pool.stateWords();
-  metaRegistry().add("late", 0, 1, 0);
+  context->metas.add("late", 0, 1, 0);
   EXPECT_EQ(pool.stateWords(), words);
   s->release();
 }
@@ -178,7 +178,7 @@ TEST_F(GlobalStateTest, CostFunctionRefinesRelation) {
       {false, false, 1, 1, Equal},   {false, false, 2, 1, Superset},
       {false, false, 1, 2, Subset},
   };
-  stateCostFunction = depthCost;
+  context->costFunction = depthCost;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.expected)) + " cost " +
                  std::to_string(c.thisCost) + std::string("/").append(std::to_string(c.otherCost)));
@@ -211,11 +211,11 @@ TEST_F(GlobalStateTest, ConstrainResetAndDelay) {
 
 // Two processes in locations 0 and 2, one clock with 0 <= x <= 5, one integer with value 3.
 TEST(GlobalStatePrint, WorkedExampleByteForByte) {
-  test::RegistryScope scope;
-  clockRegistry().addClock("t(0)");
-  clockRegistry().addClock("x");
-  integerRegistry().add("v", 0, 10, 0);
-  StatePool pool(nullptr, 2);
+  base::Ref<model::ModelContext> context{new model::ModelContext};
+  context->clocks.addClock("t(0)");
+  context->clocks.addClock("x");
+  context->integers.add("v", 0, 10, 0);
+  StatePool pool(*context, nullptr, 2);
   pool.registerLocation(0, fakeLocation(0), 0);
   pool.registerLocation(1, fakeLocation(1), 2);
   GlobalState* s = pool.createState();
@@ -256,7 +256,7 @@ TEST_F(GlobalStateTest, PrintLeavesOutTheHiddenClockAndHashMetas) {
   s->getMetaVariables()[0] = 5;
   s->getMetaVariables()[1] = 99;  // "#depth"
   for (int32_t hidden : {-1, 2}) {
-    hiddenClock = hidden;
+    context->hiddenClock = hidden;
     for (bool minimal : {false, true}) {
       SCOPED_TRACE(std::to_string(hidden) + (minimal ? " minimal" : " full"));
       const std::string text = print(s, minimal);

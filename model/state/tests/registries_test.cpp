@@ -3,15 +3,15 @@
 #include <string>
 #include <utility>
 
+#include "model/state/model_context.h"
 #include "model/state/runtime_error.h"
-#include "model/state/tests/registry_scope.h"
 
 namespace model {
 namespace {
 
 TEST(ChannelRegistry, NumbersStartAtOneAndUrgentOnesAreCounted) {
-  test::RegistryScope scope;
-  ChannelRegistry& channels = channelRegistry();
+  base::Ref<model::ModelContext> context{new model::ModelContext};
+  ChannelRegistry& channels = context->channels;
   EXPECT_EQ(channels.addChannel(false, false, "a", 0), 1);
   EXPECT_EQ(channels.addChannel(true, true, "b", 2), 2);
   EXPECT_EQ(channels.addChannel(true, false, "c", 0), 3);
@@ -25,16 +25,16 @@ TEST(ChannelRegistry, NumbersStartAtOneAndUrgentOnesAreCounted) {
 }
 
 TEST(ClockRegistry, IndexIsPositionAndDuplicatesAreAllowed) {
-  test::RegistryScope scope;
-  EXPECT_EQ(clockRegistry().addClock("t(0)"), 0);
-  EXPECT_EQ(clockRegistry().addClock("x"), 1);
-  EXPECT_EQ(clockRegistry().addClock("x"), 2);
-  EXPECT_EQ(clockRegistry().entry(2).name, "x");
+  base::Ref<model::ModelContext> context{new model::ModelContext};
+  EXPECT_EQ(context->clocks.addClock("t(0)"), 0);
+  EXPECT_EQ(context->clocks.addClock("x"), 1);
+  EXPECT_EQ(context->clocks.addClock("x"), 2);
+  EXPECT_EQ(context->clocks.entry(2).name, "x");
 }
 
 TEST(VariableRegistry, DuplicateNameIsRefused) {
-  test::RegistryScope scope;
-  VariableRegistry& metas = metaRegistry();
+  base::Ref<model::ModelContext> context{new model::ModelContext};
+  VariableRegistry& metas = context->metas;
   EXPECT_EQ(metas.add("#depth", 0, 100, 0), 0);
   try {
     metas.add("#depth", 0, 100, 0);
@@ -47,8 +47,8 @@ TEST(VariableRegistry, DuplicateNameIsRefused) {
 
 // Names are hashed: every one stays findable while the table grows, moves and is cleared.
 TEST(VariableRegistry, NamesAreFoundWhileTheRegistryGrows) {
-  test::RegistryScope scope;
-  VariableRegistry& ints = integerRegistry();
+  base::Ref<model::ModelContext> context{new model::ModelContext};
+  VariableRegistry& ints = context->integers;
   for (int32_t k = 0; k < 1000; ++k) {
     ASSERT_EQ(ints.add("a[" + std::to_string(k) + "]", 0, k, 0), k);
   }
@@ -64,8 +64,8 @@ TEST(VariableRegistry, NamesAreFoundWhileTheRegistryGrows) {
 }
 
 TEST(VariableRegistry, GetAndFindReportIndexOutOfRange) {
-  test::RegistryScope scope;
-  VariableRegistry& ints = integerRegistry();
+  base::Ref<model::ModelContext> context{new model::ModelContext};
+  VariableRegistry& ints = context->integers;
   ints.add("i", -3, 3, 1);
   ints.add("j", 0, 1, 0);
   EXPECT_EQ(ints.get(1).name, "j");

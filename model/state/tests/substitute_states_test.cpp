@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "dbm/dbm.h"
+#include "model/state/model_context.h"
 #include "model/state/state_pool.h"
 #include "model/state/substitute_states.h"
-#include "model/state/tests/registry_scope.h"
 
 namespace model {
 namespace {
@@ -11,11 +11,11 @@ namespace {
 class SubstituteStatesTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    clockRegistry().addClock("t(0)");
-    clockRegistry().addClock("x");
-    clockRegistry().addClock("y");
-    integerRegistry().add("i", 0, 10, 0);
-    metaRegistry().add("m", 0, 10, 0);
+    context->clocks.addClock("t(0)");
+    context->clocks.addClock("x");
+    context->clocks.addClock("y");
+    context->integers.add("i", 0, 10, 0);
+    context->metas.add("m", 0, 10, 0);
     pool.registerLocation(0, reinterpret_cast<const ControlState*>(16), 0);
     state = pool.createState();
     state->setLocationIndex(0, 0);
@@ -25,8 +25,8 @@ protected:
   }
   void TearDown() override { state->release(); }
 
-  test::RegistryScope scope;
-  StatePool pool{nullptr, 1};
+  base::Ref<model::ModelContext> context{new model::ModelContext};
+  StatePool pool{*context, nullptr, 1};
   GlobalState* state = nullptr;
 };
 

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "model/state/tests/registry_scope.h"
+#include "model/state/model_context.h"
+#include "model/state/public_state.h"
 #include "model/state/variable_table.h"
 
 namespace model {
@@ -16,6 +17,7 @@ class VectorState final : public PublicState {
 public:
   int32_t* getIntegers() override { return integers.data(); }
   int32_t* getMetaVariables() override { return metas.data(); }
+  int32_t* getStatics() override { return statics.data(); }
   bool constrain(const ClockConstraint*, uint32_t) override { return true; }
   void resetClock(uint32_t clock, int32_t value) override {
     resets.push_back({static_cast<int32_t>(clock), value});
@@ -25,6 +27,7 @@ public:
 
   std::vector<int32_t> integers;
   std::vector<int32_t> metas;
+  std::vector<int32_t> statics;
   std::vector<const ControlState*> locations;
   std::vector<std::pair<int32_t, int32_t>> resets;
 };
@@ -37,20 +40,20 @@ const ControlState* fakeLocation(uintptr_t n) {
 class VariableTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    integerRegistry().add("i", 0, 3, 0);
-    integerRegistry().add("big", std::numeric_limits<int32_t>::min(),
+    context->integers.add("i", 0, 3, 0);
+    context->integers.add("big", std::numeric_limits<int32_t>::min(),
                           std::numeric_limits<int32_t>::max(), 0);
-    metaRegistry().add("m", -1, 1, 0);
-    clockRegistry().addClock("t(0)");
-    clockRegistry().addClock("x");
+    context->metas.add("m", -1, 1, 0);
+    context->clocks.addClock("t(0)");
+    context->clocks.addClock("x");
     state.integers = {2, std::numeric_limits<int32_t>::max() - 1};
     state.metas = {0};
     state.locations = {fakeLocation(1), fakeLocation(2)};
   }
 
-  test::RegistryScope scope;
+  base::Ref<model::ModelContext> context{new model::ModelContext};
   VectorState state;
-  base::Ref<VariableTable> table = new VariableTable;
+  base::Ref<VariableTable> table = new VariableTable(context);
 };
 
 TEST_F(VariableTest, RegularDomainIsInclusiveAtBothEnds) {
@@ -110,12 +113,15 @@ TEST_F(VariableTest, LocationReadsOneOnlyInItsOwnLocation) {
   EXPECT_EQ(atTwo->getValue(state), 1);
 }
 
-TEST_F(VariableTest, StaticVariableIgnoresTheState) {
+TEST_F(VariableTest, StaticVariableLivesInTheStaticValuesOfItsSearch) {
   StaticVariable* s = table->addStatic(nullptr, "p", "f.p", -2, 2);
+  state.statics.assign(1, 0);
   EXPECT_TRUE(s->setValue(state, -2));
   EXPECT_FALSE(s->setValue(state, 3));
-  VectorState other;
-  EXPECT_EQ(s->getValue(other), -2);
+  EXPECT_EQ(state.statics[0], -2);
+  VectorState other;  // a state of another search
+  other.statics.assign(1, 1);
+  EXPECT_EQ(s->getValue(other), 1);
   EXPECT_EQ(s->getName(), "f.p");
 }
 

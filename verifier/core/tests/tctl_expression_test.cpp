@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "dbm/dbm.h"
+#include "model/state/model_context.h"
 #include "model/state/state_pool.h"
-#include "model/state/tests/registry_scope.h"
 #include "verifier/core/and_or_expr.h"
 #include "verifier/core/clock_expr.h"
 #include "verifier/core/tctl_expression_adaptor.h"
@@ -19,10 +19,10 @@ using compiler::ExpressionRef;
 class TCTLTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    model::clockRegistry().addClock("t(0)");
-    model::clockRegistry().addClock("x");
-    model::clockRegistry().addClock("y");
-    model::integerRegistry().add("i", 0, 10, 0);
+    context->clocks.addClock("t(0)");
+    context->clocks.addClock("x");
+    context->clocks.addClock("y");
+    context->integers.add("i", 0, 10, 0);
     pool.registerLocation(0, nullptr, 0);
   }
 
@@ -45,8 +45,8 @@ protected:
     return new TCTLExpressionAdaptor(new Constant(value));
   }
 
-  model::test::RegistryScope scope;
-  model::StatePool pool{nullptr, 1};
+  base::Ref<model::ModelContext> context{new model::ModelContext};
+  model::StatePool pool{*context, nullptr, 1};
 };
 
 TEST_F(TCTLTest, ClockNegationSwapsClocksAndFlipsBoundAndStrictness) {
