@@ -14,16 +14,19 @@ uint64_t defaultLimit() { return physicalMemory() / 5 * 4; }
 }  // namespace
 
 namespace detail {
-uint64_t memoryCharged = 0;
-uint64_t memoryLimit = defaultLimit();
+std::atomic<uint64_t> memoryCharged{0};
+std::atomic<uint64_t> memoryLimit{defaultLimit()};
 }  // namespace detail
 
 void releaseMemory(uint64_t bytes) {
-  assert(bytes <= detail::memoryCharged && "released more memory than was charged");
-  detail::memoryCharged -= bytes;
+  [[maybe_unused]] const uint64_t before =
+      detail::memoryCharged.fetch_sub(bytes, std::memory_order_relaxed);
+  assert(bytes <= before && "released more memory than was charged");
 }
 
-void setMemoryLimit(uint64_t bytes) { detail::memoryLimit = bytes == 0 ? defaultLimit() : bytes; }
+void setMemoryLimit(uint64_t bytes) {
+  detail::memoryLimit.store(bytes == 0 ? defaultLimit() : bytes, std::memory_order_relaxed);
+}
 
 uint64_t physicalMemory() {
   const long pages = sysconf(_SC_PHYS_PAGES);

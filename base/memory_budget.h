@@ -8,8 +8,11 @@
 // counts and never throws, so no structure is ever left half updated by it.
 //
 // Between calls, getMemoryCharged() is the sum of what is charged and not yet released. The
-// limit defaults to 80% of the physical memory.
+// limit defaults to 80% of the physical memory. The budget is the process's: every search in
+// it charges the one counter, which is atomic (relaxed: it only counts, it orders nothing), so
+// searches on several threads may charge at once.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -24,19 +27,21 @@ public:
 };
 
 namespace detail {
-extern uint64_t memoryCharged;
-extern uint64_t memoryLimit;
+extern std::atomic<uint64_t> memoryCharged;
+extern std::atomic<uint64_t> memoryLimit;
 }  // namespace detail
 
-inline void chargeMemory(uint64_t bytes) { detail::memoryCharged += bytes; }
+inline void chargeMemory(uint64_t bytes) {
+  detail::memoryCharged.fetch_add(bytes, std::memory_order_relaxed);
+}
 // Gives back bytes charged earlier; more than is charged is a fault of the caller (asserted).
 void releaseMemory(uint64_t bytes);
-inline uint64_t getMemoryCharged() { return detail::memoryCharged; }
+inline uint64_t getMemoryCharged() { return detail::memoryCharged.load(std::memory_order_relaxed); }
 
 // Sets the limit in bytes; 0 restores the default.
 void setMemoryLimit(uint64_t bytes);
-inline uint64_t getMemoryLimit() { return detail::memoryLimit; }
-inline bool isOverMemoryBudget() { return detail::memoryCharged > detail::memoryLimit; }
+inline uint64_t getMemoryLimit() { return detail::memoryLimit.load(std::memory_order_relaxed); }
+inline bool isOverMemoryBudget() { return getMemoryCharged() > getMemoryLimit(); }
 
 // Throws MemoryBudgetExceeded when the charged memory exceeds the limit. A load and a compare:
 // cheap enough for once per explored state.

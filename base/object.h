@@ -1,9 +1,12 @@
 #pragma once
 // Intrusively counted objects: the root class of everything that is shared (models, compiled
 // systems, expressions, programs, jobs, traces) and the handle that keeps it alive. The count
-// is a plain integer since the server runs one thread; an object is destroyed exactly once,
-// when its last counted handle lets go.
+// is atomic, so that searches on several threads may hold handles to the one compiled model they
+// share; an object is destroyed exactly once, when its last counted handle lets go. Taking a
+// handle orders nothing (relaxed); letting go of the last one acquires every earlier release,
+// so the destroying thread sees what the others wrote to the object.
 
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 #include <utility>
@@ -15,23 +18,26 @@ public:
   Object() = default;
   Object(const Object&) : refCount(0) {}  // a copy is a new object with no handles yet
   Object& operator=(const Object&) { return *this; }
-  virtual ~Object() { assert(refCount == 0 && "counted object destroyed while still referenced"); }
+  virtual ~Object() {
+    assert(getRefCount() == 0 && "counted object destroyed while still referenced");
+  }
 
   // Called when the last counted handle is released. The default deletes the object; owners
   // that recycle objects (pools) override it.
   virtual void destroy() { delete this; }
 
-  int32_t getRefCount() const { return refCount; }
+  int32_t getRefCount() const { return refCount.load(std::memory_order_relaxed); }
 
   // Handle support; subclasses never touch the count themselves.
-  void takeRef() { ++refCount; }
+  void takeRef() { refCount.fetch_add(1, std::memory_order_relaxed); }
   void dropRef() {
-    assert(refCount > 0 && "released more references than were taken");
-    if (--refCount == 0) destroy();
+    const int32_t before = refCount.fetch_sub(1, std::memory_order_acq_rel);
+    assert(before > 0 && "released more references than were taken");
+    if (before == 1) destroy();
   }
 
 private:
-  int32_t refCount = 0;
+  std::atomic<int32_t> refCount{0};
 };
 
 // A counted handle to an Object (or a subclass): one pointer, possibly null. Assignment takes

@@ -244,6 +244,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
       return usageError("--step-limit must be a whole number above 0, not \"" + stepLimit + "\"");
     }
     options.stepLimit = std::stoull(stepLimit);
+    options.checker.stepLimit = options.stepLimit;
   }
   if (!memoryLimit.empty() && !base::parseMemorySize(memoryLimit, options.memoryLimit)) {
     return usageError("--memory-limit must be a size such as 512M or 2G, not \"" + memoryLimit +

@@ -19,7 +19,6 @@
 #include "cli/progress_meter.h"
 #include "cli/query_file.h"
 #include "cli/report_json.h"
-#include "compiler/expr/program.h"
 #include "parser/model_drawing.h"
 #include "verifier/job_trace.h"
 #include "verifier/model_checker.h"
@@ -312,7 +311,6 @@ int Run::run() {
 int runVerification(const VerifyOptions& options, std::ostream& out, std::ostream& err,
                     bool errIsTerminal) {
   base::setMemoryLimit(options.memoryLimit);
-  compiler::setStepLimit(options.stepLimit);
   Run run(options, out, err, errIsTerminal);
   return run.run();
 }

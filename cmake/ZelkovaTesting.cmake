@@ -1,7 +1,8 @@
-# zk_add_test(<name> <sources>... LIBS <targets>... [SHARDS <n>])
+# zk_add_test(<name> <sources>... LIBS <targets>... [SHARDS <n>] [THREADS])
 # Builds one GoogleTest executable and registers it with CTest under <name>, or, with SHARDS,
 # as n CTest entries <name>_0 ... that each run every n-th test case, so that a long test
-# executable runs on every core.
+# executable runs on every core. THREADS marks a test that runs threads: it gets the CTest
+# label "threads" and joins the target threaded-tests, which the ThreadSanitizer run builds.
 if(ZK_BUILD_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
@@ -11,12 +12,18 @@ function(zk_add_test name)
   if(NOT ZK_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "SHARDS" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS" "SHARDS" "LIBS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  if(ARG_THREADS)
+    set_property(GLOBAL APPEND PROPERTY ZK_THREADED_TESTS ${name})
+  endif()
   if(NOT ARG_SHARDS)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "ZK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    if(ARG_THREADS)
+      set_tests_properties(${name} PROPERTIES LABELS threads)
+    endif()
     return()
   endif()
   math(EXPR last "${ARG_SHARDS} - 1")

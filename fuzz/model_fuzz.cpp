@@ -9,7 +9,6 @@
 #include <string>
 
 #include "base/object.h"
-#include "compiler/expr/program.h"
 #include "fuzz/fuzz_input.h"
 #include "model/state/runtime_error.h"
 #include "parser/ast/error_handler.h"
@@ -19,11 +18,6 @@
 #include "verifier/checker_errors.h"
 #include "verifier/model_checker.h"
 #include "verifier/zelkova_system.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  compiler::setStepLimit(1000000);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -36,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (handler.hasErrors()) return 0;
 
-  const verifier::CheckerOptions options;
+  verifier::CheckerOptions options;
+  options.stepLimit = 1000000;
   try {
     base::Ref<verifier::ModelChecker> checker =
         new verifier::ModelChecker(system, options, &handler);

@@ -12,21 +12,19 @@
 #include <cstdint>
 
 #include "base/memory_budget.h"
-#include "compiler/expr/program.h"
 #include "fuzz/fuzz_input.h"
 #include "server/channel.h"
 #include "server/server.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   base::setMemoryLimit(uint64_t{16} << 20);
-  compiler::setStepLimit(1000000);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InputStream input(data, size);
   server::Channel channel(input.get(), fuzz::nullOutput());
-  server::Server session(channel);
+  server::Server session(channel, /*stepLimit=*/1000000);
   if (session.run() != 0) fuzz::fail("the command loop took its fatal route");
   return 0;
 }

@@ -126,19 +126,24 @@ bool System::anyUrgent(GlobalState& state) const {
 bool System::urgentSynchronisationEnabled(GlobalState& state) const {
   if (context->channels.urgentCount() == 0) return false;
   const uint32_t processCount = state.getProcessCount();
-  std::vector<const ControlState*>& candidates = urgentCandidates;
-  candidates.clear();
+  bool anyCandidate = false;
   for (uint32_t p = 0; p < processCount; ++p) {
     const ControlState* location = locationOf(state, p);
     for (const base::Ref<Edge>& edge : location->urgentBroadcastEdges) {
       if (edge->guardHolds(state)) return true;
     }
-    if (!location->urgentChannels.isEmpty()) candidates.push_back(location);
+    anyCandidate |= !location->urgentChannels.isEmpty();
   }
-  for (size_t a = 0; a < candidates.size(); ++a) {
-    for (size_t b = a + 1; b < candidates.size(); ++b) {
-      const ControlState* j = candidates[a];
-      const ControlState* k = candidates[b];
+  if (!anyCandidate) return false;
+  // Every pair of processes whose locations have urgent handshake edges on a common channel.
+  // Walked over the state's locations rather than a collected list, so that the shared model
+  // keeps no scratch that concurrent searches would write.
+  for (uint32_t a = 0; a < processCount; ++a) {
+    const ControlState* j = locationOf(state, a);
+    if (j->urgentChannels.isEmpty()) continue;
+    for (uint32_t b = a + 1; b < processCount; ++b) {
+      const ControlState* k = locationOf(state, b);
+      if (k->urgentChannels.isEmpty()) continue;
       if (!ChannelSet::canSynchronise(j->urgentChannels, k->urgentChannels)) continue;
       for (const base::Ref<Edge>& e : j->urgentHandshakeEdges) {
         int32_t channel = 0;

@@ -12,6 +12,7 @@
 #include "compiler/expr/expression.h"
 #include "model/control_state.h"
 #include "model/edge.h"
+#include "model/edge_array_table.h"
 #include "model/model_visitor.h"
 #include "model/process.h"
 #include "model/state/global_state.h"
@@ -59,6 +60,8 @@ public:
   uint32_t stateWords() const { return pool.stateWords(); }
   uint32_t stateBytes() const { return pool.stateBytes(); }
   StatePool& getPool() { return pool; }
+  // The interned edge arrays of this system's transitions, written by its searches.
+  EdgeArrayTable& getEdgeArrays() { return edgeArrays; }
 
   // Every process in its initial location, all clocks zero, every variable at its registry
   // initial value, then the initial update. Invariants are not applied.
@@ -97,9 +100,7 @@ private:
   std::vector<ControlState> locations;  // capacity fixed at construction: never reallocates
   base::Ref<ModelContext> context;
   StatePool pool;
-  // urgentSynchronisationEnabled's list of locations with urgent handshake edges, kept so that
-  // the check, made for every delay, allocates nothing once it has grown to the process count.
-  mutable std::vector<const ControlState*> urgentCandidates;
+  EdgeArrayTable edgeArrays;
 };
 
 }  // namespace model

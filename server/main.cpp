@@ -12,7 +12,6 @@
 #include <string>
 
 #include "base/memory_budget.h"
-#include "compiler/expr/program.h"
 #include "server/channel.h"
 #include "server/server.h"
 
@@ -38,11 +37,10 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
   CLI11_PARSE(app, argc, argv);
   base::setMemoryLimit(memoryLimit);
-  compiler::setStepLimit(stepLimit);
 
   // The random search order draws from the C library's generator.
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   server::Channel channel(stdin, stdout);
-  server::Server zelkova(channel);
+  server::Server zelkova(channel, stepLimit);
   return zelkova.run();
 }

@@ -31,7 +31,9 @@ const Server::Command Server::COMMANDS[] = {
     {"modelCheck", &Server::modelCheck},
 };
 
-Server::Server(Channel& channel) : channel(channel) {}
+Server::Server(Channel& channel, uint64_t stepLimit) : channel(channel) {
+  options.checker.stepLimit = stepLimit;
+}
 
 Server::~Server() { dropChecker(); }
 

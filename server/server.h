@@ -27,7 +27,8 @@ class Job;
 
 class Server {
 public:
-  explicit Server(Channel& channel);
+  // `stepLimit` bounds every run of model code of the models it installs (0: the default).
+  explicit Server(Channel& channel, uint64_t stepLimit = 0);
   ~Server();
 
   // Serves commands until `quit` or the end of the input (result 0) or until an internal fault

@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "model/edge_array_table.h"
 #include "model/state/runtime_error.h"
 #include "model/transition.h"
 #include "pipeline/connectable.h"
 #include "pipeline/function_to_sink_adapter.h"
 #include "verifier/core/property_keys.h"
-#include "verifier/edge_array_table.h"
 
 namespace verifier {
 
@@ -103,7 +103,7 @@ std::vector<PathRef> replayTrace(const FilterConfiguration& configuration,
   elements.setPropertyAll(KEY_SYSTEM, start.getSystem());
   elements.initialiseAll();
 
-  model::Transition first{start.clone(), emptyEdgeArray()};
+  model::Transition first{start.clone(), model::emptyEdgeArray()};
   delay->put(&first);
   std::vector<PathRef> ends;
   for (trace.reset(); !trace.atEnd() && !frontier.produced.empty(); trace.advance()) {

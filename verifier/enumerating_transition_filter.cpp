@@ -1,8 +1,8 @@
 #include "verifier/enumerating_transition_filter.h"
 
 #include "base/errors.h"
+#include "model/edge_array_table.h"
 #include "verifier/core/property_keys.h"
-#include "verifier/edge_array_table.h"
 
 namespace verifier {
 
@@ -17,7 +17,7 @@ void EnumeratingTransitionFilter::setProperty(const char* key, void* value) {
 
 bool EnumeratingTransitionFilter::put(model::GlobalState* state) {
   enumerator.enumerate(*state, *this);
-  model::Transition end{state, emptyEdgeArray()};
+  model::Transition end{state, model::emptyEdgeArray()};
   return next->put(&end);
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/errors.h"
 #include "base/memory_budget.h"
+#include "model/edge_array_table.h"
 #include "storage/list_factories.h"
 #include "verifier/configured_element.h"
 #include "verifier/convex_delay_filter.h"
@@ -11,7 +12,6 @@
 #include "verifier/core/tctl_expression.h"
 #include "verifier/deadlock_detector.h"
 #include "verifier/dfs_stack.h"
-#include "verifier/edge_array_table.h"
 #include "verifier/enumerating_transition_filter.h"
 #include "verifier/restricted_delay_filter.h"
 #include "verifier/successor_to_global_state_filter.h"
@@ -167,7 +167,7 @@ void LivenessChecker::finish() {
 bool LivenessChecker::put(model::GlobalState* start) {
   stop = false;
   dfsStack->setSource(DFSStack::NO_SOURCE);
-  model::Transition first{start->clone(), emptyEdgeArray()};
+  model::Transition first{start->clone(), model::emptyEdgeArray()};
   delayFilter->put(&first);
   while (!stop) {
     // Between two transitions nothing is half done: the place to give up when memory runs out.

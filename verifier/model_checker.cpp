@@ -103,7 +103,8 @@ bool mentionsDeadlock(const Quill::expression_t& formula) {
 ModelChecker::ModelChecker(Quill::TimedAutomataSystem& model, const CheckerOptions& given,
                            Quill::ErrorHandler* handler)
     : ZelkovaSystem(model, validated(given).trace == TRACE_FASTEST, given.trace == TRACE_SHORTEST,
-                    (given.representation & REPRESENTATION_PASSED_MODE) != 0, handler),
+                    (given.representation & REPRESENTATION_PASSED_MODE) != 0, given.stepLimit,
+                    handler),
       options(given), configuration(newConfiguration()) {
   if (options.trace == TRACE_FASTEST) options.extrapolation = EXTRAPOLATION_LU;
   if (options.trace == TRACE_SHORTEST) {

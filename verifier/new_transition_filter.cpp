@@ -1,6 +1,6 @@
 #include "verifier/new_transition_filter.h"
 
-#include "verifier/edge_array_table.h"
+#include "model/edge_array_table.h"
 
 namespace verifier {
 
@@ -10,7 +10,7 @@ namespace {
 class PendingGuard {
 public:
   PendingGuard(model::ConstEdgeArray& pending) : pending(pending), saved(pending) {
-    pending = emptyEdgeArray();
+    pending = model::emptyEdgeArray();
   }
   ~PendingGuard() { pending = saved; }
   PendingGuard(const PendingGuard&) = delete;
@@ -43,7 +43,7 @@ void NewTransitionFilter::emitTransition(model::GlobalState& state,
     model::Transition earlier{state.clone(), pending};
     next->put(&earlier);
   }
-  pending = internEdgeArray(edges);
+  pending = state.getSystem()->getEdgeArrays().intern(edges);
 }
 
 }  // namespace verifier

@@ -2,10 +2,10 @@
 
 #include "base/errors.h"
 #include "base/memory_budget.h"
+#include "model/edge_array_table.h"
 #include "storage/list_factories.h"
 #include "verifier/configured_element.h"
 #include "verifier/core/property_keys.h"
-#include "verifier/edge_array_table.h"
 #include "verifier/expansion_filter.h"
 #include "verifier/query_filter.h"
 #include "verifier/reachability_fork.h"
@@ -148,7 +148,7 @@ bool ReachabilityFilter::put(model::GlobalState* start) {
     pwList->clear();
     model::GlobalState* copy = start->clone();
     copy->searchMark = 1;
-    model::Transition item{copy, emptyEdgeArray()};
+    model::Transition item{copy, model::emptyEdgeArray()};
     startEntry->put(&item);
   } else if (expansion != nullptr) {
     std::unique_ptr<pipeline::Source<storage::GlobalStateReference*>> stored(pwList->enumerate());

@@ -3,11 +3,11 @@
 #include <cassert>
 #include <utility>
 
-#include "verifier/edge_array_table.h"
+#include "model/edge_array_table.h"
 
 namespace verifier {
 
-model::ConstEdgeArray NullTrace::current() const { return emptyEdgeArray(); }
+model::ConstEdgeArray NullTrace::current() const { return model::emptyEdgeArray(); }
 
 model::ConstEdgeArray MTSTrace::current() const {
   assert(!atEnd() && "MTSTrace::current called past the end");

@@ -8,7 +8,7 @@ bool TraceStopSink::put(TraceIdPair* ids) {
   first = ids->first;
   second = ids->second;
   found = true;
-  static bool stop = true;  // the key's value must outlive the call
+  bool stop = true;  // receivers read the value during the call and keep nothing of it
   target->setProperty(KEY_STOP, &stop);
   return true;
 }

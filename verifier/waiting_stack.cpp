@@ -1,12 +1,13 @@
 #include "verifier/waiting_stack.h"
 
-#include "verifier/edge_array_table.h"
+#include "model/system.h"
 
 namespace verifier {
 
 bool WaitingStack::put(model::Transition* transition) {
   if (transition->edges.edgeCount() == 0) return true;
-  items.push_back(model::Transition{transition->state, internEdgeArray(transition->edges.get())});
+  model::EdgeArrayTable& arrays = transition->state->getSystem()->getEdgeArrays();
+  items.push_back(model::Transition{transition->state, arrays.intern(transition->edges.get())});
   return true;
 }
 

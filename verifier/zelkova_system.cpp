@@ -20,13 +20,15 @@ constexpr uint32_t CDD_STACK = 10000;
 }  // namespace
 
 ZelkovaSystem::ZelkovaSystem(Quill::TimedAutomataSystem& model, bool addHiddenClock,
-                             bool countDepth, bool passedMode, Quill::ErrorHandler* handler)
+                             bool countDepth, bool passedMode, uint64_t stepLimit,
+                             Quill::ErrorHandler* handler)
     : model(model), diagrams(std::make_unique<CDDPackage>()) {
   Quill::ErrorHandler ownHandler;
   Quill::ErrorHandler* errors = handler != nullptr ? handler : &ownHandler;
   const size_t before = errors->getErrors().size();
   compiler = new compiler::CommonBuilder(model, errors);
   compiler->setDeadlockFactory(&deadlockPredicate);
+  if (stepLimit != 0) compiler->getContext().stepLimit = stepLimit;
   system = compiler->compileSystem();
   if (!system) {
     const std::string first = errors->getErrors().size() > before

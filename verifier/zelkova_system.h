@@ -42,8 +42,9 @@ public:
   // with `passedMode` the meta variable "#passed mode" is added. Compilation problems go to
   // `handler` (may be null) and raise ModelCompilationError; a model, or diagram set-up, larger
   // than the memory budget raises base::MemoryBudgetExceeded.
+  // `stepLimit` bounds every run of the model's code (0: the default), compilation included.
   ZelkovaSystem(Quill::TimedAutomataSystem& model, bool addHiddenClock, bool countDepth,
-                bool passedMode, Quill::ErrorHandler* handler);
+                bool passedMode, uint64_t stepLimit, Quill::ErrorHandler* handler);
   ~ZelkovaSystem() override;
 
   const base::Ref<model::System>& getSystem() const { return system; }

@@ -28,10 +28,10 @@ using model::Variable;
   throw CannotEvaluateExpression("Stack overflow at line %d", line);
 }
 
-[[noreturn]] __attribute__((noinline, cold)) void stepsExhausted(int32_t line) {
+[[noreturn]] __attribute__((noinline, cold)) void stepsExhausted(uint64_t limit, int32_t line) {
   if (base::interruptRequested) throw base::Interrupted();
   throw CannotEvaluateExpression("Evaluation did not terminate within %llu steps at line %d",
-                                 static_cast<unsigned long long>(getStepLimit()), line);
+                                 static_cast<unsigned long long>(limit), line);
 }
 
 int32_t wrapAdd(int32_t a, int32_t b) {
@@ -70,7 +70,8 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
   int32_t* const integers = state.getIntegers();
   int32_t pc = entry;
   // Goes below zero when the run has taken more steps than the limit.
-  auto stepsLeft = static_cast<int64_t>(getStepLimit());
+  const uint64_t stepLimit = table.getContext().stepLimit;
+  auto stepsLeft = static_cast<int64_t>(stepLimit);
 
   // The line of the instruction that started at `at`.
   auto lineOf = [this](int32_t at) { return lines[static_cast<uint32_t>(at)]; };
@@ -78,7 +79,7 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
   // hand-made code can spin for free.
   auto countSteps = [&](int64_t words, int32_t at) {
     stepsLeft -= words > 0 ? words : 1;
-    if (stepsLeft < 0 || base::interruptRequested) stepsExhausted(lineOf(at));
+    if (stepsLeft < 0 || base::interruptRequested) stepsExhausted(stepLimit, lineOf(at));
   };
   // Ids come from the compiler; one that is not in the table is our fault, not the model's.
   auto variableAt = [&table](int32_t id) -> Variable* {

@@ -2,16 +2,6 @@
 
 namespace compiler {
 
-namespace {
-
-uint64_t stepLimit = DEFAULT_STEP_LIMIT;
-
-}  // namespace
-
-void setStepLimit(uint64_t steps) { stepLimit = steps == 0 ? DEFAULT_STEP_LIMIT : steps; }
-
-uint64_t getStepLimit() { return stepLimit; }
-
 bool hasOperand(int32_t opcode) {
   switch (opcode) {
   case OP_PUSH:

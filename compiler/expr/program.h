@@ -59,16 +59,6 @@ bool hasOperand(int32_t opcode);
 // Words of the operand stack of one run.
 constexpr uint32_t STACK_WORDS = 1024;
 
-// The steps one run may take unless the executable sets another limit: 10^8 code words, about
-// a tenth of a second of interpretation. A guard or update that needs that much on every
-// transition would make any search hopeless long before it is refused, while a loop that never
-// ends (or one over a range of 10^9 values) is stopped quickly enough for the server to answer.
-constexpr uint64_t DEFAULT_STEP_LIMIT = 100000000;
-
-// The process-wide step limit of Program::run; 0 restores DEFAULT_STEP_LIMIT.
-void setStepLimit(uint64_t steps);
-uint64_t getStepLimit();
-
 class Program : public base::Object {
 public:
   explicit Program(base::Ref<model::VariableTable> variables) : variables(std::move(variables)) {}

@@ -25,6 +25,13 @@ namespace model {
 
 class GlobalState;
 
+// The steps one run of model code may take unless the executable sets another limit: 10^8 code
+// words, about a tenth of a second of interpretation. A guard or update that needs that much on
+// every transition would make any search hopeless long before it is refused, while a loop that
+// never ends (or one over a range of 10^9 values) is stopped quickly enough for the server to
+// answer.
+constexpr uint64_t DEFAULT_STEP_LIMIT = 100000000;
+
 // Optional cost of a state that refines GlobalState::relation: a state covers another only when
 // its cost is not larger. The checker sets one for shortest and fastest traces.
 using StateCostFunction = int32_t (*)(GlobalState* state);
@@ -64,6 +71,9 @@ public:
   // Told of every evaluation failure; not owned, null for none. A front end sets it around a
   // search and clears it afterwards.
   EvaluationFailureListener* evaluationListener = nullptr;
+  // The code words one run of the model's byte code may take before it fails as an evaluation
+  // error; set before the model is compiled, as compiling already runs code.
+  uint64_t stepLimit = DEFAULT_STEP_LIMIT;
   // The value each static variable (by slot) has when a search starts.
   std::vector<int32_t> staticInitials;
 

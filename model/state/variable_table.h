@@ -22,6 +22,8 @@ public:
   // variables get their slots in it.
   explicit VariableTable(base::Ref<ModelContext> context) : context(std::move(context)) {}
 
+  const ModelContext& getContext() const { return *context; }
+
   // Each add creates the variable, gives it id = size(), appends it, and links it as the last
   // child of `parent` when that is not null. The new variable is returned. Regular and meta
   // variables need their registry entry at `index`; a static variable gets the next slot, whose

@@ -1,5 +1,5 @@
-// The options a checker is built with: eight 32-bit words, copied by value into every checker.
-// The server keeps its copy among the client's settings.
+// The options a checker is built with, copied by value into every checker. The server keeps its
+// copy among the client's settings.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,10 @@ struct CheckerOptions {
   uint8_t progress = 0;
   uint8_t sweepLine = 0;
   int32_t extrapolation = 0;  // 0 automatic, 1 difference, 2 local, 3 lower/upper
+  // Code words one evaluation of model code may take; 0: model::DEFAULT_STEP_LIMIT. Set by the
+  // executable, not by a client.
+  uint64_t stepLimit = 0;
 };
-static_assert(sizeof(CheckerOptions) == 32, "the options record is eight words");
 
 // Bit of `representation` that asks for the meta variable "#passed mode".
 constexpr int32_t REPRESENTATION_PASSED_MODE = 16;

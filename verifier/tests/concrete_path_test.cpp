@@ -10,12 +10,12 @@
 
 #include "base/errors.h"
 #include "dbm/dbm.h"
+#include "model/edge_array_table.h"
 #include "model/tests/test_system.h"
 #include "model/transition.h"
 #include "pipeline/roles.h"
 #include "verifier/core/tctl_expression_adaptor.h"
 #include "verifier/delay_filter.h"
-#include "verifier/edge_array_table.h"
 #include "verifier/successor_filters.h"
 
 namespace verifier {
@@ -61,9 +61,9 @@ protected:
   const model::Edge* edge(uint32_t process, uint32_t number) {
     return system->getProcess(process)->edges[number].get();
   }
-  static model::ConstEdgeArray transition(std::vector<const model::Edge*> edges) {
+  model::ConstEdgeArray transition(std::vector<const model::Edge*> edges) {
     edges.push_back(nullptr);
-    return internEdgeArray(edges.data());
+    return system->getEdgeArrays().intern(edges.data());
   }
   static TraceRef traceOf(const std::vector<model::ConstEdgeArray>& steps) {
     auto* trace = new MTSTrace;
@@ -110,7 +110,9 @@ TEST_F(ReplayTest, PathFollowsTheTraceStepByStep) {
     std::pair<int32_t, int32_t> x;
   };
   const Step expected[] = {
-      {"A S v=0", emptyEdgeArray(), {dbmWeakBound(0), dbmWeakBound(5)}},  // delayed, invariant
+      {"A S v=0",
+       model::emptyEdgeArray(),
+       {dbmWeakBound(0), dbmWeakBound(5)}},  // delayed, invariant
       {"B S v=1", toB, {dbmWeakBound(-2), DBM_INFINITY}},
       {"C T v=1", toC, {dbmWeakBound(-2), DBM_INFINITY}},
   };
@@ -205,7 +207,7 @@ TEST_F(ReplayTest, GoalPicksTheFirstPathWhoseEndSatisfiesIt) {
     if (!end.zone.empty()) state->delay();
     EXPECT_TRUE(end.zone.empty() ||
                 state->constrain(end.zone.data(), static_cast<uint32_t>(end.zone.size())));
-    ends.push_back(new Path(nullptr, emptyEdgeArray(), state));
+    ends.push_back(new Path(nullptr, model::emptyEdgeArray(), state));
   }
   struct Case {
     const char* name;

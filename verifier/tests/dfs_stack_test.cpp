@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "model/edge_array_table.h"
 #include "storage/list_factories.h"
 #include "storage/passed_list.h"
 #include "verifier/core/property_keys.h"
 #include "verifier/dfs_stack.h"
-#include "verifier/edge_array_table.h"
 #include "verifier/tests/liveness_fixture.h"
 
 namespace verifier {
@@ -26,7 +26,7 @@ ClockConstraint difference(int32_t i, int32_t j, int32_t c) { return {i, j, dbmW
 // Edge `number` of process 0 as a transition's edge array.
 model::ConstEdgeArray edgeOf(model::System& system, uint32_t number) {
   const model::Edge* edges[] = {system.getProcess(0)->edges[number].get(), nullptr};
-  return internEdgeArray(edges);
+  return system.getEdgeArrays().intern(edges);
 }
 
 struct Step {
@@ -102,7 +102,8 @@ TEST(DFSStack, ACycleClosesWhenItCanBeTakenForEver) {
         s->traceId = traceId++;
         stack.setSource(step.source < 0 ? DFSStack::NO_SOURCE : static_cast<uint32_t>(step.source));
         states.push_back(s);
-        model::ConstEdgeArray edges = step.edge < 0 ? emptyEdgeArray() : edgeOf(system, step.edge);
+        model::ConstEdgeArray edges =
+            step.edge < 0 ? model::emptyEdgeArray() : edgeOf(system, step.edge);
         model::Transition item{s, edges};
         EXPECT_TRUE(stack.put(&item));
       }
@@ -132,13 +133,13 @@ TEST(DFSStack, PoppedStatesGoToThePassedListWhichThenRefusesThem) {
     stack.setProperty(KEY_PASSEDLIST, passed.get());
     stack.connect(&reports);
 
-    model::Transition first{m.state({atMost(1, 5)}), emptyEdgeArray()};
+    model::Transition first{m.state({atMost(1, 5)}), model::emptyEdgeArray()};
     ASSERT_TRUE(stack.put(&first));
     stack.pop();
     EXPECT_EQ(stack.depth(), 0u);
-    model::Transition covered{m.state({atMost(1, 3)}), emptyEdgeArray()};
+    model::Transition covered{m.state({atMost(1, 3)}), model::emptyEdgeArray()};
     EXPECT_FALSE(stack.put(&covered)) << "covered by an explored state";
-    model::Transition larger{m.state({atMost(1, 7)}), emptyEdgeArray()};
+    model::Transition larger{m.state({atMost(1, 7)}), model::emptyEdgeArray()};
     EXPECT_TRUE(stack.put(&larger));
     EXPECT_EQ(stack.depth(), 1u);
     stack.clear();

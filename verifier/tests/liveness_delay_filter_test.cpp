@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "model/edge_array_table.h"
 #include "verifier/convex_delay_filter.h"
 #include "verifier/core/property_keys.h"
-#include "verifier/edge_array_table.h"
 #include "verifier/restricted_delay_filter.h"
 #include "verifier/tests/liveness_fixture.h"
 #include "verifier/tests/transition_recorder.h"
@@ -54,7 +54,7 @@ template <class DelayFilter> void expectPieces(const Case& c) {
     recorder.keepCopies = true;
     filter.setProperty(KEY_EXPRESSION, c.property.get());
     filter.connect(&recorder);
-    model::Transition item{m.state(c.start), emptyEdgeArray()};
+    model::Transition item{m.state(c.start), model::emptyEdgeArray()};
     filter.put(&item);
     std::vector<std::string> zones;
     for (model::GlobalState* piece : recorder.kept) zones.push_back(test::zoneText(*piece));

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "model/edge_array_table.h"
 #include "verifier/convex_delay_filter.h"
 #include "verifier/core/property_keys.h"
 #include "verifier/deadlock_detector.h"
-#include "verifier/edge_array_table.h"
 #include "verifier/tests/liveness_fixture.h"
 #include "verifier/unboundedness_detector.h"
 
@@ -49,7 +49,7 @@ template <class Detector> void expectReport(const Case& c) {
     detector.initialise();
     model::GlobalState* s = m.state(c.start);
     s->traceId = 7;
-    model::Transition item{s, emptyEdgeArray()};
+    model::Transition item{s, model::emptyEdgeArray()};
     if (delay.put(&item)) s->release();
     EXPECT_EQ(!reports.pairs.empty(), c.reported);
     for (const TraceIdPair& ids : reports.pairs) EXPECT_EQ(ids, TraceIdPair(7, 7));

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "model/edge_array_table.h"
 #include "model/tests/test_system.h"
 #include "verifier/core/property_keys.h"
-#include "verifier/edge_array_table.h"
 #include "verifier/new_transition_filter.h"
 #include "verifier/tests/transition_recorder.h"
 
@@ -91,9 +91,9 @@ TEST(NewTransitionFilter, EqualTransitionsShareOneInternedArray) {
   EXPECT_EQ(sink.arrays[0], sink.arrays[1]);
   const model::Edge* const same[] = {system->getProcess(0)->edges[0].get(),
                                      system->getProcess(1)->edges[0].get(), nullptr};
-  EXPECT_EQ(internEdgeArray(same).get(), sink.arrays[0]);
+  EXPECT_EQ(system->getEdgeArrays().intern(same).get(), sink.arrays[0]);
   const model::Edge* const none[] = {nullptr};
-  EXPECT_EQ(internEdgeArray(none).get(), emptyEdgeArray().get());
+  EXPECT_EQ(system->getEdgeArrays().intern(none).get(), model::emptyEdgeArray().get());
 }
 
 // A sink that, on the first transition it receives, pushes a second state into the filter

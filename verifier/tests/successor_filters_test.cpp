@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "dbm/dbm.h"
+#include "model/edge_array_table.h"
 #include "model/tests/test_system.h"
 #include "verifier/core/filter_configuration.h"
 #include "verifier/core/property_keys.h"
 #include "verifier/delay_filter.h"
-#include "verifier/edge_array_table.h"
 #include "verifier/evaluate_clock_guard_filter.h"
 #include "verifier/new_successor_filter.h"
 #include "verifier/new_transition_filter.h"
@@ -219,7 +219,7 @@ TEST(DelayFilter, UrgencyStopsTimeAndInvariantsAlwaysApply) {
     test::TransitionRecorder recorder;
     recorder.keepCopies = true;
     delay.connect(&recorder);
-    model::Transition transition{system->createInitialState(), emptyEdgeArray()};
+    model::Transition transition{system->createInitialState(), model::emptyEdgeArray()};
     EXPECT_EQ(delay.put(&transition), c.zone != nullptr);
     if (c.zone == nullptr) {
       EXPECT_TRUE(recorder.kept.empty());
@@ -279,7 +279,8 @@ TEST(SuccessorToGlobalStateFilter, ReductionMarks) {
                system->getProcess(0)->locationsByNumber[c.loopEntry ? 1 : 2]->globalIndex));
     const model::Edge* const taken[] = {system->getProcess(0)->edges[c.loopEntry ? 0 : 2].get(),
                                         nullptr};
-    model::Transition transition{s, c.noEdges ? emptyEdgeArray() : model::ConstEdgeArray(taken)};
+    model::Transition transition{s, c.noEdges ? model::emptyEdgeArray()
+                                              : model::ConstEdgeArray(taken)};
     EXPECT_TRUE(filter.put(&transition));
     EXPECT_EQ(sink.mark, c.mark);
   }

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "verifier/edge_array_table.h"
+#include "model/edge_array_table.h"
 #include "verifier/tests/trace_helpers.h"
 
 namespace verifier {
@@ -29,7 +29,7 @@ TEST(Trace, NullTraceIsAlwaysAtItsEndOnTheSharedEmptyArray) {
   trace.advance();
   EXPECT_TRUE(trace.atEnd());
   EXPECT_EQ(trace.length(), 0);
-  EXPECT_EQ(trace.current().get(), emptyEdgeArray().get());
+  EXPECT_EQ(trace.current().get(), model::emptyEdgeArray().get());
 }
 
 TEST(Trace, WalkStopsAtTheEndAndResetStartsAgain) {

@@ -244,10 +244,7 @@ TEST_F(InterpreterTest, StackOverflowIsAnErrorNotACrash) {
 // Steps are counted at backward jumps (the words of the loop) and at returns (the words of the
 // function's body), so a loop that never ends and one that calls a long function both run out.
 TEST_F(InterpreterTest, LoopsAndCallsRunOutOfSteps) {
-  struct StepLimitScope {
-    explicit StepLimitScope(uint64_t steps) { setStepLimit(steps); }
-    ~StepLimitScope() { setStepLimit(0); }
-  } limit(500);
+  context->stepLimit = 500;
   // while (b < 10) b++; then b: 14 turns of 15 words each.
   const std::vector<Instr> countToTen = {{OP_LID, B},  {OP_PUSH, 10}, {OP_LT},        {OP_JMPZ, 15},
                                          {OP_PUSH, B}, {OP_PUSH, 1},  {OP_INCREMENT}, {OP_POP},
@@ -282,9 +279,9 @@ TEST_F(InterpreterTest, LoopsAndCallsRunOutOfSteps) {
     state->getIntegers()[1] = -4;
   }
   // The same loop with fewer steps than its 14 turns take.
-  setStepLimit(14 * 15 - 1);
+  context->stepLimit = 14 * 15 - 1;
   EXPECT_EQ(failure(countToTen), "Evaluation did not terminate within 209 steps at line 1");
-  setStepLimit(14 * 15);
+  context->stepLimit = 14 * 15;
   EXPECT_EQ(run(countToTen), 10);
 }
 
