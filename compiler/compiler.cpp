@@ -80,6 +80,12 @@ struct Compiler::Step {
   static Step operand(const expression_t& e, Mode mode, const Scope* scope) {
     return Step{false, false, e, mode, scope};
   }
+  // The next operand of an update or an array access, counted as handed out: the target (step
+  // 0) as an id, then the right operand (step 1) in `rightMode`.
+  static Step targetThen(Frame& f, Mode rightMode) {
+    const uint32_t k = f.step++;
+    return operand(f.e[k], k == 0 ? MODE_ID : rightMode, f.scope);
+  }
 };
 
 int32_t Compiler::emit(Opcode op, int32_t operand) { return program.emit(line, op, operand); }
@@ -210,18 +216,11 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
 
   case Quill::ASSIGN: {
     const type_t target = e[0].getType();
-    if (f.step == 0) {
-      ++f.step;
-      return Step::operand(e[0], MODE_ID, scope);
+    if (f.step == 1 && !isAggregateType(target) && !target.is(type_t::INT) &&
+        !target.is(type_t::BOOL) && !target.is(type_t::CLOCK)) {
+      throw CompileError(e.getPosition(), "Not supported");
     }
-    if (f.step == 1) {
-      ++f.step;
-      if (isAggregateType(target)) return Step::operand(e[1], MODE_ID, scope);
-      if (!target.is(type_t::INT) && !target.is(type_t::BOOL) && !target.is(type_t::CLOCK)) {
-        throw CompileError(e.getPosition(), "Not supported");
-      }
-      return Step::operand(e[1], MODE_VALUE, scope);
-    }
+    if (f.step < 2) return Step::targetThen(f, isAggregateType(target) ? MODE_ID : MODE_VALUE);
     if (isAggregateType(target)) {
       emit(OP_ASSIGNN);
     } else {
@@ -236,14 +235,7 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
 
   case Quill::ASSPLUS:
   case Quill::ASSMINUS:
-    if (f.step == 0) {
-      ++f.step;
-      return Step::operand(e[0], MODE_ID, scope);
-    }
-    if (f.step == 1) {
-      ++f.step;
-      return Step::operand(e[1], MODE_VALUE, scope);
-    }
+    if (f.step < 2) return Step::targetThen(f, MODE_VALUE);
     if (kind == Quill::ASSMINUS) emit(OP_UMINUS);
     emit(OP_INCREMENT);
     return Step::finish(true);
@@ -256,16 +248,11 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
   case Quill::ASSXOR:
   case Quill::ASSLSHIFT:
   case Quill::ASSRSHIFT:
-    if (f.step == 0) {
-      ++f.step;
-      return Step::operand(e[0], MODE_ID, scope);
-    }
-    if (f.step == 1) {
-      ++f.step;
+    if (f.step == 1) {  // the target's id stays below the current value, read from a copy
       emit(OP_COPY);
       emit(OP_LOADVAR);
-      return Step::operand(e[1], MODE_VALUE, scope);
     }
+    if (f.step < 2) return Step::targetThen(f, MODE_VALUE);
     emit(binaryOpcode(kind));
     if (isBoolTarget(e[0])) {
       emit(OP_NOT);
@@ -296,14 +283,7 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
   }
 
   case Quill::ARRAY_ACCESS:
-    if (f.step == 0) {
-      ++f.step;
-      return Step::operand(e[0], MODE_ID, scope);
-    }
-    if (f.step == 1) {
-      ++f.step;
-      return Step::operand(e[1], MODE_VALUE, scope);
-    }
+    if (f.step < 2) return Step::targetThen(f, MODE_VALUE);
     emit(OP_ARRAY);
     return Step::finish(true);
 
