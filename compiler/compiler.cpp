@@ -14,6 +14,11 @@ namespace {
 
 bool isBoolTarget(const expression_t& e) { return e.getType().is(type_t::BOOL); }
 
+// The error for an expression that has no byte code.
+[[noreturn]] void cannotBuild(const expression_t& e) {
+  throw CompileError(e.getPosition(), "Cannot build expression: %s", e.toString().c_str());
+}
+
 bool isAggregateType(const type_t& type) {
   return type.is(type_t::RECORD) || type.is(type_t::ARRAY);
 }
@@ -90,6 +95,11 @@ struct Compiler::Step {
 
 int32_t Compiler::emit(Opcode op, int32_t operand) { return program.emit(line, op, operand); }
 
+void Compiler::emitTruthValue() {
+  emit(OP_NOT);
+  emit(OP_NOT);
+}
+
 int32_t Compiler::emitJump(Opcode op) { return emit(op, 0) + 1; }
 
 void Compiler::patchHere(int32_t operandPosition) {
@@ -132,9 +142,7 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
 
   case Quill::IDENTIFIER: {
     const Binding* binding = scope->find(e.getIdentifierSymbol());
-    if (binding == nullptr) {
-      throw CompileError(e.getPosition(), "Cannot build expression: %s", e.toString().c_str());
-    }
+    if (binding == nullptr) cannotBuild(e);
     switch (binding->kind) {
     case Binding::VARIABLE: emit(OP_PUSH, binding->value); return Step::finish(true);
     case Binding::CONSTANT: emit(OP_PUSH, binding->value); return Step::finish(false);
@@ -147,7 +155,7 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
       return Step::finish(last);
     case Binding::FUNCTION: break;
     }
-    throw CompileError(e.getPosition(), "Cannot build expression: %s", e.toString().c_str());
+    cannotBuild(e);
   }
 
   case Quill::PLUS:
@@ -224,10 +232,7 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
     if (isAggregateType(target)) {
       emit(OP_ASSIGNN);
     } else {
-      if (target.is(type_t::BOOL)) {
-        emit(OP_NOT);
-        emit(OP_NOT);
-      }
+      if (target.is(type_t::BOOL)) emitTruthValue();
       emit(OP_ASSIGN);
     }
     return Step::finish(true);
@@ -254,10 +259,7 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
     }
     if (f.step < 2) return Step::targetThen(f, MODE_VALUE);
     emit(binaryOpcode(kind));
-    if (isBoolTarget(e[0])) {
-      emit(OP_NOT);
-      emit(OP_NOT);
-    }
+    if (isBoolTarget(e[0])) emitTruthValue();
     emit(OP_ASSIGN);
     return Step::finish(true);
 
@@ -300,7 +302,7 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
         emit(OP_PUSH, value);
         return Step::finish(false);
       }
-      throw CompileError(e.getPosition(), "Cannot build expression: %s", e.toString().c_str());
+      cannotBuild(e);
     }
     if (f.step++ == 0) return Step::operand(e[0], MODE_ID, scope);
     emit(OP_PUSH, e.getValue());
@@ -351,7 +353,7 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
 
   default: break;
   }
-  throw CompileError(e.getPosition(), "Cannot build expression: %s", e.toString().c_str());
+  cannotBuild(e);
 }
 
 // Every argument is evaluated before any parameter is bound, so a call among the arguments of
@@ -359,14 +361,10 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
 Compiler::Step Compiler::advanceCall(Frame& f, bool last) {
   const expression_t& e = f.e;
   const Binding* binding = f.scope->find(e[0].getSymbol());
-  if (binding == nullptr || binding->kind != Binding::FUNCTION) {
-    throw CompileError(e.getPosition(), "Cannot build expression: %s", e.toString().c_str());
-  }
+  if (binding == nullptr || binding->kind != Binding::FUNCTION) cannotBuild(e);
   const FunctionInfo& function = builder.getFunction(binding->value);
   const uint32_t count = static_cast<uint32_t>(function.parameters.size());
-  if (e.getSize() != count + 1) {
-    throw CompileError(e.getPosition(), "Cannot build expression: %s", e.toString().c_str());
-  }
+  if (e.getSize() != count + 1) cannotBuild(e);
   // Step k + 1 follows argument k.
   if (f.step > 0) {
     const uint32_t k = f.step - 1;
@@ -376,10 +374,8 @@ Compiler::Step Compiler::advanceCall(Frame& f, bool last) {
       emit(OP_PUSH, parked->id);
       emit(OP_SWAP);
       emit(OP_ASSIGN);
-    } else if (function.passing[k] == FunctionInfo::BY_VALUE && function.isBool[k]) {
-      emit(OP_NOT);
-      emit(OP_NOT);
-    }
+    } else if (function.passing[k] == FunctionInfo::BY_VALUE && function.isBool[k])
+      emitTruthValue();
   }
   if (f.step < count) {
     const uint32_t k = f.step++;
@@ -477,10 +473,7 @@ void Compiler::compileInitialisation(model::Variable* target, const expression_t
     emit(OP_ASSIGNN);
   } else {
     compileValue(initialiser, scope);
-    if (type.is(type_t::BOOL)) {
-      emit(OP_NOT);
-      emit(OP_NOT);
-    }
+    if (type.is(type_t::BOOL)) emitTruthValue();
     emit(OP_ASSIGN);
   }
   emit(OP_POP);
