@@ -14,6 +14,11 @@ namespace {
 
 bool isBoolTarget(const expression_t& e) { return e.getType().is(type_t::BOOL); }
 
+// The error for an expression that has no byte code.
+[[noreturn]] void cannotBuild(const expression_t& e) {
+  throw CompileError(e.getPosition(), "Cannot build expression: %s", e.toString().c_str());
+}
+
 bool isAggregateType(const type_t& type) {
   return type.is(type_t::RECORD) || type.is(type_t::ARRAY);
 }
@@ -80,9 +85,20 @@ struct Compiler::Step {
   static Step operand(const expression_t& e, Mode mode, const Scope* scope) {
     return Step{false, false, e, mode, scope};
   }
+  // The next operand of an update or an array access, counted as handed out: the target (step
+  // 0) as an id, then the right operand (step 1) in `rightMode`.
+  static Step targetThen(Frame& f, Mode rightMode) {
+    const uint32_t k = f.step++;
+    return operand(f.e[k], k == 0 ? MODE_ID : rightMode, f.scope);
+  }
 };
 
 int32_t Compiler::emit(Opcode op, int32_t operand) { return program.emit(line, op, operand); }
+
+void Compiler::emitTruthValue() {
+  emit(OP_NOT);
+  emit(OP_NOT);
+}
 
 int32_t Compiler::emitJump(Opcode op) { return emit(op, 0) + 1; }
 
@@ -126,9 +142,7 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
 
   case Quill::IDENTIFIER: {
     const Binding* binding = scope->find(e.getIdentifierSymbol());
-    if (binding == nullptr) {
-      throw CompileError(e.getPosition(), "Cannot build expression: %s", e.toString().c_str());
-    }
+    if (binding == nullptr) cannotBuild(e);
     switch (binding->kind) {
     case Binding::VARIABLE: emit(OP_PUSH, binding->value); return Step::finish(true);
     case Binding::CONSTANT: emit(OP_PUSH, binding->value); return Step::finish(false);
@@ -141,7 +155,7 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
       return Step::finish(last);
     case Binding::FUNCTION: break;
     }
-    throw CompileError(e.getPosition(), "Cannot build expression: %s", e.toString().c_str());
+    cannotBuild(e);
   }
 
   case Quill::PLUS:
@@ -210,25 +224,15 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
 
   case Quill::ASSIGN: {
     const type_t target = e[0].getType();
-    if (f.step == 0) {
-      ++f.step;
-      return Step::operand(e[0], MODE_ID, scope);
+    if (f.step == 1 && !isAggregateType(target) && !target.is(type_t::INT) &&
+        !target.is(type_t::BOOL) && !target.is(type_t::CLOCK)) {
+      throw CompileError(e.getPosition(), "Not supported");
     }
-    if (f.step == 1) {
-      ++f.step;
-      if (isAggregateType(target)) return Step::operand(e[1], MODE_ID, scope);
-      if (!target.is(type_t::INT) && !target.is(type_t::BOOL) && !target.is(type_t::CLOCK)) {
-        throw CompileError(e.getPosition(), "Not supported");
-      }
-      return Step::operand(e[1], MODE_VALUE, scope);
-    }
+    if (f.step < 2) return Step::targetThen(f, isAggregateType(target) ? MODE_ID : MODE_VALUE);
     if (isAggregateType(target)) {
       emit(OP_ASSIGNN);
     } else {
-      if (target.is(type_t::BOOL)) {
-        emit(OP_NOT);
-        emit(OP_NOT);
-      }
+      if (target.is(type_t::BOOL)) emitTruthValue();
       emit(OP_ASSIGN);
     }
     return Step::finish(true);
@@ -236,14 +240,7 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
 
   case Quill::ASSPLUS:
   case Quill::ASSMINUS:
-    if (f.step == 0) {
-      ++f.step;
-      return Step::operand(e[0], MODE_ID, scope);
-    }
-    if (f.step == 1) {
-      ++f.step;
-      return Step::operand(e[1], MODE_VALUE, scope);
-    }
+    if (f.step < 2) return Step::targetThen(f, MODE_VALUE);
     if (kind == Quill::ASSMINUS) emit(OP_UMINUS);
     emit(OP_INCREMENT);
     return Step::finish(true);
@@ -256,21 +253,13 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
   case Quill::ASSXOR:
   case Quill::ASSLSHIFT:
   case Quill::ASSRSHIFT:
-    if (f.step == 0) {
-      ++f.step;
-      return Step::operand(e[0], MODE_ID, scope);
-    }
-    if (f.step == 1) {
-      ++f.step;
+    if (f.step == 1) {  // the target's id stays below the current value, read from a copy
       emit(OP_COPY);
       emit(OP_LOADVAR);
-      return Step::operand(e[1], MODE_VALUE, scope);
     }
+    if (f.step < 2) return Step::targetThen(f, MODE_VALUE);
     emit(binaryOpcode(kind));
-    if (isBoolTarget(e[0])) {
-      emit(OP_NOT);
-      emit(OP_NOT);
-    }
+    if (isBoolTarget(e[0])) emitTruthValue();
     emit(OP_ASSIGN);
     return Step::finish(true);
 
@@ -296,14 +285,7 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
   }
 
   case Quill::ARRAY_ACCESS:
-    if (f.step == 0) {
-      ++f.step;
-      return Step::operand(e[0], MODE_ID, scope);
-    }
-    if (f.step == 1) {
-      ++f.step;
-      return Step::operand(e[1], MODE_VALUE, scope);
-    }
+    if (f.step < 2) return Step::targetThen(f, MODE_VALUE);
     emit(OP_ARRAY);
     return Step::finish(true);
 
@@ -320,7 +302,7 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
         emit(OP_PUSH, value);
         return Step::finish(false);
       }
-      throw CompileError(e.getPosition(), "Cannot build expression: %s", e.toString().c_str());
+      cannotBuild(e);
     }
     if (f.step++ == 0) return Step::operand(e[0], MODE_ID, scope);
     emit(OP_PUSH, e.getValue());
@@ -371,7 +353,7 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
 
   default: break;
   }
-  throw CompileError(e.getPosition(), "Cannot build expression: %s", e.toString().c_str());
+  cannotBuild(e);
 }
 
 // Every argument is evaluated before any parameter is bound, so a call among the arguments of
@@ -379,14 +361,10 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
 Compiler::Step Compiler::advanceCall(Frame& f, bool last) {
   const expression_t& e = f.e;
   const Binding* binding = f.scope->find(e[0].getSymbol());
-  if (binding == nullptr || binding->kind != Binding::FUNCTION) {
-    throw CompileError(e.getPosition(), "Cannot build expression: %s", e.toString().c_str());
-  }
+  if (binding == nullptr || binding->kind != Binding::FUNCTION) cannotBuild(e);
   const FunctionInfo& function = builder.getFunction(binding->value);
   const uint32_t count = static_cast<uint32_t>(function.parameters.size());
-  if (e.getSize() != count + 1) {
-    throw CompileError(e.getPosition(), "Cannot build expression: %s", e.toString().c_str());
-  }
+  if (e.getSize() != count + 1) cannotBuild(e);
   // Step k + 1 follows argument k.
   if (f.step > 0) {
     const uint32_t k = f.step - 1;
@@ -396,10 +374,8 @@ Compiler::Step Compiler::advanceCall(Frame& f, bool last) {
       emit(OP_PUSH, parked->id);
       emit(OP_SWAP);
       emit(OP_ASSIGN);
-    } else if (function.passing[k] == FunctionInfo::BY_VALUE && function.isBool[k]) {
-      emit(OP_NOT);
-      emit(OP_NOT);
-    }
+    } else if (function.passing[k] == FunctionInfo::BY_VALUE && function.isBool[k])
+      emitTruthValue();
   }
   if (f.step < count) {
     const uint32_t k = f.step++;
@@ -497,10 +473,7 @@ void Compiler::compileInitialisation(model::Variable* target, const expression_t
     emit(OP_ASSIGNN);
   } else {
     compileValue(initialiser, scope);
-    if (type.is(type_t::BOOL)) {
-      emit(OP_NOT);
-      emit(OP_NOT);
-    }
+    if (type.is(type_t::BOOL)) emitTruthValue();
     emit(OP_ASSIGN);
   }
   emit(OP_POP);

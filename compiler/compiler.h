@@ -73,6 +73,8 @@ private:
   Step advanceCall(Frame& frame, bool lastLeftId);
   Step advanceClockRelation(Frame& frame, bool lastLeftId);
   int32_t emit(Opcode op, int32_t operand = 0);
+  // Turns the value on top of the stack into 0 or 1, as a bool target stores it.
+  void emitTruthValue();
   // Emits a forward jump and returns the position of its operand, to be patched.
   int32_t emitJump(Opcode op);
   void patchHere(int32_t operandPosition);

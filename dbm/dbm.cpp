@@ -12,6 +12,19 @@ using ScratchClockSet = ScratchWords<8>;
 
 inline void markEmpty(int32_t* d) { d[0] = -1; }
 
+enum EntryChange { ENTRY_KEPT, ENTRY_TIGHTENED, ENTRY_EMPTIED };
+
+// Stores b at (i, j) when it is tighter than the entry, without closing. ENTRY_EMPTIED: the pair
+// (i, j), (j, i) became inconsistent and the matrix is marked empty.
+inline EntryChange tightenEntry(int32_t* d, uint32_t dim, uint32_t i, uint32_t j, RawBound b) {
+  int32_t& dij = d[i * dim + j];
+  if (b >= dij) return ENTRY_KEPT;
+  dij = b;
+  if (!dbmIsInconsistent(b, d[j * dim + i])) return ENTRY_TIGHTENED;
+  markEmpty(d);
+  return ENTRY_EMPTIED;
+}
+
 // rowI[j] := min(rowI[j], dik + rowK[j]) over the finite rowK[j], for a finite dik. The loop
 // has no branch so that the compiler vectorises it: the sum is formed in unsigned arithmetic
 // (an infinite rowK[j] wraps harmlessly) and discarded by the select when rowK[j] is infinite.
@@ -53,12 +66,8 @@ struct BatchTightener {
   uint32_t lastI = 0, lastJ = 0;
 
   bool add(uint32_t i, uint32_t j, RawBound b) {
-    if (b >= d[i * dim + j]) return true;
-    d[i * dim + j] = b;
-    if (dbmIsInconsistent(b, d[j * dim + i])) {
-      markEmpty(d);
-      return false;
-    }
+    const EntryChange change = tightenEntry(d, dim, i, j, b);
+    if (change != ENTRY_TIGHTENED) return change == ENTRY_KEPT;
     base::setBit(clockSet, i);
     base::setBit(clockSet, j);
     ++changed;
@@ -166,28 +175,20 @@ bool dbmCanonicaliseMarked(int32_t* d, uint32_t dim, const uint32_t* clockSet) {
 bool dbmTighten(int32_t* d, uint32_t dim, uint32_t i, uint32_t j, RawBound b) {
   assert(i < dim && j < dim && "entry inside the matrix");
   ZK_ASSERT_CANONICAL(d, dim);
-  if (b >= d[i * dim + j]) return true;
-  d[i * dim + j] = b;
-  if (dbmIsInconsistent(b, d[j * dim + i])) {
-    markEmpty(d);
-    return false;
-  }
-  dbmPropagateEdge(d, dim, i, j);
-  return true;
+  const EntryChange change = tightenEntry(d, dim, i, j, b);
+  if (change == ENTRY_TIGHTENED) dbmPropagateEdge(d, dim, i, j);
+  return change != ENTRY_EMPTIED;
 }
 
 bool dbmTightenUnclosed(int32_t* d, uint32_t dim, uint32_t i, uint32_t j, RawBound b,
                         uint32_t* clockSet) {
   assert(i < dim && j < dim && "entry inside the matrix");
-  if (b >= d[i * dim + j]) return true;
-  d[i * dim + j] = b;
-  if (dbmIsInconsistent(b, d[j * dim + i])) {
-    markEmpty(d);
-    return false;
+  const EntryChange change = tightenEntry(d, dim, i, j, b);
+  if (change == ENTRY_TIGHTENED) {
+    base::setBit(clockSet, i);
+    base::setBit(clockSet, j);
   }
-  base::setBit(clockSet, i);
-  base::setBit(clockSet, j);
-  return true;
+  return change != ENTRY_EMPTIED;
 }
 
 bool dbmTightenList(int32_t* d, uint32_t dim, const ClockConstraint* constraints, uint32_t count) {
@@ -206,30 +207,14 @@ bool dbmTightenList(int32_t* d, uint32_t dim, const ClockConstraint* constraints
 bool dbmPinClock(int32_t* d, uint32_t dim, uint32_t clock, int32_t value) {
   assert(clock >= 1 && clock < dim && "a model clock");
   assert(value >= 0 && value <= DBM_MAX_CONSTANT && "an accepted clock value");
-  int32_t* rowX = d + clock * dim;
-  int32_t& diagonal = rowX[clock];
-  bool changed = false;
-  const RawBound upper = dbmWeakBound(value), lower = dbmWeakBound(-value);
-  if (upper < rowX[0]) {
-    rowX[0] = upper;
-    changed = true;
-    if (dbmIsInconsistent(upper, d[clock])) {
-      markEmpty(d);
-      diagonal = -1;
-      return false;
-    }
+  EntryChange change = tightenEntry(d, dim, clock, 0, dbmWeakBound(value));
+  if (change != ENTRY_EMPTIED) {
+    const EntryChange lowerChange = tightenEntry(d, dim, 0, clock, dbmWeakBound(-value));
+    if (lowerChange != ENTRY_KEPT) change = lowerChange;
   }
-  if (lower < d[clock]) {
-    d[clock] = lower;
-    changed = true;
-    if (dbmIsInconsistent(lower, rowX[0])) {
-      markEmpty(d);
-      diagonal = -1;
-      return false;
-    }
-  }
-  if (changed && (!closeThrough(d, dim, 0) || !closeThrough(d, dim, clock))) {
-    diagonal = -1;
+  if (change == ENTRY_EMPTIED ||
+      (change == ENTRY_TIGHTENED && (!closeThrough(d, dim, 0) || !closeThrough(d, dim, clock)))) {
+    d[clock * dim + clock] = -1;
     return false;
   }
   return true;

@@ -1,7 +1,6 @@
 #include "parser/context_visitor.h"
 
 #include <cstdarg>
-#include <cstdio>
 
 namespace Quill {
 
@@ -43,28 +42,27 @@ void ContextVisitor::setContextAssignment(const edge_t& edge) { setEdgeLabel(edg
 void ContextVisitor::setContextInstantiation() { path = "/nta/instantiation"; }
 void ContextVisitor::setContextNone() { path.clear(); }
 
-void ContextVisitor::handleError(const expression_t& e, const char* format, ...) {
-  if (!errorHandler) return;
-  char message[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(message, sizeof(message), format, args);
-  va_end(args);
+bool ContextVisitor::locate(const expression_t& e) {
+  if (!errorHandler) return false;
   errorHandler->setCurrentPath(this);
   errorHandler->setCurrentPosition(e.getPosition());
-  errorHandler->handleError("%s", message);
+  return true;
+}
+
+void ContextVisitor::handleError(const expression_t& e, const char* format, ...) {
+  if (!locate(e)) return;
+  va_list args;
+  va_start(args, format);
+  errorHandler->handleErrorArgs(format, args);
+  va_end(args);
 }
 
 void ContextVisitor::handleWarning(const expression_t& e, const char* format, ...) {
-  if (!errorHandler) return;
-  char message[256];
+  if (!locate(e)) return;
   va_list args;
   va_start(args, format);
-  std::vsnprintf(message, sizeof(message), format, args);
+  errorHandler->handleWarningArgs(format, args);
   va_end(args);
-  errorHandler->setCurrentPath(this);
-  errorHandler->setCurrentPosition(e.getPosition());
-  errorHandler->handleWarning("%s", message);
 }
 
 }  // namespace Quill

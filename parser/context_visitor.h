@@ -45,6 +45,8 @@ protected:
 
 private:
   std::string templatePath() const;
+  // Points the handler at the expression and the current path; false when there is no handler.
+  bool locate(const expression_t& e);
   void setEdgeLabel(const edge_t& edge, const char* kind);
 };
 

@@ -237,49 +237,43 @@ void NodeStore::grow(UniqueTable& table, uint32_t width) {
   table.shift = shift;
 }
 
-void NodeStore::markLive(uint32_t offset) {
+void NodeStore::markLiveness(uint32_t offset, bool live) {
   uint32_t* n = words(offset);
-  n[1] &= ~DEAD_FLAG;
   Pool& pool = *pools[widthOf(offset)];
-  ++pool.stats.live;
-  --pool.stats.dead;
-  --pool.tables[n[1] & LEVEL_MASK]->dead;
-}
-
-void NodeStore::markDead(uint32_t offset) {
-  uint32_t* n = words(offset);
-  n[1] |= DEAD_FLAG;
-  Pool& pool = *pools[widthOf(offset)];
-  --pool.stats.live;
-  ++pool.stats.dead;
-  ++pool.tables[n[1] & LEVEL_MASK]->dead;
-}
-
-void NodeStore::reviveNode(uint32_t offset) {
-  // Iterative: diagrams can be as deep as there are levels.
-  const size_t bottom = work.size();
-  markLive(offset & ~1u);
-  work.push_back(offset & ~1u);
-  while (work.size() > bottom) {
-    const uint32_t current = work.back();
-    work.pop_back();
-    const uint32_t width = widthOf(current);
-    for (uint32_t t = 0; t < width; ++t) {
-      const uint32_t child = node(current)[NODE_HEADER_WORDS + 2 * t];
-      uint32_t* c = words(child);
-      if (((c[1] >> COUNT_SHIFT) & COUNT_MASK) == COUNT_SATURATED) continue;
-      if ((c[1] & DEAD_FLAG) != 0) {
-        markLive(child & ~1u);
-        work.push_back(child & ~1u);
-      }
-      c[1] += 1u << COUNT_SHIFT;
-    }
+  UniqueTable& table = *pool.tables[n[1] & LEVEL_MASK];
+  if (live) {
+    n[1] &= ~DEAD_FLAG;
+    ++pool.stats.live;
+    --pool.stats.dead;
+    --table.dead;
+  } else {
+    n[1] |= DEAD_FLAG;
+    --pool.stats.live;
+    ++pool.stats.dead;
+    ++table.dead;
   }
 }
 
-void NodeStore::killNode(uint32_t offset) {
+bool NodeStore::takeReference(uint32_t ref) {
+  uint32_t* n = words(ref);
+  if (((n[1] >> COUNT_SHIFT) & COUNT_MASK) == COUNT_SATURATED) return false;
+  n[1] += 1u << COUNT_SHIFT;
+  return (n[1] & DEAD_FLAG) != 0;
+}
+
+bool NodeStore::dropReference(uint32_t ref) {
+  uint32_t* n = words(ref);
+  const uint32_t count = (n[1] >> COUNT_SHIFT) & COUNT_MASK;
+  if (count == COUNT_SATURATED) return false;
+  assert(count > 0 && "a reference is released only after it was taken");
+  n[1] -= 1u << COUNT_SHIFT;
+  return count == 1;
+}
+
+void NodeStore::spreadLiveness(uint32_t offset, bool live) {
+  // Iterative: diagrams can be as deep as there are levels.
   const size_t bottom = work.size();
-  markDead(offset & ~1u);
+  markLiveness(offset & ~1u, live);
   work.push_back(offset & ~1u);
   while (work.size() > bottom) {
     const uint32_t current = work.back();
@@ -287,43 +281,24 @@ void NodeStore::killNode(uint32_t offset) {
     const uint32_t width = widthOf(current);
     for (uint32_t t = 0; t < width; ++t) {
       const uint32_t child = node(current)[NODE_HEADER_WORDS + 2 * t];
-      uint32_t* c = words(child);
-      const uint32_t count = (c[1] >> COUNT_SHIFT) & COUNT_MASK;
-      if (count == COUNT_SATURATED) continue;
-      assert(count > 0 && "a live parent counts each of its children");
-      c[1] -= 1u << COUNT_SHIFT;
-      if (count == 1) {
-        markDead(child & ~1u);
-        work.push_back(child & ~1u);
-      }
+      if (!(live ? takeReference(child) : dropReference(child))) continue;
+      markLiveness(child & ~1u, live);
+      work.push_back(child & ~1u);
     }
   }
 }
 
 void NodeStore::increment(uint32_t ref) {
-  uint32_t* n = words(ref);
-  if (((n[1] >> COUNT_SHIFT) & COUNT_MASK) == COUNT_SATURATED) return;
-  if ((n[1] & DEAD_FLAG) != 0) reviveNode(ref);
-  n[1] += 1u << COUNT_SHIFT;
+  if (takeReference(ref)) reviveNode(ref);
 }
 
 int32_t NodeStore::decrement(uint32_t ref) {
-  uint32_t* n = words(ref);
-  const uint32_t count = (n[1] >> COUNT_SHIFT) & COUNT_MASK;
-  if (count == 0) return -4;
-  if (count == COUNT_SATURATED) return 0;
-  n[1] -= 1u << COUNT_SHIFT;
-  if (count == 1) killNode(ref);
+  if (countOf(ref) == 0) return -4;
+  if (dropReference(ref)) killNode(ref);
   return 0;
 }
 
-void NodeStore::releaseKeep(uint32_t ref) {
-  uint32_t* n = words(ref);
-  const uint32_t count = (n[1] >> COUNT_SHIFT) & COUNT_MASK;
-  if (count == COUNT_SATURATED) return;
-  assert(count > 0 && "releasing a reference that was not taken");
-  n[1] -= 1u << COUNT_SHIFT;
-}
+void NodeStore::releaseKeep(uint32_t ref) { dropReference(ref); }
 
 void NodeStore::revive(uint32_t ref) {
   if (!isTerminal(ref) && isDead(ref)) reviveNode(ref);

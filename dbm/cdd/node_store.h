@@ -105,10 +105,19 @@ private:
   void addBlock(Pool& pool);
   void collect(Pool& pool);
   void grow(UniqueTable& table, uint32_t width);
-  void markLive(uint32_t offset);
-  void markDead(uint32_t offset);
-  void reviveNode(uint32_t offset);
-  void killNode(uint32_t offset);
+  // Sets or clears the dead flag and moves the node between the live and dead counts.
+  void markLiveness(uint32_t offset, bool live);
+  // Counts one more reference unless the count is saturated; true when the node was dead, and
+  // the caller then revives it.
+  bool takeReference(uint32_t ref);
+  // Counts one reference less unless the count is saturated; true when it reached 0, and the
+  // caller then kills the node unless it keeps it live on purpose.
+  bool dropReference(uint32_t ref);
+  // Revival (live) marks the node live and counts its children again, reviving the dead ones in
+  // turn; death marks it dead and releases its children, killing those that reach 0.
+  void spreadLiveness(uint32_t offset, bool live);
+  void reviveNode(uint32_t offset) { spreadLiveness(offset, true); }
+  void killNode(uint32_t offset) { spreadLiveness(offset, false); }
 
   std::vector<uint32_t*> units;  // arena units by number; unit 0 holds only the terminal
   std::vector<std::unique_ptr<uint32_t[]>> blocks;  // the allocations behind the units

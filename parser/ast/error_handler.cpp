@@ -45,7 +45,9 @@ void ErrorHandler::setCurrentPosition(int32_t firstLine, int32_t firstColumn, in
 
 void ErrorHandler::setCurrentPosition(const position_t& position) { current = position; }
 
-void ErrorHandler::record(std::vector<error_t>& list, const char* message) {
+void ErrorHandler::record(std::vector<error_t>& list, const char* format, va_list args) {
+  char message[256];
+  std::vsnprintf(message, sizeof(message), format, args);
   error_t& error = list.emplace_back();
   error.first_line = current.first_line;
   error.first_column = current.first_column;
@@ -56,21 +58,17 @@ void ErrorHandler::record(std::vector<error_t>& list, const char* message) {
 }
 
 void ErrorHandler::handleError(const char* format, ...) {
-  char message[256];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(message, sizeof(message), format, args);
+  record(errors, format, args);
   va_end(args);
-  record(errors, message);
 }
 
 void ErrorHandler::handleWarning(const char* format, ...) {
-  char message[256];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(message, sizeof(message), format, args);
+  record(warnings, format, args);
   va_end(args);
-  record(warnings, message);
 }
 
 }  // namespace Quill

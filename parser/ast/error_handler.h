@@ -3,6 +3,7 @@
 // lists them all. Each record carries the current source position and XML path.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -60,6 +61,9 @@ public:
   // current position and path. Pass foreign texts as the argument of "%s".
   void handleError(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void handleWarning(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The same for callers that are variadic themselves and pass on their arguments.
+  void handleErrorArgs(const char* format, va_list args) { record(errors, format, args); }
+  void handleWarningArgs(const char* format, va_list args) { record(warnings, format, args); }
 
   const std::vector<error_t>& getErrors() const { return errors; }
   const std::vector<error_t>& getWarnings() const { return warnings; }
@@ -68,7 +72,8 @@ public:
 
 private:
   friend class XPath;
-  void record(std::vector<error_t>& list, const char* message);
+  // Formats the message (cut to 255 characters) and appends it to `list`.
+  void record(std::vector<error_t>& list, const char* format, va_list args);
 
   std::vector<error_t> errors;
   std::vector<error_t> warnings;

@@ -29,19 +29,25 @@ constexpr uint32_t INLINE_ZONE_ENTRIES = 256;
 
 }  // namespace
 
-void AndExpr::accept(TCTLVisitor& visitor) {
-  left->accept(visitor);
-  right->accept(visitor);
-  visitor.visitAnd(*this);
-}
-
-void AndExpr::print(std::ostream& out) const {
+void AndOrExpr::printWith(std::ostream& out, const char* word) const {
   out << "(";
   printOperand(out, left);
-  out << " and ";
+  out << " " << word << " ";
   printOperand(out, right);
   out << ")";
 }
+
+void AndOrExpr::acceptOperands(TCTLVisitor& visitor) {
+  left->accept(visitor);
+  right->accept(visitor);
+}
+
+void AndExpr::accept(TCTLVisitor& visitor) {
+  acceptOperands(visitor);
+  visitor.visitAnd(*this);
+}
+
+void AndExpr::print(std::ostream& out) const { printWith(out, "and"); }
 
 TCTLExpressionRef AndExpr::negate() const { return new OrExpr(left->negate(), right->negate()); }
 
@@ -69,18 +75,11 @@ void AndExpr::decompose(std::vector<Alternative>& alternatives) const {
 }
 
 void OrExpr::accept(TCTLVisitor& visitor) {
-  left->accept(visitor);
-  right->accept(visitor);
+  acceptOperands(visitor);
   visitor.visitOr(*this);
 }
 
-void OrExpr::print(std::ostream& out) const {
-  out << "(";
-  printOperand(out, left);
-  out << " or ";
-  printOperand(out, right);
-  out << ")";
-}
+void OrExpr::print(std::ostream& out) const { printWith(out, "or"); }
 
 TCTLExpressionRef OrExpr::negate() const { return new AndExpr(left->negate(), right->negate()); }
 

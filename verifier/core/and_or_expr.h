@@ -6,13 +6,31 @@
 
 namespace verifier {
 
-class AndExpr final : public TCTLExpression {
+// The operands and what conjunction and disjunction do alike with them. Only AndExpr and OrExpr
+// derive from it.
+class AndOrExpr : public TCTLExpression {
 public:
-  AndExpr(TCTLExpressionRef left, TCTLExpressionRef right)
+  bool kindFlag() const override { return false; }
+  bool isDiscrete() const override { return left->isDiscrete() && right->isDiscrete(); }
+
+  const TCTLExpressionRef left;
+  const TCTLExpressionRef right;
+
+protected:
+  AndOrExpr(TCTLExpressionRef left, TCTLExpressionRef right)
       : left(std::move(left)), right(std::move(right)) {}
 
+  // "(" left " <word> " right ")"
+  void printWith(std::ostream& out, const char* word) const;
+  void acceptOperands(TCTLVisitor& visitor);
+};
+
+class AndExpr final : public AndOrExpr {
+public:
+  AndExpr(TCTLExpressionRef left, TCTLExpressionRef right)
+      : AndOrExpr(std::move(left), std::move(right)) {}
+
   void accept(TCTLVisitor& visitor) override;
-  bool kindFlag() const override { return false; }
   // "(" left " and " right ")"
   void print(std::ostream& out) const override;
   // The disjunction of the negated operands.
@@ -22,20 +40,15 @@ public:
   void restrict(StateList& states) const override;
   // Every alternative of left concatenated with every alternative of right (left outer).
   void decompose(std::vector<Alternative>& alternatives) const override;
-  bool isDiscrete() const override { return left->isDiscrete() && right->isDiscrete(); }
   bool isConstraint() const override { return left->isConstraint() && right->isConstraint(); }
-
-  const TCTLExpressionRef left;
-  const TCTLExpressionRef right;
 };
 
-class OrExpr final : public TCTLExpression {
+class OrExpr final : public AndOrExpr {
 public:
   OrExpr(TCTLExpressionRef left, TCTLExpressionRef right)
-      : left(std::move(left)), right(std::move(right)) {}
+      : AndOrExpr(std::move(left), std::move(right)) {}
 
   void accept(TCTLVisitor& visitor) override;
-  bool kindFlag() const override { return false; }
   // "(" left " or " right ")"
   void print(std::ostream& out) const override;
   // The conjunction of the negated operands.
@@ -48,12 +61,8 @@ public:
   void restrict(StateList& states) const override;
   // The alternatives of left, then those of right.
   void decompose(std::vector<Alternative>& alternatives) const override;
-  bool isDiscrete() const override { return left->isDiscrete() && right->isDiscrete(); }
   // A discrete choice in front of one zone still gives one zone per discrete state.
   bool isConstraint() const override { return left->isDiscrete() && right->isConstraint(); }
-
-  const TCTLExpressionRef left;
-  const TCTLExpressionRef right;
 };
 
 }  // namespace verifier

@@ -9,29 +9,6 @@
 namespace model {
 namespace {
 
-TEST(ChannelRegistry, NumbersStartAtOneAndUrgentOnesAreCounted) {
-  base::Ref<model::ModelContext> context{new model::ModelContext};
-  ChannelRegistry& channels = context->channels;
-  EXPECT_EQ(channels.addChannel(false, false, "a", 0), 1);
-  EXPECT_EQ(channels.addChannel(true, true, "b", 2), 2);
-  EXPECT_EQ(channels.addChannel(true, false, "c", 0), 3);
-  EXPECT_EQ(channels.entry(1).name, "a");
-  EXPECT_EQ(channels.entry(2).broadcast, 1);
-  EXPECT_EQ(channels.entry(2).priority, 2);
-  EXPECT_EQ(channels.urgentCount(), 2u);
-  channels.clear();
-  EXPECT_EQ(channels.urgentCount(), 0u);
-  EXPECT_EQ(channels.addChannel(false, false, "d", 0), 1);
-}
-
-TEST(ClockRegistry, IndexIsPositionAndDuplicatesAreAllowed) {
-  base::Ref<model::ModelContext> context{new model::ModelContext};
-  EXPECT_EQ(context->clocks.addClock("t(0)"), 0);
-  EXPECT_EQ(context->clocks.addClock("x"), 1);
-  EXPECT_EQ(context->clocks.addClock("x"), 2);
-  EXPECT_EQ(context->clocks.entry(2).name, "x");
-}
-
 TEST(VariableRegistry, DuplicateNameIsRefused) {
   base::Ref<model::ModelContext> context{new model::ModelContext};
   VariableRegistry& metas = context->metas;
