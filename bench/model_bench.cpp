@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/expr/expression.h"
-#include "compiler/expr/program.h"
+#include "bytecode/expression.h"
+#include "bytecode/program.h"
 #include "dbm/dbm.h"
-#include "model/state/model_context.h"
 #include "model/system.h"
-#include "verifier/core/clock_expr.h"
+#include "property/clock_expr.h"
+#include "state/model_context.h"
 
 namespace {
 

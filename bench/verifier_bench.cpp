@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "bench/model_documents.h"
-#include "model/state/model_context.h"
 #include "model/transition.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "parser/model_reader.h"
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
+#include "state/model_context.h"
 #include "verifier/delay_filter.h"
 #include "verifier/model_checker.h"
 #include "verifier/new_successor_filter.h"

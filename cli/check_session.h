@@ -14,7 +14,7 @@
 #include "cli/model_source_map.h"
 #include "cli/progress_meter.h"
 #include "cli/verify_job.h"
-#include "verifier/core/checker_options.h"
+#include "property/checker_options.h"
 #include "verifier/job_trace.h"
 
 namespace Quill {

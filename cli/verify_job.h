@@ -10,8 +10,8 @@
 
 #include "base/interrupt.h"
 #include "cli/progress_meter.h"
-#include "model/state/model_context.h"
-#include "verifier/core/statistics.h"
+#include "property/statistics.h"
+#include "state/model_context.h"
 #include "verifier/property_job.h"
 
 namespace cli {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "verifier/core/checker_options.h"
+#include "property/checker_options.h"
 
 namespace cli {
 

@@ -1,7 +1,7 @@
 #include "compiler/checked_bound.h"
 
 #include "dbm/raw_bound.h"
-#include "model/state/runtime_error.h"
+#include "state/runtime_error.h"
 
 namespace compiler {
 

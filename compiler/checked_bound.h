@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "compiler/expr/expression.h"
+#include "bytecode/expression.h"
 
 namespace compiler {
 

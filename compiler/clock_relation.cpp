@@ -4,9 +4,9 @@
 
 #include "compiler/common_builder.h"
 #include "compiler/compile_error.h"
-#include "model/state/variable.h"
-#include "model/state/variable_registry.h"
 #include "parser/ast/range_checker.h"
+#include "state/variable.h"
+#include "state/variable_registry.h"
 
 namespace compiler {
 

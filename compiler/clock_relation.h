@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "bytecode/expression.h"
 #include "compiler/binding.h"
-#include "compiler/expr/expression.h"
 #include "parser/ast/expression.h"
 #include "parser/ast/position.h"
 

@@ -11,15 +11,15 @@
 #include "compiler/compiler.h"
 #include "compiler/constraint_builder.h"
 #include "dbm/raw_bound.h"
-#include "model/state/channel_registry.h"
-#include "model/state/clock_registry.h"
-#include "model/state/runtime_error.h"
-#include "model/state/variable.h"
-#include "model/state/variable_registry.h"
 #include "parser/ast/change_analysis.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/interpreter.h"
-#include "verifier/core/tctl_expression_adaptor.h"
+#include "property/tctl_expression_adaptor.h"
+#include "state/channel_registry.h"
+#include "state/clock_registry.h"
+#include "state/runtime_error.h"
+#include "state/variable.h"
+#include "state/variable_registry.h"
 
 namespace compiler {
 

@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "base/object.h"
+#include "bytecode/expression.h"
+#include "bytecode/program.h"
 #include "compiler/binding.h"
-#include "compiler/expr/expression.h"
-#include "compiler/expr/program.h"
-#include "model/state/model_context.h"
-#include "model/state/variable_table.h"
 #include "model/system.h"
 #include "parser/ast/position.h"
 #include "parser/ast/system.h"
-#include "verifier/core/deadlock_hook.h"
-#include "verifier/core/tctl_expression.h"
+#include "property/deadlock_hook.h"
+#include "property/tctl_expression.h"
+#include "state/model_context.h"
+#include "state/variable_table.h"
 
 namespace Quill {
 class ErrorHandler;

@@ -3,7 +3,7 @@
 #include "compiler/clock_relation.h"
 #include "compiler/common_builder.h"
 #include "compiler/compile_error.h"
-#include "model/state/variable.h"
+#include "state/variable.h"
 
 namespace compiler {
 

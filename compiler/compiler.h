@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "bytecode/expression.h"
+#include "bytecode/program.h"
 #include "compiler/binding.h"
-#include "compiler/expr/expression.h"
-#include "compiler/expr/program.h"
 #include "parser/ast/statement.h"
 
 namespace model {

@@ -2,7 +2,7 @@
 #include "compiler/common_builder.h"
 #include "compiler/compile_error.h"
 #include "compiler/compiler.h"
-#include "model/state/variable.h"
+#include "state/variable.h"
 
 namespace compiler {
 

@@ -7,10 +7,10 @@
 #include "compiler/common_builder.h"
 #include "compiler/compile_error.h"
 #include "compiler/compiler.h"
-#include "verifier/core/and_or_expr.h"
-#include "verifier/core/clock_expr.h"
-#include "verifier/core/deadlock_hook.h"
-#include "verifier/core/tctl_expression_adaptor.h"
+#include "property/and_or_expr.h"
+#include "property/clock_expr.h"
+#include "property/deadlock_hook.h"
+#include "property/tctl_expression_adaptor.h"
 
 namespace compiler {
 

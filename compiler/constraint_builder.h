@@ -5,7 +5,7 @@
 
 #include "compiler/binding.h"
 #include "parser/ast/expression.h"
-#include "verifier/core/tctl_expression.h"
+#include "property/tctl_expression.h"
 
 namespace compiler {
 

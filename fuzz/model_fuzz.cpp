@@ -10,11 +10,11 @@
 
 #include "base/object.h"
 #include "fuzz/fuzz_input.h"
-#include "model/state/runtime_error.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "parser/model_reader.h"
 #include "parser/xml_reader.h"
+#include "state/runtime_error.h"
 #include "verifier/checker_errors.h"
 #include "verifier/model_checker.h"
 #include "verifier/zelkova_system.h"

@@ -10,7 +10,7 @@
 #include "base/object.h"
 #include "model/edge.h"
 #include "model/model_visitor.h"
-#include "verifier/core/tctl_expression.h"
+#include "property/tctl_expression.h"
 
 namespace model {
 

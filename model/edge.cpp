@@ -4,8 +4,8 @@
 
 #include "model/control_state.h"
 #include "model/process.h"
-#include "model/state/model_context.h"
-#include "model/state/runtime_error.h"
+#include "state/model_context.h"
+#include "state/runtime_error.h"
 
 namespace model {
 

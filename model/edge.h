@@ -9,9 +9,9 @@
 #include <string>
 
 #include "base/object.h"
-#include "compiler/expr/expression.h"
+#include "bytecode/expression.h"
 #include "model/model_visitor.h"
-#include "verifier/core/tctl_expression.h"
+#include "property/tctl_expression.h"
 
 namespace model {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "model/state/model_context.h"
+#include "state/model_context.h"
 
 namespace model {
 

@@ -1,9 +1,9 @@
 #include "model/system.h"
 
 #include "dbm/dbm.h"
-#include "model/state/model_context.h"
-#include "model/state/runtime_error.h"
-#include "model/state/substitute_states.h"
+#include "state/model_context.h"
+#include "state/runtime_error.h"
+#include "state/substitute_states.h"
 
 namespace model {
 

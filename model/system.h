@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "base/object.h"
-#include "compiler/expr/expression.h"
+#include "bytecode/expression.h"
 #include "model/control_state.h"
 #include "model/edge.h"
 #include "model/edge_array_table.h"
 #include "model/model_visitor.h"
 #include "model/process.h"
-#include "model/state/global_state.h"
-#include "model/state/model_context.h"
-#include "model/state/state_pool.h"
+#include "state/global_state.h"
+#include "state/model_context.h"
+#include "state/state_pool.h"
 
 namespace model {
 

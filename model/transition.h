@@ -5,7 +5,7 @@
 #pragma once
 
 #include "model/edge.h"
-#include "model/state/global_state.h"
+#include "state/global_state.h"
 
 namespace model {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "verifier/core/checker_options.h"
+#include "property/checker_options.h"
 
 namespace server {
 

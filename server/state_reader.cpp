@@ -7,8 +7,8 @@
 
 #include "base/errors.h"
 #include "dbm/dbm.h"
-#include "model/state/model_context.h"
-#include "model/state/state_guard.h"
+#include "state/model_context.h"
+#include "state/state_guard.h"
 
 namespace server {
 

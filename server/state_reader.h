@@ -8,9 +8,9 @@
 // range-checked, bound values are limited to what the zone library accepts, and a zone that
 // turns out empty is refused.
 
-#include "model/state/global_state.h"
 #include "model/system.h"
 #include "server/channel.h"
+#include "state/global_state.h"
 
 namespace server {
 

@@ -4,9 +4,9 @@
 // which the state is deadlocked. States are written in the wire form, minimal or complete as
 // the client's zone format asks.
 
-#include "model/state/global_state.h"
 #include "model/system.h"
 #include "server/channel.h"
+#include "state/global_state.h"
 
 namespace server {
 

@@ -3,8 +3,8 @@
 #include <cassert>
 
 #include "base/hash.h"
-#include "model/state/global_state.h"
-#include "model/state/model_context.h"
+#include "state/global_state.h"
+#include "state/model_context.h"
 
 namespace storage {
 

@@ -1,6 +1,6 @@
 #include "storage/abstract_zone_storage.h"
 
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
 
 namespace storage {
 

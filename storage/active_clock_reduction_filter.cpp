@@ -5,7 +5,7 @@
 
 #include "base/bit_set.h"
 #include "dbm/dbm.h"
-#include "model/state/model_context.h"
+#include "state/model_context.h"
 #include "storage/backward_clock_analysis.h"
 
 namespace storage {

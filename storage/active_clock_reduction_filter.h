@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/state/global_state.h"
 #include "pipeline/roles.h"
+#include "state/global_state.h"
 #include "storage/normalisation_input.h"
 
 namespace storage {

@@ -1,7 +1,7 @@
 #include "storage/backward_clock_analysis.h"
 
 #include "base/bit_set.h"
-#include "compiler/expr/code_analysis.h"
+#include "bytecode/code_analysis.h"
 #include "dbm/dbm.h"
 
 namespace storage {

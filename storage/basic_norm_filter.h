@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "dbm/dbm.h"
-#include "model/state/global_state.h"
 #include "pipeline/roles.h"
+#include "state/global_state.h"
 #include "storage/normalisation_info.h"
 
 namespace storage {

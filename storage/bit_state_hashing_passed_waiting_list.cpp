@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "base/errors.h"
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
 
 namespace storage {
 

@@ -6,11 +6,11 @@
 
 #include <utility>
 
+#include "property/statistics.h"
 #include "storage/bit_state_table.h"
 #include "storage/passed_waiting_list.h"
 #include "storage/state_order.h"
 #include "storage/state_set.h"
-#include "verifier/core/statistics.h"
 
 namespace storage {
 

@@ -1,6 +1,6 @@
 #include "storage/bit_state_passed_list.h"
 
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
 
 namespace storage {
 

@@ -7,7 +7,7 @@
 
 #include "base/bit_set.h"
 #include "base/hash.h"
-#include "model/state/global_state.h"
+#include "state/global_state.h"
 
 namespace storage {
 

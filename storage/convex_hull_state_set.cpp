@@ -5,7 +5,7 @@
 
 #include "base/words.h"
 #include "dbm/dbm.h"
-#include "model/state/global_state.h"
+#include "state/global_state.h"
 
 namespace storage {
 

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "model/system.h"
+#include "property/property_keys.h"
 #include "storage/bit_state_hashing_passed_waiting_list.h"
 #include "storage/bit_state_passed_list.h"
 #include "storage/convex_hull_state_set.h"
@@ -9,7 +10,6 @@
 #include "storage/simple_passed_waiting_list.h"
 #include "storage/storage_state_set.h"
 #include "storage/sweep_line_passed_waiting_list.h"
-#include "verifier/core/property_keys.h"
 
 namespace storage {
 

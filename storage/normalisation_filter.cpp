@@ -2,9 +2,9 @@
 
 #include <cassert>
 
+#include "property/property_keys.h"
 #include "storage/active_clock_reduction_filter.h"
 #include "storage/split_filter.h"
-#include "verifier/core/property_keys.h"
 
 namespace storage {
 

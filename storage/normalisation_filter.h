@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "model/state/global_state.h"
 #include "pipeline/compound_filter.h"
+#include "state/global_state.h"
 #include "storage/basic_norm_filter.h"
 #include "storage/normalisation_input.h"
 

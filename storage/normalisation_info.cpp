@@ -5,13 +5,13 @@
 
 #include "base/bit_set.h"
 #include "base/errors.h"
-#include "compiler/expr/code_analysis.h"
+#include "bytecode/code_analysis.h"
 #include "dbm/dbm.h"
 #include "dbm/extrapolation.h"
 #include "model/control_state.h"
 #include "model/edge.h"
-#include "model/state/model_context.h"
-#include "verifier/core/clock_expr.h"
+#include "property/clock_expr.h"
+#include "state/model_context.h"
 
 namespace storage {
 

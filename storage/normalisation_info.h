@@ -13,7 +13,7 @@
 
 #include "dbm/raw_bound.h"
 #include "model/model_visitor.h"
-#include "verifier/core/tctl_expression.h"
+#include "property/tctl_expression.h"
 
 namespace model {
 class ClockRegistry;

@@ -1,8 +1,8 @@
 #include "storage/normalisation_registration.h"
 
+#include "property/filter_configuration.h"
 #include "storage/local_normalisation_filter.h"
 #include "storage/normalisation_filter.h"
-#include "verifier/core/filter_configuration.h"
 
 namespace storage {
 

@@ -3,8 +3,8 @@
 #include "base/hash.h"
 #include "base/words.h"
 #include "dbm/zone_encoding.h"
-#include "model/state/global_state.h"
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
+#include "state/global_state.h"
 
 namespace storage {
 

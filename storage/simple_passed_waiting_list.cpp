@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/errors.h"
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
 
 namespace storage {
 

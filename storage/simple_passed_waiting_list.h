@@ -4,10 +4,10 @@
 // states. A key whose entry left the set (a larger state covered it) is skipped and unlocked
 // when it comes up. The list owns its set and order.
 
+#include "property/statistics.h"
 #include "storage/passed_waiting_list.h"
 #include "storage/state_order.h"
 #include "storage/state_set.h"
-#include "verifier/core/statistics.h"
 
 namespace storage {
 

@@ -6,8 +6,8 @@
 // complement.
 #pragma once
 
-#include "model/state/global_state.h"
 #include "pipeline/roles.h"
+#include "state/global_state.h"
 #include "storage/normalisation_info.h"
 
 namespace storage {

@@ -1,10 +1,10 @@
 #include "storage/storage_state_set.h"
 
 #include "base/hash.h"
-#include "model/state/global_state.h"
+#include "property/property_keys.h"
+#include "state/global_state.h"
 #include "storage/abstract_zone_storage.h"
 #include "storage/copy_int_storage.h"
-#include "verifier/core/property_keys.h"
 
 namespace storage {
 

@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "base/errors.h"
-#include "model/state/global_state.h"
-#include "model/state/runtime_error.h"
+#include "state/global_state.h"
+#include "state/runtime_error.h"
 
 namespace storage {
 

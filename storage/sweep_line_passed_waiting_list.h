@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/expr/expression.h"
+#include "bytecode/expression.h"
 #include "storage/passed_waiting_list.h"
 #include "storage/state_order.h"
 #include "storage/state_set.h"

@@ -1,7 +1,7 @@
 #include "verifier/abstract_transition_filter.h"
 
 #include "base/errors.h"
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
 
 namespace verifier {
 

@@ -6,11 +6,11 @@
 
 #include "base/errors.h"
 #include "model/edge_array_table.h"
-#include "model/state/runtime_error.h"
 #include "model/transition.h"
 #include "pipeline/connectable.h"
 #include "pipeline/function_to_sink_adapter.h"
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
+#include "state/runtime_error.h"
 
 namespace verifier {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/state/global_state.h"
-#include "verifier/core/filter_configuration.h"
-#include "verifier/core/tctl_expression.h"
+#include "property/filter_configuration.h"
+#include "property/tctl_expression.h"
+#include "state/global_state.h"
 #include "verifier/path.h"
 #include "verifier/trace.h"
 

@@ -5,7 +5,7 @@
 
 #include "base/errors.h"
 #include "pipeline/connectable.h"
-#include "verifier/core/filter_configuration.h"
+#include "property/filter_configuration.h"
 
 namespace verifier {
 

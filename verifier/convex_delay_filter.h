@@ -6,7 +6,7 @@
 
 #include "model/transition.h"
 #include "pipeline/roles.h"
-#include "verifier/core/tctl_expression.h"
+#include "property/tctl_expression.h"
 
 namespace verifier {
 

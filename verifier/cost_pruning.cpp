@@ -1,6 +1,6 @@
 #include "verifier/cost_pruning.h"
 
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
 
 namespace verifier {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "model/state/global_state.h"
-#include "model/state/model_context.h"
+#include "state/global_state.h"
+#include "state/model_context.h"
 
 namespace verifier {
 

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "dbm/dbm.h"
-#include "model/state/model_context.h"
-#include "model/state/runtime_error.h"
-#include "model/state/state_guard.h"
 #include "pipeline/function_to_sink_adapter.h"
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
+#include "state/model_context.h"
+#include "state/runtime_error.h"
+#include "state/state_guard.h"
 #include "verifier/deadlock_helper.h"
 #include "verifier/delay_filter.h"
 #include "verifier/enumerating_transition_filter.h"

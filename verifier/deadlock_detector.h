@@ -19,7 +19,7 @@
 #include "model/system.h"
 #include "model/transition.h"
 #include "pipeline/compound_filter.h"
-#include "verifier/core/tctl_expression.h"
+#include "property/tctl_expression.h"
 #include "verifier/trace_stop_sink.h"
 
 namespace verifier {

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "dbm/dbm.h"
-#include "model/state/runtime_error.h"
+#include "state/runtime_error.h"
 
 namespace verifier {
 

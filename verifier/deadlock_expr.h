@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/object.h"
-#include "verifier/core/tctl_expression.h"
+#include "property/tctl_expression.h"
 #include "verifier/deadlock_helper.h"
 
 namespace verifier {

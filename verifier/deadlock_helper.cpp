@@ -3,10 +3,10 @@
 #include <cassert>
 
 #include "dbm/dbm.h"
-#include "model/state/model_context.h"
-#include "model/state/runtime_error.h"
 #include "pipeline/function_to_sink_adapter.h"
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
+#include "state/model_context.h"
+#include "state/runtime_error.h"
 #include "verifier/delay_filter.h"
 #include "verifier/new_successor_filter.h"
 #include "verifier/new_transition_filter.h"

@@ -6,9 +6,9 @@
 
 #include "base/hash.h"
 #include "dbm/dbm.h"
-#include "model/state/model_context.h"
-#include "model/state/runtime_error.h"
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
+#include "state/model_context.h"
+#include "state/runtime_error.h"
 #include "verifier/delay_filter.h"
 
 namespace verifier {

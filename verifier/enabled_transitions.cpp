@@ -3,7 +3,7 @@
 #include "model/transition.h"
 #include "pipeline/connectable.h"
 #include "pipeline/roles.h"
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
 #include "verifier/delay_filter.h"
 #include "verifier/evaluate_clock_guard_filter.h"
 #include "verifier/new_successor_filter.h"

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "model/state/global_state.h"
 #include "model/system.h"
+#include "state/global_state.h"
 
 namespace verifier {
 

@@ -2,7 +2,7 @@
 
 #include "base/errors.h"
 #include "model/edge_array_table.h"
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
 
 namespace verifier {
 

@@ -2,8 +2,8 @@
 
 #include "base/errors.h"
 #include "pipeline/function_to_sink_adapter.h"
+#include "property/property_keys.h"
 #include "verifier/configured_element.h"
-#include "verifier/core/property_keys.h"
 #include "verifier/successor_to_global_state_filter.h"
 
 namespace verifier {

@@ -5,12 +5,12 @@
 // brought there) and hands the stored state and every re-created one to the query.
 #pragma once
 
-#include "model/state/global_state.h"
 #include "model/system.h"
 #include "model/transition.h"
 #include "pipeline/compound_filter.h"
+#include "property/filter_configuration.h"
+#include "state/global_state.h"
 #include "storage/global_state_reference.h"
-#include "verifier/core/filter_configuration.h"
 
 namespace verifier {
 

@@ -1,6 +1,6 @@
 #include "verifier/job_progress_filter.h"
 
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
 
 namespace verifier {
 

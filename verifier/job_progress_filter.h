@@ -4,7 +4,7 @@
 
 #include "model/transition.h"
 #include "pipeline/roles.h"
-#include "verifier/core/abstract_job.h"
+#include "property/abstract_job.h"
 
 namespace verifier {
 

@@ -3,8 +3,8 @@
 #include <cassert>
 #include <ostream>
 
-#include "model/state/runtime_error.h"
-#include "verifier/core/and_or_expr.h"
+#include "property/and_or_expr.h"
+#include "state/runtime_error.h"
 #include "verifier/delay_filter.h"
 #include "verifier/model_checker.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "model/state/global_state.h"
+#include "state/global_state.h"
 #include "verifier/concrete_path.h"
 #include "verifier/property_job.h"
 

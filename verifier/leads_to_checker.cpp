@@ -2,8 +2,8 @@
 
 #include "base/errors.h"
 #include "pipeline/function_to_sink_adapter.h"
-#include "verifier/core/and_or_expr.h"
-#include "verifier/core/property_keys.h"
+#include "property/and_or_expr.h"
+#include "property/property_keys.h"
 #include "verifier/liveness_checker.h"
 
 namespace verifier {

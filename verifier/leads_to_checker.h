@@ -5,10 +5,10 @@
 // stops both searches.
 #pragma once
 
-#include "model/state/global_state.h"
 #include "pipeline/compound_filter.h"
-#include "verifier/core/filter_configuration.h"
-#include "verifier/core/tctl_expression.h"
+#include "property/filter_configuration.h"
+#include "property/tctl_expression.h"
+#include "state/global_state.h"
 #include "verifier/trace_stop_sink.h"
 
 namespace verifier {

@@ -23,10 +23,10 @@
 #include "model/transition.h"
 #include "pipeline/compound_filter.h"
 #include "pipeline/forks.h"
+#include "property/abstract_job.h"
+#include "property/filter_configuration.h"
+#include "property/statistics.h"
 #include "storage/passed_list.h"
-#include "verifier/core/abstract_job.h"
-#include "verifier/core/filter_configuration.h"
-#include "verifier/core/statistics.h"
 #include "verifier/trace_stop_sink.h"
 
 namespace verifier {

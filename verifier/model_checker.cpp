@@ -5,17 +5,17 @@
 
 #include "compiler/compile_error.h"
 #include "dbm/raw_bound.h"
-#include "model/state/model_context.h"
-#include "model/state/state_guard.h"
-#include "model/state/variable_registry.h"
 #include "parser/ast/expression.h"
+#include "property/and_or_expr.h"
+#include "property/property_keys.h"
+#include "state/model_context.h"
+#include "state/state_guard.h"
+#include "state/variable_registry.h"
 #include "storage/list_factories.h"
 #include "storage/normalisation_registration.h"
 #include "storage/passed_list.h"
 #include "storage/storage_state_set.h"
 #include "verifier/checker_errors.h"
-#include "verifier/core/and_or_expr.h"
-#include "verifier/core/property_keys.h"
 #include "verifier/job_progress_filter.h"
 #include "verifier/leads_to_checker.h"
 #include "verifier/liveness_checker.h"
@@ -426,9 +426,7 @@ ModelChecker::SearchResult ModelChecker::runLivenessSearch(Search& search, Abstr
   configureLiveness(search, livenessListFactory, *getSystem(), traceStore, normalisationInfo, job,
                     options.progress != 0);
   search.setProperty(KEY_EXPRESSION, property.get());
-  // The search keeps the address: the value must live until the search has finished.
-  int32_t passedSize = options.passedSize;
-  search.setProperty(KEY_PASSEDSIZE, &passedSize);
+  search.setProperty(KEY_PASSEDSIZE, &options.passedSize);  // receivers copy the value
   search.initialise();
   search.put(start);
   finisher.done = true;

@@ -12,13 +12,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "model/state/global_state.h"
+#include "property/abstract_job.h"
+#include "property/checker_options.h"
+#include "property/filter_configuration.h"
+#include "property/tctl_expression.h"
+#include "state/global_state.h"
 #include "storage/list_factories.h"
 #include "storage/normalisation_info.h"
-#include "verifier/core/abstract_job.h"
-#include "verifier/core/checker_options.h"
-#include "verifier/core/filter_configuration.h"
-#include "verifier/core/tctl_expression.h"
 #include "verifier/trace_store.h"
 #include "verifier/zelkova_system.h"
 

@@ -1,8 +1,8 @@
 #include "verifier/new_successor_filter.h"
 
-#include "model/state/model_context.h"
-#include "model/state/runtime_error.h"
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
+#include "state/model_context.h"
+#include "state/runtime_error.h"
 
 namespace verifier {
 

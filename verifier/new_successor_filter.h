@@ -5,7 +5,7 @@
 // dropped.
 #pragma once
 
-#include "compiler/expr/expression.h"
+#include "bytecode/expression.h"
 #include "model/system.h"
 #include "model/transition.h"
 #include "pipeline/roles.h"

@@ -5,7 +5,7 @@
 
 #include "base/object.h"
 #include "model/edge.h"
-#include "model/state/global_state.h"
+#include "state/global_state.h"
 
 namespace verifier {
 

@@ -3,8 +3,8 @@
 #include "base/errors.h"
 #include "compiler/compile_error.h"
 #include "parser/parser.h"
-#include "verifier/core/abstract_job.h"
-#include "verifier/core/and_or_expr.h"
+#include "property/abstract_job.h"
+#include "property/and_or_expr.h"
 
 namespace verifier {
 

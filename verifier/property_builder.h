@@ -14,7 +14,7 @@
 #include "parser/ast/expression.h"
 #include "parser/expression_builder.h"
 #include "parser/type_checker.h"
-#include "verifier/core/tctl_expression.h"
+#include "property/tctl_expression.h"
 
 namespace verifier {
 

@@ -8,8 +8,8 @@
 
 #include "base/object.h"
 #include "model/system.h"
-#include "verifier/core/abstract_job.h"
-#include "verifier/core/tctl_expression.h"
+#include "property/abstract_job.h"
+#include "property/tctl_expression.h"
 #include "verifier/property_builder.h"
 #include "verifier/trace.h"
 

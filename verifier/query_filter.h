@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/state/global_state.h"
 #include "pipeline/roles.h"
-#include "verifier/core/tctl_expression.h"
+#include "property/tctl_expression.h"
+#include "state/global_state.h"
 
 namespace verifier {
 

@@ -14,14 +14,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "model/state/global_state.h"
 #include "model/system.h"
 #include "model/transition.h"
 #include "pipeline/compound_filter.h"
 #include "pipeline/observable_filter.h"
+#include "property/filter_configuration.h"
+#include "property/statistics.h"
+#include "state/global_state.h"
 #include "storage/passed_waiting_list.h"
-#include "verifier/core/filter_configuration.h"
-#include "verifier/core/statistics.h"
 
 namespace verifier {
 

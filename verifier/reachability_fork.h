@@ -3,8 +3,8 @@
 // stored one covers has nothing new to show and is released here.
 #pragma once
 
-#include "model/state/global_state.h"
 #include "pipeline/forks.h"
+#include "state/global_state.h"
 
 namespace verifier {
 

@@ -12,7 +12,7 @@
 #include "dbm/dbm.h"
 #include "model/transition.h"
 #include "pipeline/roles.h"
-#include "verifier/core/tctl_expression.h"
+#include "property/tctl_expression.h"
 
 namespace verifier {
 

@@ -9,10 +9,10 @@
 #include <random>
 #include <vector>
 
-#include "model/state/global_state.h"
 #include "model/transition.h"
 #include "pipeline/observable_filter.h"
 #include "pipeline/roles.h"
+#include "state/global_state.h"
 
 namespace verifier {
 

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
 
 namespace verifier {
 

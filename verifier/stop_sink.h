@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "model/state/global_state.h"
-#include "model/state/model_context.h"
 #include "pipeline/roles.h"
+#include "state/global_state.h"
+#include "state/model_context.h"
 
 namespace verifier {
 

@@ -1,6 +1,6 @@
 #include "verifier/successor_filters.h"
 
-#include "verifier/core/filter_configuration.h"
+#include "property/filter_configuration.h"
 #include "verifier/delay_filter.h"
 #include "verifier/new_successor_filter.h"
 #include "verifier/new_transition_filter.h"

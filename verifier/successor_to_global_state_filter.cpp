@@ -1,7 +1,7 @@
 #include "verifier/successor_to_global_state_filter.h"
 
-#include "model/state/model_context.h"
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
+#include "state/model_context.h"
 
 namespace verifier {
 

@@ -1,6 +1,6 @@
 #include "verifier/trace_stop_sink.h"
 
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
 
 namespace verifier {
 

@@ -3,8 +3,8 @@
 #include <cassert>
 #include <new>
 
-#include "verifier/core/filter_configuration.h"
-#include "verifier/core/property_keys.h"
+#include "property/filter_configuration.h"
+#include "property/property_keys.h"
 
 namespace verifier {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
-#include "model/state/model_context.h"
-#include "model/state/runtime_error.h"
+#include "state/model_context.h"
+#include "state/runtime_error.h"
 
 namespace verifier {
 

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "base/memory_budget.h"
-#include "compiler/expr/expression.h"
-#include "model/state/model_context.h"
+#include "bytecode/expression.h"
 #include "parser/ast/error_handler.h"
+#include "state/model_context.h"
 #include "verifier/deadlock_expr.h"
 
 namespace verifier {

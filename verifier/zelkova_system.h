@@ -17,9 +17,9 @@
 #include "base/object.h"
 #include "compiler/common_builder.h"
 #include "dbm/cdd/cdd.h"
-#include "model/state/clock_registry.h"
-#include "model/state/global_state.h"
 #include "model/system.h"
+#include "state/clock_registry.h"
+#include "state/global_state.h"
 
 namespace Quill {
 class ErrorHandler;

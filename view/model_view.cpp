@@ -7,9 +7,9 @@
 #include "model/control_state.h"
 #include "model/edge.h"
 #include "model/process.h"
-#include "model/state/model_context.h"
 #include "model/system.h"
 #include "parser/ast/system.h"
+#include "state/model_context.h"
 #include "verifier/path.h"
 #include "view/readable_trace.h"
 

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/state/global_state.h"
 #include "parser/model_drawing.h"
+#include "state/global_state.h"
 #include "verifier/job_trace.h"
 #include "verifier/zelkova_system.h"
 

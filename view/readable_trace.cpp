@@ -9,8 +9,8 @@
 #include "dbm/dbm.h"
 #include "dbm/minimal_graph.h"
 #include "dbm/raw_bound.h"
-#include "model/state/model_context.h"
 #include "model/system.h"
+#include "state/model_context.h"
 
 namespace view {
 

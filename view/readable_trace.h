@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "model/state/global_state.h"
+#include "state/global_state.h"
 #include "verifier/job_trace.h"
 
 namespace view {

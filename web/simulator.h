@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/state/global_state.h"
+#include "state/global_state.h"
 #include "verifier/job_trace.h"
 #include "verifier/model_checker.h"
 #include "view/model_view.h"

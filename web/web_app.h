@@ -12,7 +12,7 @@
 
 #include "cli/check_session.h"
 #include "cli/query_file.h"
-#include "verifier/core/checker_options.h"
+#include "property/checker_options.h"
 #include "view/model_view.h"
 #include "web/simulator.h"
 

@@ -11,11 +11,11 @@
 
 #include "compiler/compile_error.h"
 #include "compiler/tests/compiled_model.h"
-#include "model/state/runtime_error.h"
-#include "model/state/variable.h"
-#include "verifier/core/and_or_expr.h"
-#include "verifier/core/clock_expr.h"
-#include "verifier/core/deadlock_hook.h"
+#include "property/and_or_expr.h"
+#include "property/clock_expr.h"
+#include "property/deadlock_hook.h"
+#include "state/runtime_error.h"
+#include "state/variable.h"
 
 namespace compiler::test {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "model/state/clock_registry.h"
-#include "model/state/variable_registry.h"
 #include "parser/model_reader.h"
+#include "state/clock_registry.h"
+#include "state/variable_registry.h"
 
 namespace compiler::test {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "compiler/common_builder.h"
-#include "model/state/model_context.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
+#include "state/model_context.h"
 
 namespace compiler::test {
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "dbm/dbm.h"
-#include "model/state/model_context.h"
-#include "model/state/runtime_error.h"
 #include "model/tests/test_system.h"
-#include "verifier/core/clock_expr.h"
+#include "property/clock_expr.h"
+#include "state/model_context.h"
+#include "state/runtime_error.h"
 
 namespace model {
 namespace {

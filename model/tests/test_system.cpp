@@ -1,7 +1,7 @@
 #include "model/tests/test_system.h"
 
-#include "compiler/expr/expression.h"
-#include "verifier/core/clock_expr.h"
+#include "bytecode/expression.h"
+#include "property/clock_expr.h"
 
 namespace model::test {
 

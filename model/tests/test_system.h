@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "compiler/expr/expression.h"
-#include "compiler/expr/program.h"
-#include "model/state/model_context.h"
-#include "model/state/variable_table.h"
+#include "bytecode/expression.h"
+#include "bytecode/program.h"
 #include "model/system.h"
-#include "verifier/core/tctl_expression.h"
+#include "property/tctl_expression.h"
+#include "state/model_context.h"
+#include "state/variable_table.h"
 
 namespace model::test {
 

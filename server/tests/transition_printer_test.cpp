@@ -7,10 +7,10 @@
 #include <string>
 
 #include "dbm/cdd/cdd.h"
-#include "model/state/clock_registry.h"
 #include "model/tests/test_system.h"
 #include "server/state_reader.h"
 #include "server/tests/memory_channel.h"
+#include "state/clock_registry.h"
 #include "verifier/tests/diagram_package.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "base/bit_set.h"
 #include "model/tests/test_system.h"
+#include "property/property_keys.h"
 #include "storage/tests/normalisation_fixture.h"
-#include "verifier/core/property_keys.h"
 
 namespace storage {
 namespace {

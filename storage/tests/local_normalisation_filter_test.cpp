@@ -8,8 +8,8 @@
 
 #include "dbm/extrapolation.h"
 #include "model/tests/test_system.h"
+#include "property/property_keys.h"
 #include "storage/tests/normalisation_fixture.h"
-#include "verifier/core/property_keys.h"
 
 namespace storage {
 namespace {

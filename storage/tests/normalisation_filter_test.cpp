@@ -8,14 +8,14 @@
 
 #include "base/errors.h"
 #include "model/tests/test_system.h"
+#include "property/clock_expr.h"
+#include "property/filter_configuration.h"
+#include "property/property_keys.h"
 #include "storage/basic_norm_filter.h"
 #include "storage/local_normalisation_filter.h"
 #include "storage/normalisation_registration.h"
 #include "storage/split_filter.h"
 #include "storage/tests/normalisation_fixture.h"
-#include "verifier/core/clock_expr.h"
-#include "verifier/core/filter_configuration.h"
-#include "verifier/core/property_keys.h"
 
 namespace storage {
 namespace {

@@ -10,8 +10,8 @@
 #include "base/errors.h"
 #include "dbm/extrapolation.h"
 #include "model/tests/test_system.h"
-#include "verifier/core/and_or_expr.h"
-#include "verifier/core/clock_expr.h"
+#include "property/and_or_expr.h"
+#include "property/clock_expr.h"
 
 namespace storage {
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "property/property_keys.h"
 #include "storage/bit_state_hashing_passed_waiting_list.h"
 #include "storage/bit_state_passed_list.h"
 #include "storage/convex_hull_state_set.h"
@@ -17,7 +18,6 @@
 #include "storage/shared_state_set.h"
 #include "storage/storage_state_set.h"
 #include "storage/tests/state_fixture.h"
-#include "verifier/core/property_keys.h"
 
 namespace storage {
 namespace {

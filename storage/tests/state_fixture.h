@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dbm/dbm.h"
-#include "model/state/model_context.h"
-#include "model/state/state_pool.h"
+#include "state/model_context.h"
+#include "state/state_pool.h"
 #include "storage/passed_waiting_list.h"
 
 namespace storage::test {

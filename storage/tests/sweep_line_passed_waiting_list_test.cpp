@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "model/state/runtime_error.h"
 #include "model/tests/test_system.h"
+#include "state/runtime_error.h"
 #include "storage/list_factories.h"
 #include "storage/shared_state_set.h"
 #include "storage/tests/state_fixture.h"

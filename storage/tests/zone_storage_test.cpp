@@ -8,8 +8,8 @@
 #include "base/data_allocator.h"
 #include "base/hash.h"
 #include "dbm/tests/test_zone.h"
+#include "property/property_keys.h"
 #include "storage/abstract_zone_storage.h"
-#include "verifier/core/property_keys.h"
 
 namespace storage {
 namespace {

@@ -14,7 +14,7 @@
 #include "model/tests/test_system.h"
 #include "model/transition.h"
 #include "pipeline/roles.h"
-#include "verifier/core/tctl_expression_adaptor.h"
+#include "property/tctl_expression_adaptor.h"
 #include "verifier/delay_filter.h"
 #include "verifier/successor_filters.h"
 

@@ -8,9 +8,9 @@
 
 #include "dbm/cdd/cdd.h"
 #include "dbm/dbm.h"
-#include "model/state/clock_registry.h"
 #include "model/tests/test_system.h"
-#include "verifier/core/and_or_expr.h"
+#include "property/and_or_expr.h"
+#include "state/clock_registry.h"
 #include "verifier/deadlock_expr.h"
 #include "verifier/tests/diagram_package.h"
 #include "verifier/tests/transition_recorder.h"

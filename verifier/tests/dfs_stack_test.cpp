@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "model/edge_array_table.h"
+#include "property/property_keys.h"
 #include "storage/list_factories.h"
 #include "storage/passed_list.h"
-#include "verifier/core/property_keys.h"
 #include "verifier/dfs_stack.h"
 #include "verifier/tests/liveness_fixture.h"
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "dbm/cdd/cdd.h"
-#include "model/state/model_context.h"
 #include "model/system.h"
+#include "state/model_context.h"
 
 namespace verifier::test {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "model/state/model_context.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "parser/model_reader.h"
 #include "pipeline/roles.h"
+#include "property/property_keys.h"
+#include "state/model_context.h"
 #include "storage/list_factories.h"
 #include "storage/normalisation_info.h"
-#include "verifier/core/property_keys.h"
 #include "verifier/model_checker.h"
 #include "verifier/reachability_filter.h"
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "property/property_keys.h"
+#include "property/statistics.h"
 #include "storage/list_factories.h"
 #include "storage/normalisation_info.h"
-#include "verifier/core/property_keys.h"
-#include "verifier/core/statistics.h"
 #include "verifier/liveness_checker.h"
 #include "verifier/tests/liveness_fixture.h"
 #include "verifier/tests/parsed_model.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "model/edge_array_table.h"
+#include "property/property_keys.h"
 #include "verifier/convex_delay_filter.h"
-#include "verifier/core/property_keys.h"
 #include "verifier/restricted_delay_filter.h"
 #include "verifier/tests/liveness_fixture.h"
 #include "verifier/tests/transition_recorder.h"

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "compiler/expr/expression.h"
+#include "bytecode/expression.h"
 #include "dbm/dbm.h"
-#include "model/state/model_context.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "parser/model_reader.h"
 #include "pipeline/roles.h"
-#include "verifier/core/and_or_expr.h"
-#include "verifier/core/clock_expr.h"
-#include "verifier/core/tctl_expression_adaptor.h"
+#include "property/and_or_expr.h"
+#include "property/clock_expr.h"
+#include "property/tctl_expression_adaptor.h"
+#include "state/model_context.h"
 #include "verifier/model_checker.h"
 #include "verifier/trace_stop_sink.h"
 

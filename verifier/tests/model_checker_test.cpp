@@ -7,12 +7,12 @@
 
 #include <sstream>
 
-#include "model/state/clock_registry.h"
-#include "model/state/model_context.h"
-#include "model/state/variable_registry.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "parser/model_reader.h"
+#include "state/clock_registry.h"
+#include "state/model_context.h"
+#include "state/variable_registry.h"
 #include "storage/list_factories.h"
 #include "verifier/checker_errors.h"
 #include "verifier/tests/parsed_model.h"

@@ -6,7 +6,7 @@
 
 #include "model/edge_array_table.h"
 #include "model/tests/test_system.h"
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
 #include "verifier/new_transition_filter.h"
 #include "verifier/tests/transition_recorder.h"
 

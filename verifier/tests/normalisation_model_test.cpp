@@ -9,14 +9,14 @@
 
 #include "base/errors.h"
 #include "dbm/extrapolation.h"
-#include "model/state/model_context.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "parser/model_reader.h"
+#include "property/filter_configuration.h"
+#include "property/property_keys.h"
+#include "state/model_context.h"
 #include "storage/active_clock_reduction_filter.h"
 #include "storage/normalisation_info.h"
-#include "verifier/core/filter_configuration.h"
-#include "verifier/core/property_keys.h"
 #include "verifier/model_checker.h"
 
 namespace verifier {

@@ -12,10 +12,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "model/state/model_context.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "parser/model_reader.h"
+#include "state/model_context.h"
 #include "testing/oracle/brute_force.h"
 #include "testing/oracle/network_xml.h"
 #include "testing/oracle/random_network.h"

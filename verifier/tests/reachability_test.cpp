@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "model/state/model_context.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "parser/model_reader.h"
+#include "state/model_context.h"
 #include "verifier/model_checker.h"
 #include "verifier/tests/parsed_model.h"
 #include "verifier/tests/test_job.h"

@@ -15,7 +15,7 @@
 #include "parser/expression_builder.h"
 #include "parser/parser.h"
 #include "parser/type_checker.h"
-#include "verifier/core/abstract_job.h"
+#include "property/abstract_job.h"
 #include "verifier/model_checker.h"
 #include "verifier/trace.h"
 #include "verifier/zelkova_system.h"

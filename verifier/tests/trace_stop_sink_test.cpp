@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
 
 namespace verifier {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "model/tests/test_system.h"
-#include "verifier/core/filter_configuration.h"
-#include "verifier/core/property_keys.h"
+#include "property/filter_configuration.h"
+#include "property/property_keys.h"
 #include "verifier/tests/trace_helpers.h"
 
 namespace verifier {

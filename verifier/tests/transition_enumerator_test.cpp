@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/tests/test_system.h"
-#include "verifier/core/property_keys.h"
+#include "property/property_keys.h"
 #include "verifier/enumerating_transition_filter.h"
 #include "verifier/tests/transition_recorder.h"
 

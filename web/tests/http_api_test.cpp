@@ -11,7 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "verifier/core/checker_options.h"
+#include "property/checker_options.h"
 #include "web/http_server.h"
 #include "web/web_app.h"
 

@@ -1,9 +1,0 @@
-#include "verifier/core/tctl_expression_adaptor.h"
-
-namespace verifier {
-
-TCTLExpressionRef TCTLExpressionAdaptor::negate() const {
-  return new TCTLExpressionAdaptor(new compiler::NotExpression(expression));
-}
-
-}  // namespace verifier
