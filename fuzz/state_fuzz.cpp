@@ -15,7 +15,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FixedModel& model = fuzz::fixedModel();
-  model.checker->activate();
   model::System& system = *model.checker->getSystem();
   fuzz::InputStream input(data, size);
   server::Channel channel(input.get(), fuzz::nullOutput());
