@@ -134,9 +134,6 @@ ModelChecker::ModelChecker(Quill::TimedAutomataSystem& model, const CheckerOptio
   model::ModelContext& context = getContext();
   context.diagnostics = options.diagnostics != 0;
   context.reduction = options.reduction;
-  for (uint32_t k = 0; k < context.metas.size(); ++k) {
-    if (context.metas.entry(k).name == "#depth") context.depthIndex = static_cast<int32_t>(k);
-  }
   context.costFunction = costFunction;
   initial = getSystem()->createInitialState();
 }

@@ -39,13 +39,12 @@ ZelkovaSystem::ZelkovaSystem(Quill::TimedAutomataSystem& model, bool addHiddenCl
   model::ModelContext& context = system->getContext();
   if (addHiddenClock) context.hiddenClock = context.clocks.addClock("#tau");
   if (countDepth) {
-    bool present = false;
     for (uint32_t k = 0; k < context.metas.size(); ++k) {
-      present |= context.metas.entry(k).name == "#depth";
+      if (context.metas.entry(k).name == "#depth") context.depthIndex = static_cast<int32_t>(k);
     }
-    if (!present) {
-      const int32_t index = context.metas.add("#depth", 0, 2147483647, 0);
-      system->addAfterUpdate(new compiler::IncrementMeta(index));
+    if (context.depthIndex < 0) {
+      context.depthIndex = context.metas.add("#depth", 0, 2147483647, 0);
+      system->addAfterUpdate(new compiler::IncrementMeta(context.depthIndex));
     }
   }
   if (passedMode) context.metas.add("#passed mode", 0, 1, 0);

@@ -38,10 +38,10 @@ public:
 class ZelkovaSystem : public base::Object {
 public:
   // Compiles `model` (not owned; it must outlive this object). With `addHiddenClock` the clock
-  // "#tau" is added last; with `countDepth` the meta variable "#depth" counts the transitions;
-  // with `passedMode` the meta variable "#passed mode" is added. Compilation problems go to
-  // `handler` (may be null) and raise ModelCompilationError; a model, or diagram set-up, larger
-  // than the memory budget raises base::MemoryBudgetExceeded.
+  // "#tau" is added last; with `countDepth` the meta variable "#depth" counts the transitions
+  // (its index goes to the context); with `passedMode` the meta variable "#passed mode" is
+  // added. Compilation problems go to `handler` (may be null) and raise ModelCompilationError; a
+  // model, or diagram set-up, larger than the memory budget raises base::MemoryBudgetExceeded.
   // `stepLimit` bounds every run of the model's code (0: the default), compilation included.
   ZelkovaSystem(Quill::TimedAutomataSystem& model, bool addHiddenClock, bool countDepth,
                 bool passedMode, uint64_t stepLimit, Quill::ErrorHandler* handler);
