@@ -2,23 +2,44 @@
 
 #include <algorithm>
 #include <cassert>
+#include <sys/mman.h>
+
 #include <cstdlib>
 
 #include "base/memory_budget.h"
 
 namespace base {
 
+namespace {
+
+constexpr size_t POOL_BYTES = size_t{DataAllocator::POOL_WORDS} * sizeof(uint32_t);
+
+// Pools are mapped straight from the system rather than taken from malloc: their pages stay
+// untouched (and uncommitted) until the allocation point reaches them, however the C library
+// tunes its own thresholds, and a search that creates several storages and uses little of each
+// pays nothing for the rest (malloc under the address sanitizer writes shadow memory for the
+// whole pool at once).
+uint32_t* mapPool() {
+  void* pages = mmap(nullptr, POOL_BYTES, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  return pages == MAP_FAILED ? nullptr : static_cast<uint32_t*>(pages);
+}
+
+void unmapPool(uint32_t* pool) { munmap(pool, POOL_BYTES); }
+
+}  // namespace
+
 DataAllocator::DataAllocator() : freeLists(INITIAL_FREE_LISTS, NULL_HANDLE) { openPool(); }
 
 DataAllocator::~DataAllocator() {
-  for (uint32_t* pool : pools) std::free(pool);
+  for (uint32_t* pool : pools) unmapPool(pool);
   releaseMemory(charged);
 }
 
 void DataAllocator::openPool() {
   if (pools.size() >= MAX_POOLS) throw std::bad_alloc();
   pools.reserve(pools.size() + 1);  // so that the push below cannot fail after the malloc
-  auto* pool = static_cast<uint32_t*>(std::malloc(size_t{POOL_WORDS} * sizeof(uint32_t)));
+  uint32_t* pool = mapPool();
   if (pool == nullptr) throw std::bad_alloc();
   pools.push_back(pool);
   next = pool;
@@ -82,7 +103,7 @@ void DataAllocator::pushFree(uint32_t* p, uint32_t n) {
 
 void DataAllocator::reset() {
   uint32_t* current = pools.back();
-  for (size_t i = 0; i + 1 < pools.size(); ++i) std::free(pools[i]);
+  for (size_t i = 0; i + 1 < pools.size(); ++i) unmapPool(pools[i]);
   // The current pool stays charged as far as it was; the others go back whole.
   const uint64_t kept = static_cast<uint64_t>(end - current) * sizeof(uint32_t);
   releaseMemory(charged - kept);

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <type_traits>
 
 namespace base {
 
@@ -20,17 +20,18 @@ uint32_t hashWords(const uint32_t* words, uint32_t n, uint32_t initial);
 // bits the tables index with.
 uint32_t quickHashWords(const uint32_t* words, uint32_t n);
 
-// Doubles a chained hash table whose buckets hold node references (`NodeRef` is a pointer or
-// an index; a default-constructed NodeRef ends a chain). `linkOf(node)` returns a reference to
-// the node's chain link and `hashOf(node)` its full hash. With mask m, bucket i's nodes move,
-// in chain order, to bucket i when (hash & (m + 1)) == 0 and to bucket i + m + 1 otherwise,
-// each pushed at the front of its new chain (so moved nodes end up in reverse order). On
+// Doubles a chained hash table whose buckets (a std::vector or base::ZeroedArray, whose
+// constructor from a count makes that many empty buckets) hold node references (`NodeRef` is a
+// pointer or an index; a default-constructed NodeRef ends a chain). `linkOf(node)` returns a
+// reference to the node's chain link and `hashOf(node)` its full hash. With mask m, bucket i's
+// nodes move, in chain order, to bucket i when (hash & (m + 1)) == 0 and to bucket i + m + 1
+// otherwise, each pushed at the front of its new chain (so moved nodes end up in reverse order). On
 // return `buckets` has 2(m + 1) entries and `mask` is 2m + 1.
-template <class NodeRef, class Alloc, class LinkOf, class HashOf>
-void growChained(std::vector<NodeRef, Alloc>& buckets, uint32_t& mask, LinkOf linkOf,
-                 HashOf hashOf) {
+template <class Buckets, class LinkOf, class HashOf>
+void growChained(Buckets& buckets, uint32_t& mask, LinkOf linkOf, HashOf hashOf) {
+  using NodeRef = std::remove_reference_t<decltype(buckets[0])>;
   const uint32_t oldCount = mask + 1;
-  std::vector<NodeRef, Alloc> grown(size_t{oldCount} * 2, NodeRef{});
+  Buckets grown(size_t{oldCount} * 2);  // every bucket empty
   for (uint32_t i = 0; i < oldCount; ++i) {
     NodeRef node = buckets[i];
     while (node != NodeRef{}) {
@@ -48,9 +49,10 @@ void growChained(std::vector<NodeRef, Alloc>& buckets, uint32_t& mask, LinkOf li
 // The same for chains whose nodes also keep a back reference: once the nodes have moved,
 // `setBack(node, previous, bucket)` is called for every node with the node before it in its
 // new chain, or a default-constructed NodeRef when it is first in bucket `bucket`.
-template <class NodeRef, class Alloc, class LinkOf, class HashOf, class SetBack>
-void growChainedDoubly(std::vector<NodeRef, Alloc>& buckets, uint32_t& mask, LinkOf linkOf,
-                       HashOf hashOf, SetBack setBack) {
+template <class Buckets, class LinkOf, class HashOf, class SetBack>
+void growChainedDoubly(Buckets& buckets, uint32_t& mask, LinkOf linkOf, HashOf hashOf,
+                       SetBack setBack) {
+  using NodeRef = std::remove_reference_t<decltype(buckets[0])>;
   growChained(buckets, mask, linkOf, hashOf);
   for (uint32_t bucket = 0; bucket <= mask; ++bucket) {
     NodeRef previous{};

@@ -9,11 +9,10 @@
 #include <cassert>
 #include <cstdint>
 #include <type_traits>
-#include <vector>
 
 #include "base/data_allocator.h"
 #include "base/hash.h"
-#include "base/memory_budget.h"
+#include "base/zeroed_array.h"
 #include "storage/word_ref.h"
 
 namespace storage {
@@ -31,7 +30,7 @@ struct BucketTable {
   static constexpr uint32_t LARGEST_GROWING_MASK = 0x3ffffff;  // stop at 67,108,864 buckets
 
   explicit BucketTable(uint8_t loadShift)
-      : loadShift(loadShift), buckets(size_t{INITIAL_MASK} + 1, 0) {}
+      : loadShift(loadShift), buckets(size_t{INITIAL_MASK} + 1) {}
 
   uint32_t& slotOf(uint32_t hash) { return buckets[hash & mask]; }
 
@@ -74,7 +73,7 @@ struct BucketTable {
   uint32_t mask = INITIAL_MASK;
   uint8_t loadShift;
   bool mayGrow = true;
-  std::vector<WordRef, base::BudgetAllocator<WordRef>> buckets;  // charged to the budget
+  base::ZeroedArray<WordRef> buckets;  // charged to the budget
 };
 
 }  // namespace storage

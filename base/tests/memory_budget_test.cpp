@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/data_allocator.h"
+#include "base/zeroed_array.h"
 
 namespace {
 
@@ -95,6 +96,21 @@ TEST_F(MemoryBudget, StructuresReleaseWhatTheyCharge) {
     for (int i = 0; i < 100000; ++i) items.push_back(i);
     EXPECT_GE(base::getMemoryCharged() - before, 100000 * sizeof(int));
     while (items.size() > 10) items.pop_front();
+  }
+  EXPECT_EQ(base::getMemoryCharged(), before);
+  {
+    base::ZeroedArray<uint32_t> buckets(1 << 16);
+    EXPECT_EQ(base::getMemoryCharged() - before, (1u << 16) * sizeof(uint32_t));
+    bool allZero = true;
+    for (uint32_t b : buckets) allZero = allZero && b == 0;
+    EXPECT_TRUE(allZero);
+    buckets[7] = 5;
+    base::ZeroedArray<uint32_t> grown(1 << 17);
+    grown.swap(buckets);
+    EXPECT_EQ(grown[7], 5u);
+    base::ZeroedArray<uint32_t> moved(std::move(grown));
+    EXPECT_EQ(moved[7], 5u);
+    EXPECT_EQ(base::getMemoryCharged() - before, (3u << 16) * sizeof(uint32_t));
   }
   EXPECT_EQ(base::getMemoryCharged(), before);
 }
