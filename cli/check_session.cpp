@@ -9,6 +9,9 @@
 
 #include "base/interrupt.h"
 #include "base/memory_budget.h"
+#include "checker/checker_errors.h"
+#include "checker/model_checker.h"
+#include "checker/property_builder.h"
 #include "cli/query_file.h"
 #include "cli/readable_message.h"
 #include "cli/verify_job.h"
@@ -16,9 +19,6 @@
 #include "parser/ast/system.h"
 #include "parser/model_reader.h"
 #include "parser/xml_reader.h"
-#include "verifier/checker_errors.h"
-#include "verifier/model_checker.h"
-#include "verifier/property_builder.h"
 
 namespace cli {
 

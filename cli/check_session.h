@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "base/object.h"
+#include "checker/job_trace.h"
 #include "cli/model_source_map.h"
 #include "cli/progress_meter.h"
 #include "cli/verify_job.h"
 #include "property/checker_options.h"
-#include "verifier/job_trace.h"
 
 namespace Quill {
 class TimedAutomataSystem;

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "base/interrupt.h"
+#include "checker/property_job.h"
 #include "cli/progress_meter.h"
 #include "property/statistics.h"
 #include "state/model_context.h"
-#include "verifier/property_job.h"
 
 namespace cli {
 

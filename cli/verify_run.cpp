@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "base/memory_budget.h"
+#include "checker/job_trace.h"
+#include "checker/model_checker.h"
 #include "cli/check_session.h"
 #include "cli/interrupt.h"
 #include "cli/progress_meter.h"
 #include "cli/query_file.h"
 #include "cli/report_json.h"
 #include "parser/model_drawing.h"
-#include "verifier/job_trace.h"
-#include "verifier/model_checker.h"
 #include "view/readable_trace.h"
 #include "view/report_page.h"
 

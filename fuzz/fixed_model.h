@@ -3,8 +3,8 @@
 // construct of the language), installed once per fuzzing process with a checker that records
 // some trace.
 
+#include "checker/model_checker.h"
 #include "parser/ast/system.h"
-#include "verifier/model_checker.h"
 
 namespace fuzz {
 

@@ -9,15 +9,15 @@
 #include <string>
 
 #include "base/object.h"
+#include "checker/checker_errors.h"
+#include "checker/model_checker.h"
 #include "fuzz/fuzz_input.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "parser/model_reader.h"
 #include "parser/xml_reader.h"
 #include "state/runtime_error.h"
-#include "verifier/checker_errors.h"
-#include "verifier/model_checker.h"
-#include "verifier/zelkova_system.h"
+#include "successor/zelkova_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

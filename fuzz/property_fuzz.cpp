@@ -8,11 +8,11 @@
 #include <string>
 
 #include "base/errors.h"
+#include "checker/checker_errors.h"
+#include "checker/property_builder.h"
 #include "fuzz/fixed_model.h"
 #include "fuzz/fuzz_input.h"
 #include "server/job.h"
-#include "verifier/checker_errors.h"
-#include "verifier/property_builder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

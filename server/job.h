@@ -3,7 +3,7 @@
 // reply is written.
 #pragma once
 
-#include "verifier/property_job.h"
+#include "checker/property_job.h"
 
 namespace server {
 

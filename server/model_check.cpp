@@ -5,13 +5,13 @@
 #include <string>
 
 #include "base/errors.h"
+#include "checker/checker_errors.h"
+#include "checker/job_trace.h"
+#include "checker/model_checker.h"
+#include "checker/property_builder.h"
 #include "parser/ast/error_handler.h"
 #include "server/job.h"
 #include "server/server.h"
-#include "verifier/checker_errors.h"
-#include "verifier/job_trace.h"
-#include "verifier/model_checker.h"
-#include "verifier/property_builder.h"
 
 namespace server {
 

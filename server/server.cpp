@@ -5,6 +5,8 @@
 
 #include "base/errors.h"
 #include "base/version.h"
+#include "checker/checker_errors.h"
+#include "checker/model_checker.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
 #include "server/model_transfer.h"
@@ -12,9 +14,7 @@
 #include "server/transition_printer.h"
 #include "state/model_context.h"
 #include "state/runtime_error.h"
-#include "verifier/checker_errors.h"
-#include "verifier/delay_filter.h"
-#include "verifier/model_checker.h"
+#include "successor/delay_filter.h"
 
 namespace server {
 

@@ -3,8 +3,8 @@
 #include <sstream>
 #include <string>
 
-#include "verifier/deadlock_expr.h"
-#include "verifier/enabled_transitions.h"
+#include "successor/deadlock_expr.h"
+#include "successor/enabled_transitions.h"
 
 namespace server {
 

@@ -10,7 +10,7 @@
 #include "model/system.h"
 #include "parser/ast/system.h"
 #include "state/model_context.h"
-#include "verifier/path.h"
+#include "trace/path.h"
 #include "view/readable_trace.h"
 
 namespace view {

@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "checker/job_trace.h"
 #include "parser/model_drawing.h"
 #include "state/global_state.h"
-#include "verifier/job_trace.h"
-#include "verifier/zelkova_system.h"
+#include "successor/zelkova_system.h"
 
 namespace view {
 

@@ -7,8 +7,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "checker/job_trace.h"
 #include "state/global_state.h"
-#include "verifier/job_trace.h"
 
 namespace view {
 

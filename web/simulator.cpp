@@ -1,9 +1,9 @@
 #include "web/simulator.h"
 
 #include "model/system.h"
-#include "verifier/delay_filter.h"
-#include "verifier/enabled_transitions.h"
-#include "verifier/path.h"
+#include "successor/delay_filter.h"
+#include "successor/enabled_transitions.h"
+#include "trace/path.h"
 
 namespace web {
 

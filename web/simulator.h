@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "checker/job_trace.h"
+#include "checker/model_checker.h"
 #include "state/global_state.h"
-#include "verifier/job_trace.h"
-#include "verifier/model_checker.h"
 #include "view/model_view.h"
 
 namespace web {

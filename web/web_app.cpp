@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "checker/model_checker.h"
 #include "cli/report_json.h"
 #include "parser/model_drawing.h"
-#include "verifier/model_checker.h"
 
 namespace web {
 

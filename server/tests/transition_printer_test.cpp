@@ -11,7 +11,7 @@
 #include "server/state_reader.h"
 #include "server/tests/memory_channel.h"
 #include "state/clock_registry.h"
-#include "verifier/tests/diagram_package.h"
+#include "successor/tests/diagram_package.h"
 
 namespace {
 

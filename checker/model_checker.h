@@ -1,0 +1,136 @@
+// The checker of one installed model with one set of options: it owns the compiled system (as
+// a ZelkovaSystem), the filter configuration the searches are built from, and the model's
+// initial state. Built by the server when a command first needs it and released when the
+// model or an option changes; the server holds it through a counted reference.
+//
+// Serving a job (`check`) compiles the property, chooses the extrapolation, runs the search
+// that fits the property kind and derives the verdict. Between jobs the checker keeps the last
+// reachability search with its passed and waiting list, so that the next property can continue
+// that exploration when nothing it depends on changed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "property/abstract_job.h"
+#include "property/checker_options.h"
+#include "property/filter_configuration.h"
+#include "property/tctl_expression.h"
+#include "state/global_state.h"
+#include "storage/list_factories.h"
+#include "storage/normalisation_info.h"
+#include "successor/zelkova_system.h"
+#include "trace/trace_store.h"
+
+namespace verifier {
+
+class ReachabilityFilter;
+
+// What the last search of a checker did, for benchmarks and tests.
+struct SearchCounts {
+  uint64_t explored = 0;  // states taken from the waiting list
+  uint32_t stored = 0;    // states the passed list held at the end
+  uint32_t peakHeld = 0;  // the most states the list held at once (see peakHeldCount)
+  bool reused = false;    // the search continued the previous exploration
+};
+
+class ModelChecker : public ZelkovaSystem {
+public:
+  // Compiles the model (see ZelkovaSystem, whose exceptions pass through), records the options'
+  // settings in the model's context and creates its initial state. A fastest trace (trace 3) turns
+  // automatic extrapolation into LU and adds the hidden clock; with any extrapolation other than
+  // automatic or LU it throws InvalidOptionsException "Must use LU normalisation for continous
+  // cost". A shortest trace (trace 2) counts the depth in "#depth". An initial update that cannot
+  // be evaluated throws CannotEvaluateExpression.
+  ModelChecker(Quill::TimedAutomataSystem& model, const CheckerOptions& options,
+               Quill::ErrorHandler* handler = nullptr);
+  ~ModelChecker() override;
+
+  // A fresh state of this checker's system (contents undefined).
+  model::GlobalState* createState();
+  // A new copy of the model's initial state (invariants not applied).
+  model::GlobalState* initialState();
+  void releaseState(model::GlobalState* state) { state->release(); }
+
+  // Decides the job's property and reports the verdict (and, when the options ask for one and
+  // the answer is exact, the trace) to the job. Kinds 0 (A[]) and 1 (E<>) are decided by the
+  // reachability search, kinds 2 (E[]) and 3 (A<>) by the liveness search and kind 4
+  // (leads-to) by the leads-to search. Throws
+  // SystemException "Representation not supported" for a representation outside 0 to 3,
+  // "Need difference extrapolation for system with difference constraints" and "Cannot use LU
+  // extrapolation for this property" when the extrapolation the options force cannot serve
+  // the model or property, and base::Bug for a kind outside 0 to 4. Whatever ends a job early
+  // (these, the job's error, an allocation failure) leaves the checker ready for the next job;
+  // only the stored exploration is dropped.
+  void check(AbstractJob& job);
+
+  // The seed of the random depth-first order; each search starts its generator from it, so a
+  // search can be repeated. Takes effect from the next search that does not reuse.
+  void setRandomSeed(uint32_t seed);
+
+  const CheckerOptions& getOptions() const { return options; }
+  const SearchCounts& getLastSearchCounts() const { return counts; }
+  FilterConfiguration& getConfiguration() { return *configuration; }
+  // The cost of a state for shortest (the depth) and fastest (the least value of the hidden
+  // clock) traces; null otherwise.
+  model::StateCostFunction getCostFunction() const { return costFunction; }
+
+private:
+  struct SearchResult {
+    bool found = false;
+    int32_t first = -1;     // trace identifier of the state found
+    int32_t second = -1;    // trace identifier that ends the continuation (-1: none)
+    bool deadlock = false;  // a liveness search found a deadlocked state
+  };
+
+  // Where the lower/upper extrapolation may serve a search: anywhere, only when the options
+  // leave the choice to the checker, or nowhere.
+  enum class LuUse { ALLOWED, AUTOMATIC_ONLY, FORBIDDEN };
+
+  // Chooses the normalisation filter and decides whether the stored exploration can go on for
+  // a search from `start` (taken) with the property's information `info`. Afterwards
+  // searchStart is the search's start state, unless the exploration is reused.
+  void prepareExploration(model::GlobalState* start, const storage::NormalisationInfo& info,
+                          LuUse lu);
+  // The cached reachability search, created when there is none, with the settings of `job`.
+  ReachabilityFilter& prepareReachability(AbstractJob& job);
+  // Runs the reachability search for `property` on behalf of `job`.
+  SearchResult searchReachable(AbstractJob& job, const TCTLExpressionRef& property);
+  // Runs the liveness search for a run along which `property` holds for ever, from the
+  // search's start state (E[]; A<> arrives with its property negated).
+  SearchResult searchLive(AbstractJob& job, const TCTLExpressionRef& property);
+  // Runs the leads-to search for `property`, the OrExpr of both sides, through the cached
+  // reachability search (continuing its exploration when it is reused).
+  SearchResult searchLeadsTo(AbstractJob& job, const TCTLExpressionRef& property);
+  // The part both searches share: the liveness configuration, the property and the trace sink
+  // that stops the search at the first run found, whose trace identifiers are returned.
+  template <class Search>
+  SearchResult runLivenessSearch(Search& search, AbstractJob& job,
+                                 const TCTLExpressionRef& property, model::GlobalState* start);
+  void dropExploration();
+  // The filters only this checker makes: "progress-filter" and, for the random depth-first
+  // order, "sorting-filter".
+  void registerSearchFilters();
+
+  CheckerOptions options;
+  storage::ListFactory listFactory;          // for the reachability search
+  storage::ListFactory livenessListFactory;  // for the passed lists of the liveness searches
+  model::StateCostFunction costFunction = nullptr;
+  model::StateCostFunction pruningFunction = nullptr;
+  base::Ref<FilterConfiguration> configuration;
+  model::GlobalState* initial = nullptr;  // owned: the model's initial state
+
+  // What the stored exploration was made with, and the exploration itself.
+  std::unique_ptr<ReachabilityFilter> reachabilityFilter;
+  model::GlobalState* searchStart = nullptr;  // owned
+  storage::NormalisationInfo normalisationInfo{1};
+  bool hasDifferenceConstraints = false;
+  LuUse luUse = LuUse::FORBIDDEN;
+  bool luInUse = false;  // the exploration is extrapolated with lower/upper constants
+  bool reused = false;
+  TraceStoreRef traceStore;  // null when no trace is wanted
+  uint32_t randomSeed = 0;
+  SearchCounts counts;
+};
+
+}  // namespace verifier
