@@ -41,18 +41,6 @@ struct FinishOnUnwind {
   }
 };
 
-constexpr int32_t TRACE_NONE = 0;
-constexpr int32_t TRACE_SOME = 1;
-constexpr int32_t TRACE_SHORTEST = 2;
-constexpr int32_t TRACE_FASTEST = 3;
-constexpr int32_t EXTRAPOLATION_AUTOMATIC = 0;
-constexpr int32_t EXTRAPOLATION_DIFFERENCE = 1;
-constexpr int32_t EXTRAPOLATION_LOCAL = 2;
-constexpr int32_t EXTRAPOLATION_LU = 3;
-constexpr int32_t REPRESENTATION_UNDER = 2;
-constexpr int32_t REPRESENTATION_OVER = 3;
-constexpr int32_t ORDER_RANDOM_DEPTH_FIRST = 2;
-
 const char FILTER_PROGRESS[] = "progress-filter";
 const char FILTER_SORTING[] = "sorting-filter";
 
@@ -68,8 +56,8 @@ int32_t elapsedCost(model::GlobalState* state) {
 }
 
 const CheckerOptions& validated(const CheckerOptions& options) {
-  if (options.trace == TRACE_FASTEST && options.extrapolation != EXTRAPOLATION_AUTOMATIC &&
-      options.extrapolation != EXTRAPOLATION_LU) {
+  if (options.trace == TraceKind::FASTEST && options.extrapolation != Extrapolation::AUTOMATIC &&
+      options.extrapolation != Extrapolation::LOWER_UPPER) {
     throw InvalidOptionsException("Must use LU normalisation for continous cost");
   }
   return options;
@@ -102,37 +90,38 @@ bool mentionsDeadlock(const Quill::expression_t& formula) {
 
 ModelChecker::ModelChecker(Quill::TimedAutomataSystem& model, const CheckerOptions& given,
                            Quill::ErrorHandler* handler)
-    : ZelkovaSystem(model, validated(given).trace == TRACE_FASTEST, given.trace == TRACE_SHORTEST,
-                    (given.representation & REPRESENTATION_PASSED_MODE) != 0, given.stepLimit,
-                    handler),
+    : ZelkovaSystem(model, validated(given).trace == TraceKind::FASTEST,
+                    given.trace == TraceKind::SHORTEST, given.passedMode, given.stepLimit, handler),
       options(given), configuration(newConfiguration()) {
-  if (options.trace == TRACE_FASTEST) options.extrapolation = EXTRAPOLATION_LU;
-  if (options.trace == TRACE_SHORTEST) {
+  if (options.trace == TraceKind::FASTEST) options.extrapolation = Extrapolation::LOWER_UPPER;
+  if (options.trace == TraceKind::SHORTEST) {
     costFunction = &depthCost;
-  } else if (options.trace == TRACE_FASTEST) {
+  } else if (options.trace == TraceKind::FASTEST) {
     costFunction = &elapsedCost;
   }
   pruningFunction = costFunction;
   // Without a seed of its own the random order differs from process to process, as the
   // process-wide generator is seeded with the time at start-up.
-  randomSeed = static_cast<uint32_t>(std::rand());
+  randomSeed = options.seed ? *options.seed : static_cast<uint32_t>(std::rand());
   registerSearchFilters();
   storage::StorageSettings settings;
-  settings.representation = options.representation & ~REPRESENTATION_PASSED_MODE;
+  settings.representation = options.representation;
   settings.order = options.order;
-  settings.sweepLine = options.sweepLine != 0;
-  settings.diagnostics = options.diagnostics != 0;
+  settings.sweepLine = options.sweepLine;
+  settings.diagnostics = options.diagnostics;
   settings.system = getSystem().get();
   listFactory = storage::ListFactory(settings);
   // The passed list of the liveness searches stores exact zones also under the
   // over-approximation: a convex hull of explored zones covers states that no explored state can
   // stand in for, and a search that skipped them could miss the only run it looks for while the
   // verdict counts its "not found" as exact.
-  if (settings.representation == REPRESENTATION_OVER) settings.representation = 0;
+  if (settings.representation == Representation::OVER) {
+    settings.representation = Representation::DBM;
+  }
   livenessListFactory = storage::ListFactory(settings);
 
   model::ModelContext& context = getContext();
-  context.diagnostics = options.diagnostics != 0;
+  context.diagnostics = options.diagnostics;
   context.reduction = options.reduction;
   context.costFunction = costFunction;
   initial = getSystem()->createInitialState();
@@ -147,14 +136,12 @@ ModelChecker::~ModelChecker() {
 void ModelChecker::registerSearchFilters() {
   configuration->registerFilter(FILTER_PROGRESS,
                                 []() -> pipeline::Connectable* { return new JobProgressFilter; });
-  if (options.order == ORDER_RANDOM_DEPTH_FIRST) {
+  if (options.order == SearchOrder::RANDOM_DEPTH_FIRST) {
     configuration->registerFilter(FILTER_SORTING, [this]() -> pipeline::Connectable* {
       return new RandomSortingFilter(randomSeed);
     });
   }
 }
-
-void ModelChecker::setRandomSeed(uint32_t seed) { randomSeed = seed; }
 
 model::GlobalState* ModelChecker::createState() { return getSystem()->createState(); }
 
@@ -176,7 +163,7 @@ void ModelChecker::check(AbstractJob& job) {
   } guard{*this};
 
   job.setStatus(JOB_RUNNING);
-  if (options.representation < 0 || options.representation > REPRESENTATION_OVER) {
+  if (options.representation == Representation::UNSUPPORTED) {
     throw SystemException("Representation not supported");
   }
 
@@ -214,7 +201,7 @@ void ModelChecker::check(AbstractJob& job) {
   if (!mentionsDeadlock(formula)) {
     if (reachability) {
       lu = LuUse::ALLOWED;
-    } else if (options.trace != TRACE_FASTEST) {
+    } else if (options.trace != TraceKind::FASTEST) {
       lu = LuUse::AUTOMATIC_ONLY;
     }
   }
@@ -232,9 +219,9 @@ void ModelChecker::check(AbstractJob& job) {
   }
   prepareExploration(start.take(), info, lu);
 
-  const bool under = options.representation == REPRESENTATION_UNDER;
+  const bool under = options.representation == Representation::UNDER;
   const bool diffAndResets = hasDifferenceConstraints && hasClockResets();
-  const bool over = options.representation == REPRESENTATION_OVER || diffAndResets;
+  const bool over = options.representation == Representation::OVER || diffAndResets;
   if (under && diffAndResets) {
     job.error("Cannot use under-approximation for system with expressions over clock differences "
               "and non-zero assignments to clocks.");
@@ -279,7 +266,7 @@ void ModelChecker::prepareExploration(model::GlobalState* start,
                                       const storage::NormalisationInfo& given, LuUse lu) {
   model::StateGuard holder(start);
   storage::NormalisationInfo info = given;
-  if (options.trace == TRACE_FASTEST) {
+  if (options.trace == TraceKind::FASTEST) {
     info.keepUnextrapolated(static_cast<uint32_t>(getContext().hiddenClock));
   }
   storage::NormalisationInfo withModel = info;
@@ -289,8 +276,8 @@ void ModelChecker::prepareExploration(model::GlobalState* start,
   const bool reusable =
       reachabilityFilter && !hasDifferenceConstraints && info == normalisationInfo &&
       searchStart != nullptr && start->equal(*searchStart) && costFunction == nullptr &&
-      pruningFunction == nullptr && options.representation != REPRESENTATION_UNDER &&
-      options.reuse != 0 && lu == luUse;
+      pruningFunction == nullptr && options.representation != Representation::UNDER &&
+      options.reuse && lu == luUse;
   reused = reusable;
   if (reusable) return;
 
@@ -300,7 +287,7 @@ void ModelChecker::prepareExploration(model::GlobalState* start,
   traceStore = nullptr;
   // An over-approximation never shows a trace, so it records none: the convex-hull set merges
   // states whose trace entries a recording search would then have to keep consistent.
-  if (options.trace != TRACE_NONE && options.representation != REPRESENTATION_OVER) {
+  if (options.trace != TraceKind::NONE && options.representation != Representation::OVER) {
     traceStore = new MemoryTraceStore;
   }
   searchStart->traceId = traceStore ? traceStore->add(model::ConstEdgeArray(), NO_TRACE) : NO_TRACE;
@@ -311,17 +298,17 @@ void ModelChecker::prepareExploration(model::GlobalState* start,
   const char* const needDifference =
       "Need difference extrapolation for system with difference constraints";
   switch (options.extrapolation) {
-  case EXTRAPOLATION_AUTOMATIC:
+  case Extrapolation::AUTOMATIC:
     filter = hasDifferenceConstraints ? FILTER_DIFFERENCE_NORMALISATION
              : lu != LuUse::FORBIDDEN ? FILTER_LU_LOCAL_NORMALISATION
                                       : FILTER_LOCAL_NORMALISATION;
     break;
-  case EXTRAPOLATION_DIFFERENCE: filter = FILTER_DIFFERENCE_NORMALISATION; break;
-  case EXTRAPOLATION_LOCAL:
+  case Extrapolation::DIFFERENCE: filter = FILTER_DIFFERENCE_NORMALISATION; break;
+  case Extrapolation::LOCAL:
     if (hasDifferenceConstraints) throw SystemException(needDifference);
     filter = FILTER_LOCAL_NORMALISATION;
     break;
-  case EXTRAPOLATION_LU:
+  case Extrapolation::LOWER_UPPER:
     if (hasDifferenceConstraints) throw SystemException(needDifference);
     if (lu != LuUse::ALLOWED) {
       throw SystemException("Cannot use LU extrapolation for this property");
@@ -339,7 +326,7 @@ void ModelChecker::prepareExploration(model::GlobalState* start,
 ReachabilityFilter& ModelChecker::prepareReachability(AbstractJob& job) {
   if (!reachabilityFilter) {
     reachabilityFilter = std::make_unique<ReachabilityFilter>(*configuration);
-    bool reuse = options.reuse != 0;
+    bool reuse = options.reuse;
     reachabilityFilter->setProperty(KEY_REUSE, &reuse);
     reachabilityFilter->setProperty(KEY_PWLISTFACTORY, &listFactory);
     reachabilityFilter->setProperty(KEY_SYSTEM, getSystem().get());
@@ -348,7 +335,7 @@ ReachabilityFilter& ModelChecker::prepareReachability(AbstractJob& job) {
   // The per-job connections are made again for every job and cut by finish.
   search.setProperty(KEY_TRACESTORE, traceStore.get());
   search.setProperty(KEY_EXPRESSION_INFO, &normalisationInfo);
-  bool silent = options.progress == 0;
+  bool silent = !options.progress;
   search.setProperty(KEY_SILENT, &silent);
   search.setProperty(KEY_JOB, &job);
   if (StatisticsCollector* statistics = job.getStatistics()) {
@@ -363,10 +350,10 @@ ModelChecker::SearchResult ModelChecker::searchReachable(AbstractJob& job,
 
   std::unique_ptr<StopSink> sink;
   switch (options.trace) {
-  case TRACE_NONE:
-  case TRACE_SOME: sink = std::make_unique<StopSink>(search, costFunction); break;
-  case TRACE_SHORTEST:
-  case TRACE_FASTEST: sink = std::make_unique<MinCostSink>(search, costFunction); break;
+  case TraceKind::NONE:
+  case TraceKind::SOME: sink = std::make_unique<StopSink>(search, costFunction); break;
+  case TraceKind::SHORTEST:
+  case TraceKind::FASTEST: sink = std::make_unique<MinCostSink>(search, costFunction); break;
   default: throw base::Bug("Cannot handle the requested trace type.");
   }
 
@@ -421,7 +408,7 @@ ModelChecker::SearchResult ModelChecker::runLivenessSearch(Search& search, Abstr
   search.connect(&sink);
   FinishOnUnwind finisher{search};
   configureLiveness(search, livenessListFactory, *getSystem(), traceStore, normalisationInfo, job,
-                    options.progress != 0);
+                    options.progress);
   search.setProperty(KEY_EXPRESSION, property.get());
   search.setProperty(KEY_PASSEDSIZE, &options.passedSize);  // receivers copy the value
   search.initialise();

@@ -37,11 +37,12 @@ struct SearchCounts {
 class ModelChecker : public ZelkovaSystem {
 public:
   // Compiles the model (see ZelkovaSystem, whose exceptions pass through), records the options'
-  // settings in the model's context and creates its initial state. A fastest trace (trace 3) turns
+  // settings in the model's context and creates its initial state. A fastest trace turns
   // automatic extrapolation into LU and adds the hidden clock; with any extrapolation other than
   // automatic or LU it throws InvalidOptionsException "Must use LU normalisation for continous
-  // cost". A shortest trace (trace 2) counts the depth in "#depth". An initial update that cannot
-  // be evaluated throws CannotEvaluateExpression.
+  // cost". A shortest trace counts the depth in "#depth". An initial update that cannot be
+  // evaluated throws CannotEvaluateExpression. The random depth-first order starts every search
+  // from the options' seed, or from one drawn from the C library's generator without one.
   ModelChecker(Quill::TimedAutomataSystem& model, const CheckerOptions& options,
                Quill::ErrorHandler* handler = nullptr);
   ~ModelChecker() override;
@@ -56,17 +57,13 @@ public:
   // the answer is exact, the trace) to the job. Kinds 0 (A[]) and 1 (E<>) are decided by the
   // reachability search, kinds 2 (E[]) and 3 (A<>) by the liveness search and kind 4
   // (leads-to) by the leads-to search. Throws
-  // SystemException "Representation not supported" for a representation outside 0 to 3,
+  // SystemException "Representation not supported" for Representation::UNSUPPORTED,
   // "Need difference extrapolation for system with difference constraints" and "Cannot use LU
   // extrapolation for this property" when the extrapolation the options force cannot serve
   // the model or property, and base::Bug for a kind outside 0 to 4. Whatever ends a job early
   // (these, the job's error, an allocation failure) leaves the checker ready for the next job;
   // only the stored exploration is dropped.
   void check(AbstractJob& job);
-
-  // The seed of the random depth-first order; each search starts its generator from it, so a
-  // search can be repeated. Takes effect from the next search that does not reuse.
-  void setRandomSeed(uint32_t seed);
 
   const CheckerOptions& getOptions() const { return options; }
   const SearchCounts& getLastSearchCounts() const { return counts; }

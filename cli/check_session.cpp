@@ -9,7 +9,6 @@
 
 #include "base/interrupt.h"
 #include "base/memory_budget.h"
-#include "checker/checker_errors.h"
 #include "checker/model_checker.h"
 #include "checker/property_builder.h"
 #include "cli/query_file.h"
@@ -97,8 +96,7 @@ CheckSession::~CheckSession() { clear(); }
 void CheckSession::clear() {
   // The builder compiles into the checker's system, which compiles from the parsed model.
   builder = nullptr;
-  checker = nullptr;
-  model.reset();
+  session.clear();
   problems.clear();
   usageError = false;
   interrupted = false;
@@ -141,7 +139,7 @@ bool CheckSession::loadText(const std::string& modelPath, std::string text,
   this->options = options;
   modelText = std::move(text);
   const ModelSourceMap map(modelText);
-  model = std::make_unique<Quill::TimedAutomataSystem>();
+  auto model = std::make_unique<Quill::TimedAutomataSystem>();
   Quill::ErrorHandler handler;
   bool readable = true;
   try {
@@ -158,28 +156,34 @@ bool CheckSession::loadText(const std::string& modelPath, std::string text,
     readable = false;
   }
   if (readable && !handler.hasErrors()) {
-    try {
-      checker = new verifier::ModelChecker(*model, options, &handler);
-    } catch (const base::Interrupted&) {
+    const verifier::BuildOutcome outcome = session.install(std::move(model), options, &handler);
+    switch (outcome.failure) {
+    case verifier::BuildFailure::NONE:
+    case verifier::BuildFailure::MODEL_ERRORS: break;  // the problems are in the handler
+    case verifier::BuildFailure::INTERRUPTED:
       interrupted = true;  // in a function that computes an initial value
-    } catch (const base::MemoryBudgetExceeded&) {
+      break;
+    case verifier::BuildFailure::MEMORY_LIMIT:
       problems.push_back(Problem{modelPath,
                                  {},
                                  "error",
                                  "the model needs more memory than the limit of " +
                                      formatMiB(base::getMemoryLimit()) + " (--memory-limit)",
                                  ""});
-    } catch (const std::bad_alloc&) {
+      break;
+    case verifier::BuildFailure::OUT_OF_MEMORY:
       problems.push_back(Problem{modelPath, {}, "error", "out of memory", ""});
-    } catch (const verifier::ModelCompilationError&) {
-      // The problems are in the handler.
-    } catch (const verifier::InvalidOptionsException& e) {
+      break;
+    case verifier::BuildFailure::INVALID_OPTIONS:
       usageError = true;
       problems.push_back(
-          Problem{"zelkova-verify", {}, "error", readableOptionsError(e.what()), ""});
-    } catch (const std::exception& e) {
+          Problem{"zelkova-verify", {}, "error", readableOptionsError(outcome.message), ""});
+      break;
+    case verifier::BuildFailure::CANNOT_EVALUATE:
+    case verifier::BuildFailure::OTHER:
       // An initial value that cannot be evaluated, a model too large for the checker.
-      problems.push_back(Problem{modelPath, {}, "error", e.what(), ""});
+      problems.push_back(Problem{modelPath, {}, "error", outcome.message, ""});
+      break;
     }
   }
 
@@ -193,15 +197,10 @@ bool CheckSession::loadText(const std::string& modelPath, std::string text,
   for (const Quill::error_t& e : handler.getWarnings()) {
     problems.push_back(Problem{modelPath, locate(e), "warning", e.msg, e.xpath});
   }
-  if (!checker || handler.hasErrors()) {
-    checker = nullptr;
-    return false;
-  }
-  builder = new verifier::PropertyBuilder(*model, checker->getCompiler());
+  if (!session.hasChecker()) return false;
+  builder = new verifier::PropertyBuilder(session.getModel(), session.getChecker().getCompiler());
   return true;
 }
-
-void CheckSession::setRandomSeed(uint32_t seed) { checker->setRandomSeed(seed); }
 
 PropertyReport CheckSession::check(const std::string& file, int32_t line, const std::string& text,
                                    ProgressMeter* meter) {
@@ -235,14 +234,15 @@ PropertyReport CheckSession::check(const std::string& file, int32_t line, const 
                                                           : "one property per line");
   }
 
+  verifier::ModelChecker& checker = session.getChecker();
   base::Ref<VerifyJob> job =
-      new VerifyJob(checker->getSystem(), builder->properties().front(), meter);
+      new VerifyJob(checker.getSystem(), builder->properties().front(), meter);
   report.kind = job->getKind();
   // The job hears of the evaluation errors of its own search only.
   struct Listening {
     model::ModelContext& context;
     ~Listening() { context.evaluationListener = nullptr; }
-  } listening{checker->getContext()};
+  } listening{checker.getContext()};
   listening.context.evaluationListener = job.get();
   const auto started = std::chrono::steady_clock::now();
   const auto finished = [&] {
@@ -253,7 +253,7 @@ PropertyReport CheckSession::check(const std::string& file, int32_t line, const 
   };
   if (meter) meter->start(file + ":" + std::to_string(line));
   try {
-    checker->check(*job);
+    checker.check(*job);
   } catch (const SearchInterrupted&) {
     finished();
     report.verdict = Verdict::INTERRUPTED;
@@ -270,7 +270,9 @@ PropertyReport CheckSession::check(const std::string& file, int32_t line, const 
   } catch (const base::MemoryBudgetExceeded&) {
     finished();
     // Advice the user can still take: the representation in use is no remedy.
-    const std::string compact = options.representation == 1 ? "" : "--representation compact, ";
+    const std::string compact = options.representation == verifier::Representation::COMPACT
+                                    ? ""
+                                    : "--representation compact, ";
     return fail({line, -1}, "the search needs more memory than the limit of " +
                                 formatMiB(base::getMemoryLimit()) + " (--memory-limit); " +
                                 compact + "another --order or --sweep-line may need less");
@@ -285,23 +287,24 @@ PropertyReport CheckSession::check(const std::string& file, int32_t line, const 
   finished();
   report.searched = true;
   report.failures = job->getEvaluationFailures();
-  noteEvaluationFailures(report, options.diagnostics != 0);
+  noteEvaluationFailures(report, options.diagnostics);
 
-  const verifier::SearchCounts& counts = checker->getLastSearchCounts();
+  const verifier::SearchCounts& counts = checker.getLastSearchCounts();
   report.figures.explored = static_cast<int64_t>(counts.explored);
   report.figures.stored = counts.stored;
   report.peakHeld = counts.peakHeld;
   report.reused = counts.reused;
-  switch (job->getStatus()) {
-  case verifier::JOB_SATISFIED: report.verdict = Verdict::HOLDS; break;
-  case verifier::JOB_NOT_SATISFIED: report.verdict = Verdict::DOES_NOT_HOLD; break;
-  case verifier::JOB_MAYBE_SATISFIED: report.verdict = Verdict::MAY_HOLD; break;
-  default: return fail({line, -1}, "internal error: the checker gave no verdict");
+  const std::optional<verifier::Verdict> verdict = verifier::verdictOf(job->getStatus());
+  if (!verdict) return fail({line, -1}, "internal error: the checker gave no verdict");
+  switch (*verdict) {
+  case verifier::Verdict::HOLDS: report.verdict = Verdict::HOLDS; break;
+  case verifier::Verdict::DOES_NOT_HOLD: report.verdict = Verdict::DOES_NOT_HOLD; break;
+  case verifier::Verdict::MAY_HOLD: report.verdict = Verdict::MAY_HOLD; break;
   }
   if (job->getFirstTrace()) {
-    model::GlobalState* start = checker->initialState();
-    verifier::JobTrace trace = verifier::replayJobTrace(*checker, *start, *job);
-    checker->releaseState(start);
+    model::GlobalState* start = checker.initialState();
+    verifier::JobTrace trace = verifier::replayJobTrace(checker, *start, *job);
+    checker.releaseState(start);
     if (trace.path.outcome == verifier::REPLAY_FOUND) {
       report.trace = std::move(trace);
     } else {

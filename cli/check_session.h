@@ -12,18 +12,15 @@
 
 #include "base/object.h"
 #include "checker/job_trace.h"
+#include "checker/session.h"
 #include "cli/model_source_map.h"
 #include "cli/progress_meter.h"
 #include "cli/verify_job.h"
 #include "property/checker_options.h"
 
-namespace Quill {
-class TimedAutomataSystem;
-}
 namespace verifier {
-class ModelChecker;
 class PropertyBuilder;
-}  // namespace verifier
+}
 
 namespace cli {
 
@@ -92,7 +89,7 @@ public:
   bool hadUsageError() const { return usageError; }
   // The last load was interrupted (in a function computing an initial value).
   bool wasInterrupted() const { return interrupted; }
-  bool isLoaded() const { return checker != nullptr; }
+  bool isLoaded() const { return session.hasChecker(); }
 
   // Checks the property `text`, found at `line` of `file`. `meter` (may be null) is drawn
   // while the search runs. A search stopped by an interrupt reports Verdict::INTERRUPTED with
@@ -100,16 +97,14 @@ public:
   PropertyReport check(const std::string& file, int32_t line, const std::string& text,
                        ProgressMeter* meter);
 
-  void setRandomSeed(uint32_t seed);
-  verifier::ModelChecker& getChecker() { return *checker; }
+  verifier::ModelChecker& getChecker() { return session.getChecker(); }
   const std::string& getModelText() const { return modelText; }
 
 private:
   void clear();
 
   std::string modelText;
-  std::unique_ptr<Quill::TimedAutomataSystem> model;
-  base::Ref<verifier::ModelChecker> checker;
+  verifier::Session session;  // the parsed model and its checker
   base::Ref<verifier::PropertyBuilder> builder;
   std::vector<Problem> problems;
   bool usageError = false;

@@ -14,18 +14,35 @@ namespace cli {
 
 namespace {
 
-// The names of each choice with the option word they stand for, in word order.
-const std::vector<std::pair<std::string, int32_t>> ORDERS = {{"bfs", 0}, {"dfs", 1}, {"random", 2}};
-const std::vector<std::pair<std::string, int32_t>> REPRESENTATIONS = {
-    {"dbm", 0}, {"compact", 1}, {"under", 2}, {"over", 3}};
-const std::vector<std::pair<std::string, int32_t>> REDUCTIONS = {
-    {"none", 0}, {"conservative", 1}, {"aggressive", 2}};
-const std::vector<std::pair<std::string, int32_t>> EXTRAPOLATIONS = {
-    {"auto", 0}, {"difference", 1}, {"local", 2}, {"lu", 3}};
-const std::vector<std::pair<std::string, int32_t>> TRACES = {
-    {"none", 0}, {"some", 1}, {"shortest", 2}, {"fastest", 3}};
+using verifier::Extrapolation;
+using verifier::Reduction;
+using verifier::Representation;
+using verifier::SearchOrder;
+using verifier::TraceKind;
 
-const char* nameOf(const std::vector<std::pair<std::string, int32_t>>& choices, int32_t value) {
+// The names of each choice with the value they stand for, in the order the messages list them.
+template <class Value> using Choices = std::vector<std::pair<std::string, Value>>;
+
+const Choices<SearchOrder> ORDERS = {{"bfs", SearchOrder::BREADTH_FIRST},
+                                     {"dfs", SearchOrder::DEPTH_FIRST},
+                                     {"random", SearchOrder::RANDOM_DEPTH_FIRST}};
+const Choices<Representation> REPRESENTATIONS = {{"dbm", Representation::DBM},
+                                                 {"compact", Representation::COMPACT},
+                                                 {"under", Representation::UNDER},
+                                                 {"over", Representation::OVER}};
+const Choices<Reduction> REDUCTIONS = {{"none", Reduction::NONE},
+                                       {"conservative", Reduction::CONSERVATIVE},
+                                       {"aggressive", Reduction::AGGRESSIVE}};
+const Choices<Extrapolation> EXTRAPOLATIONS = {{"auto", Extrapolation::AUTOMATIC},
+                                               {"difference", Extrapolation::DIFFERENCE},
+                                               {"local", Extrapolation::LOCAL},
+                                               {"lu", Extrapolation::LOWER_UPPER}};
+const Choices<TraceKind> TRACES = {{"none", TraceKind::NONE},
+                                   {"some", TraceKind::SOME},
+                                   {"shortest", TraceKind::SHORTEST},
+                                   {"fastest", TraceKind::FASTEST}};
+
+template <class Value> const char* nameOf(const Choices<Value>& choices, Value value) {
   for (const auto& [name, word] : choices) {
     if (word == value) return name.c_str();
   }
@@ -36,18 +53,18 @@ const char* nameOf(const std::vector<std::pair<std::string, int32_t>>& choices, 
 
 VerifyOptions defaultVerifyOptions() {
   VerifyOptions options;
-  options.checker.reuse = 1;
+  options.checker.reuse = true;
   // The search reports every expanded transition to the job, which is where an interrupt is
   // noticed and the progress line drawn.
-  options.checker.progress = 1;
+  options.checker.progress = true;
   return options;
 }
 
-const char* orderName(int32_t order) { return nameOf(ORDERS, order); }
-const char* representationName(int32_t value) { return nameOf(REPRESENTATIONS, value); }
-const char* reductionName(int32_t value) { return nameOf(REDUCTIONS, value); }
-const char* extrapolationName(int32_t value) { return nameOf(EXTRAPOLATIONS, value); }
-const char* traceName(int32_t value) { return nameOf(TRACES, value); }
+const char* orderName(SearchOrder order) { return nameOf(ORDERS, order); }
+const char* representationName(Representation value) { return nameOf(REPRESENTATIONS, value); }
+const char* reductionName(Reduction value) { return nameOf(REDUCTIONS, value); }
+const char* extrapolationName(Extrapolation value) { return nameOf(EXTRAPOLATIONS, value); }
+const char* traceName(TraceKind value) { return nameOf(TRACES, value); }
 
 namespace {
 
@@ -103,7 +120,7 @@ int usageError(const std::string& message) {
 }
 
 // "none, some, shortest or fastest".
-std::string choiceList(const std::vector<std::pair<std::string, int32_t>>& choices) {
+template <class Value> std::string choiceList(const Choices<Value>& choices) {
   std::string text;
   for (size_t k = 0; k < choices.size(); ++k) {
     if (k > 0) text += k + 1 == choices.size() ? " or " : ", ";
@@ -112,10 +129,10 @@ std::string choiceList(const std::vector<std::pair<std::string, int32_t>>& choic
   return text;
 }
 
-// The option word of a choice given by name; the message for a name that is none of them.
+// The value of a choice given by name; the message for a name that is none of them.
+template <class Value>
 std::optional<std::string> choose(const char* flag, const std::string& given,
-                                  const std::vector<std::pair<std::string, int32_t>>& choices,
-                                  int32_t& value) {
+                                  const Choices<Value>& choices, Value& value) {
   for (const auto& [name, word] : choices) {
     if (name == given) {
       value = word;
@@ -178,7 +195,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
   app.add_option("--representation", representation);
   app.add_option("--reduction", reduction);
   app.add_option("--extrapolation", extrapolation);
-  bool reuse = options.checker.reuse != 0;
+  bool reuse = options.checker.reuse;
   app.add_flag("--reuse,!--no-reuse", reuse);
   bool sweepLine = false;
   app.add_flag("--sweep-line", sweepLine);
@@ -214,7 +231,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
                           : "give either a query file or --query, not both");
   }
   if (progress && quiet) return usageError("--progress and --quiet exclude each other");
-  int32_t traceWord = 0;
+  TraceKind traceWord = TraceKind::NONE;
   for (const std::optional<std::string>& problem :
        {choose("--trace", trace, TRACES, traceWord),
         choose("--order", order, ORDERS, options.checker.order),
@@ -223,8 +240,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
         choose("--extrapolation", extrapolation, EXTRAPOLATIONS, options.checker.extrapolation)}) {
     if (problem) return usageError(*problem);
   }
-  if (traceWord == 3 &&
-      (options.checker.extrapolation == 1 || options.checker.extrapolation == 2)) {
+  if (traceWord == TraceKind::FASTEST &&
+      (options.checker.extrapolation == Extrapolation::DIFFERENCE ||
+       options.checker.extrapolation == Extrapolation::LOCAL)) {
     // The fastest trace measures time with an extra clock whose cost needs LU extrapolation.
     return usageError("--trace fastest needs --extrapolation lu or auto, not " + extrapolation);
   }
@@ -236,7 +254,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
     if (!digits || seed.size() > 10 || std::stoull(seed) > UINT32_MAX) {
       return usageError("--seed must be a whole number from 0 to 4294967295, not \"" + seed + "\"");
     }
-    options.seed = static_cast<uint32_t>(std::stoull(seed));
+    options.checker.seed = static_cast<uint32_t>(std::stoull(seed));
   }
   if (!stepLimit.empty()) {
     const bool digits = stepLimit.find_first_not_of("0123456789") == std::string::npos;
@@ -251,15 +269,16 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
                       "\"");
   }
   options.checker.trace = traceWord;
-  options.showTraces = traceWord != 0;
+  options.showTraces = traceWord != TraceKind::NONE;
   // A report shows a trace for every property that has one, printed or not.
-  if (!options.reportPath.empty() && traceWord == 0) options.checker.trace = 1;
+  if (!options.reportPath.empty() && traceWord == TraceKind::NONE) {
+    options.checker.trace = TraceKind::SOME;
+  }
   options.traceFormat = traceFormat == "wire" ? TraceFormat::WIRE : TraceFormat::READABLE;
   // A sweep forgets the states it passed, so there is no exploration to continue.
-  options.checker.reuse = reuse && !sweepLine ? 1 : 0;
-  options.checker.sweepLine = sweepLine ? 1 : 0;
-  options.checker.diagnostics = diagnostics ? 1 : 0;
-  options.seeded = !seed.empty();
+  options.checker.reuse = reuse && !sweepLine;
+  options.checker.sweepLine = sweepLine;
+  options.checker.diagnostics = diagnostics;
   options.progress = progress ? ProgressMode::FORCED
                      : quiet  ? ProgressMode::SILENT
                               : ProgressMode::AUTOMATIC;

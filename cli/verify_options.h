@@ -18,9 +18,7 @@ struct VerifyOptions {
   std::string modelPath;
   std::string queryPath;             // empty: the properties come from `queries`
   std::vector<std::string> queries;  // --query, in order
-  verifier::CheckerOptions checker;
-  bool seeded = false;  // --seed given; otherwise the random order draws its own seed
-  uint32_t seed = 0;
+  verifier::CheckerOptions checker;  // its seed: --seed, when given
   bool json = false;
   // --trace given: traces are printed. The checker also records them (some trace) for a report.
   bool showTraces = false;
@@ -41,10 +39,10 @@ VerifyOptions defaultVerifyOptions();
 std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& options);
 
 // The option's value as the command line names it ("bfs", "compact", ...), for reports.
-const char* orderName(int32_t order);
-const char* representationName(int32_t representation);
-const char* reductionName(int32_t reduction);
-const char* extrapolationName(int32_t extrapolation);
-const char* traceName(int32_t trace);
+const char* orderName(verifier::SearchOrder order);
+const char* representationName(verifier::Representation representation);
+const char* reductionName(verifier::Reduction reduction);
+const char* extrapolationName(verifier::Extrapolation extrapolation);
+const char* traceName(verifier::TraceKind trace);
 
 }  // namespace cli

@@ -228,12 +228,12 @@ json Run::document() const {
                {"representation", representationName(c.representation)},
                {"reduction", reductionName(c.reduction)},
                {"extrapolation", extrapolationName(c.extrapolation)},
-               {"reuse", c.reuse != 0},
-               {"sweepLine", c.sweepLine != 0},
-               {"diagnostics", c.diagnostics != 0},
-               {"trace", traceName(options.showTraces ? c.trace : 0)},
+               {"reuse", c.reuse},
+               {"sweepLine", c.sweepLine},
+               {"diagnostics", c.diagnostics},
+               {"trace", traceName(options.showTraces ? c.trace : verifier::TraceKind::NONE)},
                {"traceFormat", options.traceFormat == TraceFormat::WIRE ? "wire" : "readable"}};
-  if (c.order == 2) opts["seed"] = seed;
+  if (c.order == verifier::SearchOrder::RANDOM_DEPTH_FIRST) opts["seed"] = seed;
   opts["memoryLimit"] = base::getMemoryLimit();
 
   json problems = json::array();
@@ -283,12 +283,14 @@ int Run::run() {
            "explore layer by layer, and \"advancing to (V)\" when it moves on to layer V, "
            "forgetting the layers below\n";
   }
-  const bool loaded = session.load(options.modelPath, options.checker);
+  // Without --seed the random order takes the time, and the JSON document tells it.
+  verifier::CheckerOptions checker = options.checker;
+  if (!checker.seed) checker.seed = static_cast<uint32_t>(std::time(nullptr));
+  seed = *checker.seed;
+  const bool loaded = session.load(options.modelPath, checker);
   for (const Problem& problem : session.getProblems()) reportProblem(problem);
   if (session.wasInterrupted()) interrupted = true;
   if (loaded) {
-    seed = options.seeded ? options.seed : static_cast<uint32_t>(std::time(nullptr));
-    session.setRandomSeed(seed);
     if (!options.reportPath.empty()) {
       modelData =
           view::modelJson(session.getChecker(), Quill::readModelDrawing(session.getModelText()));

@@ -16,7 +16,7 @@ FixedModel& fixedModel() {
     Quill::parseXMLBuffer(text.c_str(), &handler, &model->system, true);
     if (handler.hasErrors()) fail("the fixed model does not check");
     verifier::CheckerOptions options;
-    options.trace = 1;
+    options.trace = verifier::TraceKind::SOME;
     model->checker = new verifier::ModelChecker(model->system, options, &handler);
     return model;
   }();

@@ -1,30 +1,54 @@
-// The options a checker is built with, copied by value into every checker. The server keeps its
-// copy among the client's settings.
+// The options a checker is built with, copied by value into every checker. The front ends parse
+// their own words for them once (the server's option values, the verifier's flags) and hand the
+// record down; everything below reads the enums.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "state/reduction.h"
 
 namespace verifier {
 
+enum class Representation : int32_t {
+  DBM,
+  COMPACT,
+  UNDER,  // bit-state hashing: an under-approximation
+  OVER,   // convex hulls: an over-approximation
+  // A code the server accepted but no search supports; a check refuses it with
+  // "Representation not supported".
+  UNSUPPORTED,
+};
+
+enum class SearchOrder : int32_t { BREADTH_FIRST, DEPTH_FIRST, RANDOM_DEPTH_FIRST };
+
+enum class TraceKind : int32_t { NONE, SOME, SHORTEST, FASTEST };
+
+using Reduction = model::Reduction;
+
+enum class Extrapolation : int32_t { AUTOMATIC, DIFFERENCE, LOCAL, LOWER_UPPER };
+
 struct CheckerOptions {
-  int32_t representation =
-      1;                  // 0 DBM, 1 compact, 2 under-, 3 over-approximation; bit 4: passed mode
-  int32_t order = 0;      // 0 breadth first, 1 depth first, 2 random depth first
-  int32_t trace = 0;      // 0 none, 1 some, 2 shortest, 3 fastest
-  int32_t reduction = 1;  // 0 none, 1 conservative, 2 aggressive
+  Representation representation = Representation::COMPACT;
+  SearchOrder order = SearchOrder::BREADTH_FIRST;
+  TraceKind trace = TraceKind::NONE;
+  Reduction reduction = Reduction::CONSERVATIVE;
+  Extrapolation extrapolation = Extrapolation::AUTOMATIC;
+  // The states carry the meta variable "#passed mode" (for the simulator).
+  bool passedMode = false;
+  bool diagnostics = false;
+  bool reuse = false;
+  bool progress = false;
+  bool sweepLine = false;
   int32_t passedSize = 134217728;
-  int32_t reserved = 0;
-  uint8_t diagnostics = 0;
-  uint8_t reuse = 0;
-  uint8_t progress = 0;
-  uint8_t sweepLine = 0;
-  int32_t extrapolation = 0;  // 0 automatic, 1 difference, 2 local, 3 lower/upper
   // Code words one evaluation of model code may take; 0: model::DEFAULT_STEP_LIMIT. Set by the
   // executable, not by a client.
   uint64_t stepLimit = 0;
-};
+  // The seed of the random depth-first order; without one each checker draws its own from the
+  // C library's generator.
+  std::optional<uint32_t> seed;
 
-// Bit of `representation` that asks for the meta variable "#passed mode".
-constexpr int32_t REPRESENTATION_PASSED_MODE = 16;
+  bool operator==(const CheckerOptions&) const = default;
+};
 
 }  // namespace verifier

@@ -1,6 +1,7 @@
 // The verification command: reads one property, has the prepared checker decide it and writes
 // the verdict with the diagnostic trace, replayed from the simulator's current state.
 
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -19,12 +20,14 @@ namespace {
 
 // The verdict letter of a job status; null for a status no verdict has.
 const char* verdictLetter(int32_t status) {
-  switch (status) {
-  case verifier::JOB_SATISFIED: return "T";
-  case verifier::JOB_NOT_SATISFIED: return "F";
-  case verifier::JOB_MAYBE_SATISFIED: return "M";
-  default: return nullptr;
+  const std::optional<verifier::Verdict> verdict = verifier::verdictOf(status);
+  if (!verdict) return nullptr;
+  switch (*verdict) {
+  case verifier::Verdict::HOLDS: return "T";
+  case verifier::Verdict::DOES_NOT_HOLD: return "F";
+  case verifier::Verdict::MAY_HOLD: return "M";
   }
+  return nullptr;
 }
 
 }  // namespace
@@ -36,7 +39,7 @@ void Server::modelCheck() {
     throw base::ProtocolError("Protocol violation when receiving property");
   }
   base::Ref<verifier::PropertyBuilder> builder =
-      new verifier::PropertyBuilder(*currentSystem, currentChecker->getCompiler());
+      new verifier::PropertyBuilder(session.getModel(), checker().getCompiler());
   builder->parse(text.c_str());
   if (builder->hasErrors()) {
     throw base::InputError(builder->errors().getErrors().front().msg.c_str());
@@ -45,9 +48,9 @@ void Server::modelCheck() {
     throw base::ProtocolError("Can only handle one property at a time");
   }
   const verifier::PropertyRecord& property = builder->properties().front();
-  base::Ref<Job> job = new Job(currentChecker->getSystem(), property);
+  base::Ref<Job> job = new Job(checker().getSystem(), property);
   try {
-    currentChecker->check(*job);
+    checker().check(*job);
   } catch (const verifier::SystemException& e) {
     throw base::ProtocolError("%s", e.what());
   }
@@ -65,7 +68,7 @@ void Server::modelCheck() {
 }
 
 std::string Server::traceText(const Job& job) {
-  const verifier::JobTrace trace = verifier::replayJobTrace(*currentChecker, *currentState, job);
+  const verifier::JobTrace trace = verifier::replayJobTrace(checker(), *currentState, job);
   if (trace.path.outcome != verifier::REPLAY_FOUND) {
     throw base::ProtocolError("%s", verifier::replayFailureMessage(trace.path.outcome));
   }

@@ -6,14 +6,18 @@
 namespace server {
 namespace {
 
+using verifier::Reduction;
+using verifier::Representation;
+using verifier::SearchOrder;
+using verifier::TraceKind;
+
+// The bit of a representation code that asks for the meta variable "#passed mode".
+constexpr int PASSED_MODE_BIT = 16;
+
 template <class T> bool store(T& slot, T value) {
   if (slot == value) return false;
   slot = value;
   return true;
-}
-
-bool storeTruth(uint8_t& slot, const std::string& value) {
-  return store<uint8_t>(slot, parseBool(value[0]) ? 1 : 0);
 }
 
 bool storeTruth(bool& slot, const std::string& value) { return store(slot, parseBool(value[0])); }
@@ -23,22 +27,27 @@ bool storeTruth(bool& slot, const std::string& value) { return store(slot, parse
 bool OptionSettings::setOption(const std::string& name, const std::string& value) {
   if (name == "order") {
     const int v = parseInt(value);
-    return store(checker.order, v == 1 || v == 2 ? v : 0);
+    return store(checker.order,
+                 v == 1 || v == 2 ? static_cast<SearchOrder>(v) : SearchOrder::BREADTH_FIRST);
   }
   if (name == "reduction") {
     const int v = parseInt(value);
-    if (v == checker.reduction) return false;
+    if (v == static_cast<int>(checker.reduction)) return false;
     if (v < 0 || v > 2) throw base::ProtocolError("Invalid reduction");
-    return store(checker.reduction, v);
+    return store(checker.reduction, static_cast<Reduction>(v));
   }
   if (name == "representation") {
-    // Refused when a checker is prepared, not here.
-    return store(checker.representation, parseInt(value));
+    // Refused when a check runs, not here.
+    const int v = parseInt(value);
+    const bool changed =
+        store(checker.representation,
+              v >= 0 && v <= 3 ? static_cast<Representation>(v) : Representation::UNSUPPORTED);
+    return store(checker.passedMode, (v & PASSED_MODE_BIT) != 0) || changed;
   }
   if (name == "trace") {
     const int v = parseInt(value);
     if (v < 0 || v > 3) throw base::ProtocolError("Invalid setting for trace option");
-    return store(checker.trace, v);
+    return store(checker.trace, static_cast<TraceKind>(v));
   }
   if (name == "zoneFormat") {
     const int v = parseInt(value);
@@ -47,10 +56,12 @@ bool OptionSettings::setOption(const std::string& name, const std::string& value
     return store(zoneFormat, v);
   }
   if (name == "seed") {
-    const int v = parseInt(value);
-    if (seeded && v == seed) return false;
-    seeded = true;
-    return store(seed, v);
+    // Compared as if an unseeded record had seed 0: a first seed of 0 keeps the prepared
+    // checker, and so its own seed, until something else changes.
+    const auto v = static_cast<uint32_t>(parseInt(value));
+    const uint32_t before = checker.seed.value_or(0);
+    checker.seed = v;
+    return v != before;
   }
   if (name == "reuse") return storeTruth(checker.reuse, value);
   if (name == "normalise") return storeTruth(normalise, value);

@@ -18,14 +18,14 @@ struct OptionSettings {
   int32_t zoneFormat = 1;
   bool normalise = false;
   bool storeFlag = false;
-  // The seed of the random depth-first order, set by the unannounced option `seed` so that a
-  // random search can be repeated; without it every checker draws its own from the C library.
-  bool seeded = false;
-  int32_t seed = 0;
 
   // Converts and stores one option value. Returns true when a stored value changed (the caller
   // then discards the prepared checker); unknown names change nothing. Throws ProtocolError
   // with the option's message for a value it refuses, leaving that option unchanged.
+  // `representation` takes any integer: a code other than 0 to 3 is stored as UNSUPPORTED and
+  // refused when a check runs, and bit 4 of the code (16) asks for passed mode. The unannounced
+  // option `seed` sets the seed of the random depth-first order, so that a random search can
+  // be repeated.
   bool setOption(const std::string& name, const std::string& value);
 };
 

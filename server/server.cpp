@@ -5,7 +5,6 @@
 
 #include "base/errors.h"
 #include "base/version.h"
-#include "checker/checker_errors.h"
 #include "checker/model_checker.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
@@ -13,7 +12,6 @@
 #include "server/state_reader.h"
 #include "server/transition_printer.h"
 #include "state/model_context.h"
-#include "state/runtime_error.h"
 #include "successor/delay_filter.h"
 
 namespace server {
@@ -88,26 +86,25 @@ const Server::Command* Server::lookUp(const std::string& line) const {
 }
 
 void Server::dropChecker() {
-  if (!currentChecker) return;
-  if (currentState != nullptr) currentChecker->releaseState(currentState);
+  if (!session.hasChecker()) return;
+  if (currentState != nullptr) checker().releaseState(currentState);
   currentState = nullptr;
-  currentChecker = nullptr;
+  session.dropChecker();
 }
 
 void Server::ensureChecker() {
-  if (currentChecker) return;
-  if (!currentSystem) throw base::ProtocolError("No system received");
-  try {
-    currentChecker = new verifier::ModelChecker(*currentSystem, options.checker);
-  } catch (const verifier::ModelCompilationError& e) {
-    throw base::ProtocolError("%s", e.what());
-  } catch (const model::CannotEvaluateExpression& e) {
-    throw base::ProtocolError("%s", e.what());
-  } catch (const verifier::InvalidOptionsException& e) {
-    throw base::ProtocolError("%s", e.what());
+  if (session.hasChecker()) return;
+  if (!session.hasModel()) throw base::ProtocolError("No system received");
+  const verifier::BuildOutcome outcome = session.build(options.checker);
+  switch (outcome.failure) {
+  case verifier::BuildFailure::NONE: break;
+  case verifier::BuildFailure::MODEL_ERRORS:
+  case verifier::BuildFailure::CANNOT_EVALUATE:
+  case verifier::BuildFailure::INVALID_OPTIONS:
+    throw base::ProtocolError("%s", outcome.message.c_str());
+  default: std::rethrow_exception(outcome.cause);  // the loop's own reply, or the end
   }
-  if (options.seeded) currentChecker->setRandomSeed(static_cast<uint32_t>(options.seed));
-  currentState = currentChecker->initialState();
+  currentState = checker().initialState();
 }
 
 void Server::version() {
@@ -163,14 +160,16 @@ void Server::newXMLSystem2() {
   auto system = std::make_unique<Quill::TimedAutomataSystem>();
   Quill::ErrorHandler handler;
   receiveModel(channel, *system, handler);
-  base::Ref<verifier::ModelChecker> checker;
   if (!handler.hasErrors()) {
-    try {
-      checker = new verifier::ModelChecker(*system, options.checker, &handler);
-    } catch (const verifier::ModelCompilationError&) {
-      // Already in the handler.
-    } catch (const model::CannotEvaluateExpression& e) {
-      handler.handleError("%s", e.what());
+    const verifier::BuildOutcome outcome =
+        session.install(std::move(system), options.checker, &handler);
+    switch (outcome.failure) {
+    case verifier::BuildFailure::NONE:
+    case verifier::BuildFailure::MODEL_ERRORS: break;  // already in the handler
+    case verifier::BuildFailure::CANNOT_EVALUATE:
+      handler.handleError("%s", outcome.message.c_str());
+      break;
+    default: std::rethrow_exception(outcome.cause);  // the loop's own reply, or the end
     }
   }
   channel.writeOk();
@@ -180,16 +179,13 @@ void Server::newXMLSystem2() {
     return;
   }
   channel.write("1\n");
-  currentSystem = std::move(system);
-  currentChecker = checker;
-  if (options.seeded) currentChecker->setRandomSeed(static_cast<uint32_t>(options.seed));
-  currentState = currentChecker->initialState();
+  currentState = checker().initialState();
   writeVariablesAndClocks();
-  writeProcesses(channel, *currentSystem);
+  writeProcesses(channel, session.getModel());
 }
 
 void Server::writeVariablesAndClocks() {
-  const model::ModelContext& context = currentChecker->getContext();
+  const model::ModelContext& context = checker().getContext();
   std::string line;
   const model::VariableRegistry& integers = context.integers;
   for (uint32_t k = 0; k < integers.size(); ++k) line += integers.entry(k).name + " ";
@@ -220,15 +216,15 @@ void Server::printState(const model::GlobalState& state) {
 void Server::getInitialState() {
   ensureChecker();
   channel.writeOk();
-  model::GlobalState* state = currentChecker->initialState();
-  model::System& system = *currentChecker->getSystem();
+  model::GlobalState* state = checker().initialState();
+  model::System& system = *checker().getSystem();
   if (verifier::mayDelay(*state)) state->delay();
   if (system.checkInvariants(*state)) {
     printState(*state);
   } else {
     channel.write(".\n");
   }
-  currentChecker->releaseState(state);
+  checker().releaseState(state);
 }
 
 // Installs a state sent by the client as the start of later traces. The checker is rebuilt
@@ -237,9 +233,9 @@ void Server::startState() {
   dropChecker();
   ensureChecker();
   const int32_t traceId = currentState->traceId;
-  model::GlobalState* state = parseState(channel, *currentChecker->getSystem());
+  model::GlobalState* state = parseState(channel, *checker().getSystem());
   state->traceId = traceId;
-  currentChecker->releaseState(currentState);
+  checker().releaseState(currentState);
   currentState = state;
   channel.write("ok\n.\n");
 }
@@ -249,7 +245,7 @@ void Server::startState() {
 void Server::getTransitions() {
   ensureChecker();
   const bool minimal = minimalZones();
-  model::System& system = *currentChecker->getSystem();
+  model::System& system = *checker().getSystem();
   model::GlobalState* state = parseState(channel, system);
   channel.writeOk();
   writeTransitions(channel, system, state, minimal);

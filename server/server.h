@@ -8,17 +8,12 @@
 
 #include "base/object.h"
 
+#include "checker/session.h"
 #include "server/channel.h"
 #include "server/options.h"
 
-namespace Quill {
-class TimedAutomataSystem;
-}
 namespace model {
 class GlobalState;
-}
-namespace verifier {
-class ModelChecker;
 }
 
 namespace server {
@@ -76,6 +71,7 @@ private:
   // Whether states are written with the minimal constraint set (zone format 1) or with every
   // finite bound (zone format 0); Bug "Invalid zone format" for any other format.
   bool minimalZones() const;
+  verifier::ModelChecker& checker() { return session.getChecker(); }
   // Writes a state as the zone format option asks.
   void printState(const model::GlobalState& state);
   // The registered variables (visible metas last) and clocks (without the hidden one).
@@ -83,9 +79,8 @@ private:
 
   Channel& channel;
   OptionSettings options;
-  std::unique_ptr<Quill::TimedAutomataSystem> currentSystem;
-  base::Ref<verifier::ModelChecker> currentChecker;
-  model::GlobalState* currentState = nullptr;  // of currentChecker's system
+  verifier::Session session;                   // the installed model and the prepared checker
+  model::GlobalState* currentState = nullptr;  // of the prepared checker's system
 };
 
 }  // namespace server

@@ -19,6 +19,7 @@
 #include "base/object.h"
 #include "state/channel_registry.h"
 #include "state/clock_registry.h"
+#include "state/reduction.h"
 #include "state/variable_registry.h"
 
 namespace model {
@@ -62,9 +63,8 @@ public:
   // Meta index of the transition counter "#depth"; -1 when there is none.
   int32_t depthIndex = -1;
   StateCostFunction costFunction = nullptr;
-  // The state-space reduction of the searches (verifier::ReductionMode): 0 none, 1
-  // conservative, 2 aggressive.
-  int32_t reduction = 1;
+  // The state-space reduction of the searches.
+  Reduction reduction = Reduction::CONSERVATIVE;
   // When set, items treated as disabled because their guard, invariant, synchronisation or
   // property cannot be evaluated are reported on the error stream with the reason.
   bool diagnostics = false;

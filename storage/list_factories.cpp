@@ -13,6 +13,9 @@
 
 namespace storage {
 
+using verifier::Representation;
+using verifier::SearchOrder;
+
 namespace {
 
 template <class T> StateOrder<T>* createOrder(bool depthFirst) {
@@ -21,30 +24,48 @@ template <class T> StateOrder<T>* createOrder(bool depthFirst) {
 }
 
 // Tells a new list whether the compact representation is in use.
-template <class List> List* withReduce(List* list, int32_t representation) {
-  bool reduce = representation == 1;
+template <class List> List* withReduce(List* list, Representation representation) {
+  bool reduce = representation == Representation::COMPACT;
   list->setProperty(verifier::KEY_REDUCE, &reduce);
   return list;
+}
+
+bool isDepthFirst(SearchOrder order) {
+  switch (order) {
+  case SearchOrder::BREADTH_FIRST: return false;
+  case SearchOrder::DEPTH_FIRST:
+  case SearchOrder::RANDOM_DEPTH_FIRST: return true;
+  }
+  throw base::Bug("Order not supported");
+}
+
+// Whether the representation stores zones in convex hulls; Bug for one no list supports.
+bool isConvexHull(Representation representation) {
+  switch (representation) {
+  case Representation::DBM:
+  case Representation::COMPACT:
+  case Representation::UNDER: return false;
+  case Representation::OVER: return true;
+  case Representation::UNSUPPORTED: break;
+  }
+  throw base::Bug("Representation not supported");
 }
 
 }  // namespace
 
 PassedWaitingList* ListFactory::createPassedWaitingList() const {
-  const int32_t representation = settings.representation;
-  if (representation > 3) throw base::Bug("Representation not supported");
-  if (settings.order < 0 || settings.order > 2) throw base::Bug("Order not supported");
-  const bool depthFirst = settings.order != 0;
+  const Representation representation = settings.representation;
+  const bool hull = isConvexHull(representation);
+  const bool depthFirst = isDepthFirst(settings.order);
 
-  if (representation == 2) {
+  if (representation == Representation::UNDER) {
     using List = BitStateHashingPassedWaitingList<void const*>;
     return new List(new SharedStateSet(), createOrder<List::Item>(depthFirst));
   }
-  if (representation < 0) throw base::Bug("Representation not supported");
   if (settings.sweepLine) {
     // Layers come and go, so their sets intern their parts rather than keep shared storages.
-    StateSet<void const*>* set = representation == 3
-                                     ? static_cast<StateSet<void const*>*>(new ConvexHullStateSet())
-                                     : new SharedStateSet();
+    StateSet<void const*>* set =
+        hull ? static_cast<StateSet<void const*>*>(new ConvexHullStateSet()) : new SharedStateSet();
     using List = SweepLinePassedWaitingList<void const*>;
     const List::MeasureList none;
     auto* list = new List(createOrder<void const*>(depthFirst), set,
@@ -52,21 +73,24 @@ PassedWaitingList* ListFactory::createPassedWaitingList() const {
                           settings.diagnostics);
     return withReduce(list, representation);
   }
-  StateSet<void const*>* set = representation == 3
-                                   ? static_cast<StateSet<void const*>*>(new ConvexHullStateSet())
-                                   : new StorageStateSet();
+  StateSet<void const*>* set =
+      hull ? static_cast<StateSet<void const*>*>(new ConvexHullStateSet()) : new StorageStateSet();
   auto* list = new SimplePassedWaitingList<void const*>(set, createOrder<void const*>(depthFirst));
   return withReduce(list, representation);
 }
 
 PassedList* ListFactory::createPassedList() const {
-  const int32_t representation = settings.representation;
+  const Representation representation = settings.representation;
   PassedList* list = nullptr;
   switch (representation) {
-  case 0:
-  case 1: list = new SimplePassedList<void const*>(new StorageStateSet()); break;
-  case 2: list = new BitStatePassedList(); break;
-  case 3: list = new SimplePassedList<void const*>(new ConvexHullStateSet()); break;
+  case Representation::DBM:
+  case Representation::COMPACT:
+    list = new SimplePassedList<void const*>(new StorageStateSet());
+    break;
+  case Representation::UNDER: list = new BitStatePassedList(); break;
+  case Representation::OVER:
+    list = new SimplePassedList<void const*>(new ConvexHullStateSet());
+    break;
   default: throw base::Bug("Representation not supported");
   }
   return withReduce(list, representation);

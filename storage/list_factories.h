@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "property/checker_options.h"
+
 namespace model {
 class System;
 }
@@ -15,10 +17,10 @@ class PassedList;
 class PassedWaitingList;
 
 struct StorageSettings {
-  int32_t representation = 1;  // 0 DBM, 1 compact, 2 under- (bit-state), 3 over-approximation
-  int32_t order = 0;           // 0 breadth first, 1 depth first, 2 random depth first
-  bool sweepLine = false;      // the sweep-line list, never chosen by the server
-  bool diagnostics = false;    // the sweep-line list says what it does
+  verifier::Representation representation = verifier::Representation::COMPACT;
+  verifier::SearchOrder order = verifier::SearchOrder::BREADTH_FIRST;
+  bool sweepLine = false;    // the sweep-line list, never chosen by the server
+  bool diagnostics = false;  // the sweep-line list says what it does
   // The compiled system whose progress measures the sweep-line list follows. Without one, the
   // list has no measures and keeps all states in one layer.
   const model::System* system = nullptr;
@@ -32,15 +34,16 @@ public:
   explicit ListFactory(const StorageSettings& settings) : settings(settings) {}
 
   // A new passed and waiting list for the settings, owned by the caller: bit-state hashing over
-  // a shared set for representation 2, otherwise a list over a storage set (0, 1) or a
-  // convex-hull set (3), breadth first for order 0 and depth first for 1 and 2. With sweepLine,
-  // a sweep-line list over layers of shared sets (0, 1) or convex-hull sets (3) instead. Throws
-  // base::Bug "Representation not supported" or "Order not supported" for values outside these.
+  // a shared set for UNDER, otherwise a list over a storage set (DBM, COMPACT) or a convex-hull
+  // set (OVER), breadth first or depth first (for both depth-first orders). With sweepLine, a
+  // sweep-line list over layers of shared sets (DBM, COMPACT) or convex-hull sets (OVER)
+  // instead. Throws base::Bug "Representation not supported" for UNSUPPORTED and "Order not
+  // supported" for a value outside the enum.
   PassedWaitingList* createPassedWaitingList() const;
 
-  // A new passed list for the settings, owned by the caller: a bit table for representation 2,
-  // a convex-hull set for 3, a storage set for 0 and 1. Throws base::Bug "Representation not
-  // supported" for any other value.
+  // A new passed list for the settings, owned by the caller: a bit table for UNDER, a
+  // convex-hull set for OVER, a storage set for DBM and COMPACT. Throws base::Bug
+  // "Representation not supported" for any other value.
   PassedList* createPassedList() const;
 
   StorageSettings settings;

@@ -51,7 +51,7 @@ void ExpansionFilter::initialise() {
 bool ExpansionFilter::put(storage::GlobalStateReference* reference) {
   model::GlobalState* state = system->createState();
   reference->getState(*state);
-  if (system->getContext().reduction != REDUCTION_NONE) transition->put(state->clone());
+  if (system->getContext().reduction != model::Reduction::NONE) transition->put(state->clone());
   return next->put(state);
 }
 
@@ -64,9 +64,10 @@ bool ExpansionFilter::expandTransition(model::Transition* item) {
   }
   // Only successors that were marked 0, and so left the passed list once explored, need to be
   // made again; every other one is a stored state and comes up by itself.
-  const int32_t reduction = system->getContext().reduction;
-  const bool leftOut = (reduction == REDUCTION_AGGRESSIVE || system->countCommitted(*state) != 0) &&
-                       system->noLoopEntry(item->edges, *state);
+  const model::Reduction reduction = system->getContext().reduction;
+  const bool leftOut =
+      (reduction == model::Reduction::AGGRESSIVE || system->countCommitted(*state) != 0) &&
+      system->noLoopEntry(item->edges, *state);
   if (!leftOut) {
     state->release();
     return false;

@@ -5,10 +5,11 @@
 
 namespace verifier {
 
-int32_t searchMarkFor(int32_t mode, model::GlobalState& state, model::ConstEdgeArray edges) {
-  if (mode == REDUCTION_NONE) return 1;
+int32_t searchMarkFor(model::Reduction mode, model::GlobalState& state,
+                      model::ConstEdgeArray edges) {
+  if (mode == model::Reduction::NONE) return 1;
   const model::System* owner = state.getSystem();
-  if (mode == REDUCTION_CONSERVATIVE && owner->countCommitted(state) == 0) return 1;
+  if (mode == model::Reduction::CONSERVATIVE && owner->countCommitted(state) == 0) return 1;
   return owner->noLoopEntry(edges, state) ? 0 : 1;
 }
 

@@ -9,21 +9,16 @@
 #include "model/system.h"
 #include "model/transition.h"
 #include "pipeline/roles.h"
+#include "state/reduction.h"
 
 namespace verifier {
-
-// The state-space reductions; the model's context holds the one the checker chose.
-enum ReductionMode : int32_t {
-  REDUCTION_NONE = 0,          // every state is kept
-  REDUCTION_CONSERVATIVE = 1,  // states with no process in a committed location are kept, too
-  REDUCTION_AGGRESSIVE = 2,    // only states entered through a loop entry (any other value)
-};
 
 // The mark a successor gets under `mode`: 1 keeps it in the passed list. Without reduction,
 // 1. Conservatively, 1 when no process is in a committed location, otherwise as aggressively.
 // Aggressively, 1 when the edge list is empty or some participating process is now in a
 // loop-entry location.
-int32_t searchMarkFor(int32_t mode, model::GlobalState& state, model::ConstEdgeArray edges);
+int32_t searchMarkFor(model::Reduction mode, model::GlobalState& state,
+                      model::ConstEdgeArray edges);
 
 class SuccessorToGlobalStateFilter final
     : public pipeline::AbstractFilter<model::Transition, model::GlobalState> {

@@ -20,7 +20,7 @@
 int main(int argc, char** argv) {
   web::WebOptions options;
   options.checker = cli::defaultVerifyOptions().checker;
-  options.checker.trace = 1;
+  options.checker.trace = verifier::TraceKind::SOME;
   int port = 8080;
   std::string host = "127.0.0.1";
 
@@ -37,7 +37,9 @@ int main(int argc, char** argv) {
   app.add_option("--trace", options.checker.trace,
                  "the diagnostic trace to find: some, shortest or fastest")
       ->transform(CLI::CheckedTransformer(
-          std::map<std::string, int32_t>{{"some", 1}, {"shortest", 2}, {"fastest", 3}}));
+          std::map<std::string, verifier::TraceKind>{{"some", verifier::TraceKind::SOME},
+                                                     {"shortest", verifier::TraceKind::SHORTEST},
+                                                     {"fastest", verifier::TraceKind::FASTEST}}));
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

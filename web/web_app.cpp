@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "checker/model_checker.h"
@@ -15,8 +16,10 @@ namespace {
 // Traces kept for "load into simulator"; older ones are dropped first.
 constexpr size_t TRACE_LIMIT = 32;
 
-const std::pair<const char*, int32_t> TRACE_KINDS[] = {
-    {"some", 1}, {"shortest", 2}, {"fastest", 3}};
+const std::pair<const char*, verifier::TraceKind> TRACE_KINDS[] = {
+    {"some", verifier::TraceKind::SOME},
+    {"shortest", verifier::TraceKind::SHORTEST},
+    {"fastest", verifier::TraceKind::FASTEST}};
 
 Reply badRequest(const std::string& message) { return Reply{400, json{{"error", message}}}; }
 
@@ -159,15 +162,15 @@ Reply WebApp::check(const json& body) {
 
   bool simulatorReset = false;
   if (body.contains("trace")) {
-    int32_t kind = -1;
+    std::optional<verifier::TraceKind> kind;
     for (const auto& [name, value] : TRACE_KINDS) {
       if (body["trace"] == name) kind = value;
     }
-    if (kind == -1) return badRequest("the trace is some, shortest or fastest");
-    if (kind != options.checker.trace) {
+    if (!kind) return badRequest("the trace is some, shortest or fastest");
+    if (*kind != options.checker.trace) {
       // The trace kind is an option of the checker: rebuild it from the installed model's text.
       verifier::CheckerOptions changed = options.checker;
-      changed.trace = kind;
+      changed.trace = *kind;
       // The simulator and the traces stay with the installed checker until the new one is
       // ready: a checker that cannot be built changes nothing.
       auto rebuilt = std::make_unique<cli::CheckSession>();

@@ -102,8 +102,8 @@ TEST(ExploredStates, EveryOrderAndExactRepresentationReachesTheSameDiscreteState
     ASSERT_TRUE(Quill::parseXTABuffer(text, &handler, &model, true));
     ASSERT_FALSE(handler.hasErrors());
     CheckerOptions reference;
-    reference.representation = 0;
-    reference.reduction = 0;
+    reference.representation = Representation::DBM;
+    reference.reduction = Reduction::NONE;
     const std::set<DiscreteState> expected = reachable(model, reference);
     EXPECT_GT(expected.size(), 3u);  // not a vacuous comparison
     for (int32_t representation = 0; representation <= 1; ++representation) {
@@ -112,9 +112,9 @@ TEST(ExploredStates, EveryOrderAndExactRepresentationReachesTheSameDiscreteState
           SCOPED_TRACE(std::to_string(representation) + " " + std::to_string(order) + " " +
                        std::to_string(reduction));
           CheckerOptions options;
-          options.representation = representation;
-          options.order = order;
-          options.reduction = reduction;
+          options.representation = static_cast<Representation>(representation);
+          options.order = static_cast<SearchOrder>(order);
+          options.reduction = static_cast<Reduction>(reduction);
           EXPECT_EQ(reachable(model, options), expected);
         }
       }

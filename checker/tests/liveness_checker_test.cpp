@@ -168,7 +168,7 @@ TEST(LivenessSearch, VerdictsAreTheSameUnderBothExtrapolations) {
     for (int32_t extrapolation : {0, 2}) {  // the checker's choice, local
       test::Parsed model(c.model);
       CheckerOptions options;
-      options.extrapolation = extrapolation;
+      options.extrapolation = static_cast<Extrapolation>(extrapolation);
       base::Ref<ModelChecker> checker = new ModelChecker(model.system, options);
       EXPECT_EQ(test::verdict(*checker, model.system, c.property), c.verdict) << extrapolation;
     }

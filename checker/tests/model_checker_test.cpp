@@ -40,27 +40,27 @@ std::string metaNames(const model::ModelContext& context) {
 TEST(ModelChecker, OptionsAddTheHiddenClockAndMetas) {
   Parsed model(COUNTER);
   struct Case {
-    int32_t trace;
-    int32_t representation;
+    TraceKind trace;
+    bool passedMode;
     uint32_t clocks;
     const char* metas;
   };
   const Case cases[] = {
-      {0, 1, 2, ""},
-      {2, 1, 2, "#depth;"},
-      {3, 1, 3, ""},
-      {0, 17, 2, "#passed mode;"},
+      {TraceKind::NONE, false, 2, ""},
+      {TraceKind::SHORTEST, false, 2, "#depth;"},
+      {TraceKind::FASTEST, false, 3, ""},
+      {TraceKind::NONE, true, 2, "#passed mode;"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.trace * 100 + c.representation);
+    SCOPED_TRACE(static_cast<int>(c.trace) * 100 + c.passedMode);
     CheckerOptions options;
     options.trace = c.trace;
-    options.representation = c.representation;
+    options.passedMode = c.passedMode;
     base::Ref<ModelChecker> checker = new ModelChecker(model.system, options);
     const model::ModelContext& context = checker->getContext();
     EXPECT_EQ(context.clocks.size(), c.clocks);
     EXPECT_EQ(metaNames(context), c.metas);
-    EXPECT_EQ(context.hiddenClock, c.trace == 3 ? 2 : -1);
+    EXPECT_EQ(context.hiddenClock, c.trace == TraceKind::FASTEST ? 2 : -1);
     model::GlobalState* s = checker->initialState();
     EXPECT_EQ(s->getMetaCount(), std::string(c.metas).empty() ? 0u : 1u);
     checker->releaseState(s);
@@ -70,7 +70,7 @@ TEST(ModelChecker, OptionsAddTheHiddenClockAndMetas) {
 TEST(ModelChecker, ShortestTracesCountTheDepth) {
   Parsed model(COUNTER);
   CheckerOptions options;
-  options.trace = 2;
+  options.trace = TraceKind::SHORTEST;
   base::Ref<ModelChecker> checker = new ModelChecker(model.system, options);
   model::GlobalState* s = checker->initialState();
   checker->getSystem()->getAfterUpdate()->evaluate(*s);
@@ -82,8 +82,8 @@ TEST(ModelChecker, ShortestTracesCountTheDepth) {
 TEST(ModelChecker, FastestTracesNeedLUExtrapolation) {
   Parsed model(COUNTER);
   CheckerOptions options;
-  options.trace = 3;
-  options.extrapolation = 2;
+  options.trace = TraceKind::FASTEST;
+  options.extrapolation = Extrapolation::LOCAL;
   EXPECT_THROW(new ModelChecker(model.system, options), InvalidOptionsException);
 }
 

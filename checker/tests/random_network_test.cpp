@@ -75,14 +75,19 @@ Features featuresOf(const oracle::Network& network) {
 // search over-approximates and cannot under-approximate.
 CheckerOptions optionsFor(uint32_t seed, const Features& f) {
   CheckerOptions options;
-  options.representation = static_cast<int32_t>(seed % 4);
-  options.order = static_cast<int32_t>(seed / 4 % 3);
-  options.extrapolation = static_cast<int32_t>(seed / 12 % 4);
-  options.reduction = static_cast<int32_t>(seed / 48 % 3);
+  options.representation = static_cast<Representation>(seed % 4);
+  options.order = static_cast<SearchOrder>(seed / 4 % 3);
+  options.extrapolation = static_cast<Extrapolation>(seed / 12 % 4);
+  options.reduction = static_cast<Reduction>(seed / 48 % 3);
   options.reuse = seed % 7 == 0;
-  options.progress = 1;  // the step limit counts progress reports
-  if (f.differences && options.extrapolation > 1) options.extrapolation = 1;
-  if (f.differences && f.nonZeroResets && options.representation == 2) options.representation = 0;
+  options.progress = true;  // the step limit counts progress reports
+  if (f.differences && (options.extrapolation == Extrapolation::LOCAL ||
+                        options.extrapolation == Extrapolation::LOWER_UPPER)) {
+    options.extrapolation = Extrapolation::DIFFERENCE;
+  }
+  if (f.differences && f.nonZeroResets && options.representation == Representation::UNDER) {
+    options.representation = Representation::DBM;
+  }
   return options;
 }
 
@@ -94,8 +99,8 @@ struct Expected {
 
 Expected expectedFor(const CheckerOptions& options, bool over) {
   switch (options.representation) {
-  case 2: return {"T", "M"};  // a bit-state under-approximation may miss states
-  case 3: return {"M", "F"};  // the convex hull may add states
+  case Representation::UNDER: return {"T", "M"};  // a bit-state under-approximation may miss states
+  case Representation::OVER: return {"M", "F"};   // the convex hull may add states
   default: return {over ? "M" : "T", "F"};
   }
 }
@@ -113,10 +118,10 @@ TEST(RandomNetwork, VerdictsAgreeWithTheBruteForceExplorerAndSearchesEnd) {
     const Features features = featuresOf(network);
     const CheckerOptions options = optionsFor(seed, features);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", representation " +
-                 std::to_string(options.representation) + ", order " +
-                 std::to_string(options.order) + ", extrapolation " +
-                 std::to_string(options.extrapolation) + ", reduction " +
-                 std::to_string(options.reduction));
+                 std::to_string(static_cast<int>(options.representation)) + ", order " +
+                 std::to_string(static_cast<int>(options.order)) + ", extrapolation " +
+                 std::to_string(static_cast<int>(options.extrapolation)) + ", reduction " +
+                 std::to_string(static_cast<int>(options.reduction)));
     const std::string xml = oracle::toXml(network);
     Quill::TimedAutomataSystem model;
     Quill::ErrorHandler errors;
@@ -183,15 +188,15 @@ TEST(RandomNetwork, LivenessVerdictsAgreeUnderBothExtrapolations) {
         "v == " + std::to_string(seed % 2) + " --> " + location(8),
     };
     CheckerOptions options;
-    options.representation = static_cast<int32_t>(seed / 2 % 2);
-    options.reduction = static_cast<int32_t>(seed / 4 % 3);
-    options.progress = 1;
+    options.representation = static_cast<Representation>(seed / 2 % 2);
+    options.reduction = static_cast<Reduction>(seed / 4 % 3);
+    options.progress = true;
     const std::string xml = oracle::toXml(network);
     Quill::TimedAutomataSystem model;
     Quill::ErrorHandler errors;
     ASSERT_TRUE(Quill::parseXMLBuffer(xml.c_str(), &errors, &model, true)) << xml;
     CheckerOptions local = options;
-    local.extrapolation = 2;
+    local.extrapolation = Extrapolation::LOCAL;
     base::Ref<ModelChecker> automatic = new ModelChecker(model, options, &errors);
     base::Ref<ModelChecker> exact = new ModelChecker(model, local, &errors);
     for (const std::string& property : properties) {

@@ -54,7 +54,7 @@ TEST(ReachabilitySearch, ReuseContinuesTheStoredExploration) {
   for (const int32_t reduction : {0, 1, 2}) {
     CheckerOptions options;
     options.reuse = 1;
-    options.reduction = reduction;
+    options.reduction = static_cast<Reduction>(reduction);
     base::Ref<ModelChecker> checker = new ModelChecker(model.system, options);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.property) + " reduction " + std::to_string(reduction));
@@ -111,7 +111,7 @@ TEST(ReachabilitySearch, AClockBoundedByAnIntegerExpressionIsExtrapolated) {
   for (int32_t extrapolation : {0, 1, 2, 3}) {  // automatic, difference, local, LU
     SCOPED_TRACE(extrapolation);
     CheckerOptions options;
-    options.extrapolation = extrapolation;
+    options.extrapolation = static_cast<Extrapolation>(extrapolation);
     base::Ref<ModelChecker> checker = new ModelChecker(model.system, options);
     EXPECT_EQ(verdict(*checker, model.system, "E<> S.b && h < 0", nullptr, 1000), "F");
     EXPECT_EQ(verdict(*checker, model.system, "E<> S.b && T.c && h > 1000", nullptr, 1000), "T");
@@ -141,12 +141,12 @@ std::string edgesOf(Trace& trace) {
 TEST(ReachabilitySearch, RandomOrderRepeatsFromItsSeed) {
   Parsed model(INTERLEAVED);
   CheckerOptions options;
-  options.order = 2;
-  options.trace = 1;
+  options.order = SearchOrder::RANDOM_DEPTH_FIRST;
+  options.trace = TraceKind::SOME;
   std::vector<std::string> traces;
   for (const uint32_t seed : {7u, 7u, 8u, 9u, 10u, 11u}) {
+    options.seed = seed;
     base::Ref<ModelChecker> checker = new ModelChecker(model.system, options);
-    checker->setRandomSeed(seed);
     base::Ref<Trace> trace;
     EXPECT_EQ(verdict(*checker, model.system, "E<> a == 3 and b == 3", &trace), "T");
     ASSERT_TRUE(trace);

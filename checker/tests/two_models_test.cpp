@@ -78,7 +78,7 @@ std::string outcome(const test::TestJob& job, const ModelChecker& checker) {
 struct Session {
   Session(Parsed& model, const std::vector<const char*>& properties) {
     CheckerOptions options;
-    options.trace = 1;
+    options.trace = TraceKind::SOME;
     checker = new ModelChecker(model.system, options);
     for (const char* p : properties) jobs.push_back(new test::TestJob(model.system, p));
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "server/options.h"
@@ -146,14 +147,49 @@ TEST(OptionSettings, ConvertsChecksAndReportsChanges) {
       EXPECT_EQ(settings.setOption(c.name, c.value), c.changed);
     }
   }
-  EXPECT_EQ(settings.checker.order, 0);
-  EXPECT_EQ(settings.checker.reduction, 0);
-  EXPECT_EQ(settings.checker.representation, 9);
-  EXPECT_EQ(settings.checker.trace, 2);
+  EXPECT_EQ(settings.checker.order, verifier::SearchOrder::BREADTH_FIRST);
+  EXPECT_EQ(settings.checker.reduction, verifier::Reduction::NONE);
+  EXPECT_EQ(settings.checker.representation, verifier::Representation::UNSUPPORTED);
+  EXPECT_FALSE(settings.checker.passedMode);
+  EXPECT_EQ(settings.checker.trace, verifier::TraceKind::SHORTEST);
   EXPECT_EQ(settings.zoneFormat, 0);
-  EXPECT_EQ(settings.checker.reuse, 1);
+  EXPECT_TRUE(settings.checker.reuse);
   EXPECT_TRUE(settings.normalise);
   EXPECT_FALSE(settings.storeFlag);
+}
+
+// Representation codes carry passed mode in bit 4 and keep every code outside 0 to 3 for the
+// check to refuse; the seed counts as changed against 0 while none was set.
+TEST(OptionSettings, RepresentationCodesAndSeeds) {
+  using verifier::Representation;
+  struct Case {
+    const char* name;
+    const char* value;
+    bool changed;
+    Representation representation;
+    bool passedMode;
+    std::optional<uint32_t> seed;
+  };
+  const Case steps[] = {
+      {"representation", "17", true, Representation::UNSUPPORTED, true, std::nullopt},
+      {"representation", "16", false, Representation::UNSUPPORTED, true, std::nullopt},
+      {"representation", "-1", false, Representation::UNSUPPORTED, true, std::nullopt},
+      {"representation", "4", true, Representation::UNSUPPORTED, false, std::nullopt},
+      {"representation", "3", true, Representation::OVER, false, std::nullopt},
+      {"representation", "0", true, Representation::DBM, false, std::nullopt},
+      {"seed", "0", false, Representation::DBM, false, 0u},
+      {"seed", "7", true, Representation::DBM, false, 7u},
+      {"seed", "7", false, Representation::DBM, false, 7u},
+      {"seed", "-1", true, Representation::DBM, false, 4294967295u},
+  };
+  server::OptionSettings settings;
+  for (const Case& c : steps) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.value);
+    EXPECT_EQ(settings.setOption(c.name, c.value), c.changed);
+    EXPECT_EQ(settings.checker.representation, c.representation);
+    EXPECT_EQ(settings.checker.passedMode, c.passedMode);
+    EXPECT_EQ(settings.checker.seed, c.seed);
+  }
 }
 
 }  // namespace

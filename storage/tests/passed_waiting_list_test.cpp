@@ -323,8 +323,8 @@ using ListFactoryTest = PassedWaitingListTest;
 // A factory for the representation and the order.
 ListFactory factoryFor(int32_t representation, int32_t order) {
   StorageSettings settings;
-  settings.representation = representation;
-  settings.order = order;
+  settings.representation = static_cast<verifier::Representation>(representation);
+  settings.order = static_cast<verifier::SearchOrder>(order);
   return ListFactory(settings);
 }
 

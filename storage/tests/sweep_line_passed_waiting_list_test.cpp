@@ -294,7 +294,7 @@ TEST(SweepLineFactory, FollowsTheProgressMeasuresOfTheActiveSystem) {
   settings.system = system.get();
   for (int32_t representation : {0, 1, 3}) {
     SCOPED_TRACE(representation);
-    settings.representation = representation;
+    settings.representation = static_cast<verifier::Representation>(representation);
     std::unique_ptr<PassedWaitingList> list(ListFactory(settings).createPassedWaitingList());
     GlobalState* initial = system->createInitialState();
     EXPECT_THROW(list->addPassed(*initial), base::Bug);

@@ -232,26 +232,28 @@ TEST(DelayFilter, UrgencyStopsTimeAndInvariantsAlwaysApply) {
 
 TEST(SuccessorToGlobalStateFilter, ReductionMarks) {
   struct Case {
-    int32_t mode;
+    model::Reduction mode;
     bool committed;  // the successor has a process in a committed location
     bool loopEntry;  // the participating process is now in a loop entry
     bool noEdges;
     int32_t mark;
   };
   const Case cases[] = {
-      {REDUCTION_NONE, true, false, false, 1},
-      {REDUCTION_CONSERVATIVE, false, false, false, 1},
-      {REDUCTION_CONSERVATIVE, true, false, false, 0},
-      {REDUCTION_CONSERVATIVE, true, true, false, 1},
-      {REDUCTION_AGGRESSIVE, false, false, false, 0},
-      {REDUCTION_AGGRESSIVE, false, true, false, 1},
-      {REDUCTION_AGGRESSIVE, false, false, true, 1},
-      {7, false, false, false, 0},  // any other value reduces aggressively
+      {model::Reduction::NONE, true, false, false, 1},
+      {model::Reduction::CONSERVATIVE, false, false, false, 1},
+      {model::Reduction::CONSERVATIVE, true, false, false, 0},
+      {model::Reduction::CONSERVATIVE, true, true, false, 1},
+      {model::Reduction::AGGRESSIVE, false, false, false, 0},
+      {model::Reduction::AGGRESSIVE, false, true, false, 1},
+      {model::Reduction::AGGRESSIVE, false, false, true, 1},
+      {static_cast<model::Reduction>(7), false, false, false,
+       0},  // any other value reduces aggressively
   };
   // P: A -> B -> B, so B is a loop entry and A is not; Q sits in a committed location or not.
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " committed " << c.committed
-                                    << " loop entry " << c.loopEntry << " no edges " << c.noEdges);
+    SCOPED_TRACE(testing::Message()
+                 << "mode " << static_cast<int>(c.mode) << " committed " << c.committed
+                 << " loop entry " << c.loopEntry << " no edges " << c.noEdges);
     TestSystem t;
     t.process("P", {{"A"}, {"B"}, {"D"}});
     t.edge(0, EdgeDesc(0, 1));

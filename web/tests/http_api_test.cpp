@@ -67,8 +67,8 @@ protected:
     WebOptions options;
     options.modelPath = modelPath;
     options.queryPath = queryPath;
-    options.checker.reuse = 1;
-    options.checker.trace = 1;
+    options.checker.reuse = true;
+    options.checker.trace = verifier::TraceKind::SOME;
     app = std::make_unique<WebApp>(options);
     server = std::make_unique<HttpServer>(*app, "127.0.0.1");
     port = server->bind(0);
@@ -308,8 +308,8 @@ TEST_F(HttpApi, ReloadKeepsTheInstalledModelWhileTheFileHasErrors) {
 TEST_F(HttpApi, ATraceKindTheCheckerCannotMakeChangesNothing) {
   WebOptions options;
   options.modelPath = modelPath;
-  options.checker.trace = 1;
-  options.checker.extrapolation = 1;  // difference: a fastest trace needs LU
+  options.checker.trace = verifier::TraceKind::SOME;
+  options.checker.extrapolation = verifier::Extrapolation::DIFFERENCE;  // a fastest trace needs LU
   WebApp forced(options);
   ASSERT_EQ(forced.simulator("fire", {{"transition", 0}}).status, 200);
   const Reply refused = forced.check({{"property", "E<> P.b"}, {"trace", "fastest"}});
