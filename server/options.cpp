@@ -56,12 +56,12 @@ bool OptionSettings::setOption(const std::string& name, const std::string& value
     return store(zoneFormat, v);
   }
   if (name == "seed") {
-    // Compared as if an unseeded record had seed 0: a first seed of 0 keeps the prepared
-    // checker, and so its own seed, until something else changes.
+    // A first seed is always a change, 0 included: the prepared checker drew a seed of its own,
+    // and only a new checker searches in the order the client asked to repeat.
     const auto v = static_cast<uint32_t>(parseInt(value));
-    const uint32_t before = checker.seed.value_or(0);
+    if (checker.seed == v) return false;
     checker.seed = v;
-    return v != before;
+    return true;
   }
   if (name == "reuse") return storeTruth(checker.reuse, value);
   if (name == "normalise") return storeTruth(normalise, value);

@@ -159,7 +159,7 @@ TEST(OptionSettings, ConvertsChecksAndReportsChanges) {
 }
 
 // Representation codes carry passed mode in bit 4 and keep every code outside 0 to 3 for the
-// check to refuse; the seed counts as changed against 0 while none was set.
+// check to refuse; a first seed is a change even when it is 0.
 TEST(OptionSettings, RepresentationCodesAndSeeds) {
   using verifier::Representation;
   struct Case {
@@ -177,6 +177,7 @@ TEST(OptionSettings, RepresentationCodesAndSeeds) {
       {"representation", "4", true, Representation::UNSUPPORTED, false, std::nullopt},
       {"representation", "3", true, Representation::OVER, false, std::nullopt},
       {"representation", "0", true, Representation::DBM, false, std::nullopt},
+      {"seed", "0", true, Representation::DBM, false, 0u},
       {"seed", "0", false, Representation::DBM, false, 0u},
       {"seed", "7", true, Representation::DBM, false, 7u},
       {"seed", "7", false, Representation::DBM, false, 7u},
