@@ -11,22 +11,14 @@ void ChannelSet::resize(uint32_t channels) {
   const uint32_t words = base::bitSetWords(channels);
   receiving.assign(words, 0);
   sending.assign(words, 0);
+  empty = true;
 }
 
 void ChannelSet::add(int32_t channel, bool send) {
   const auto bit = static_cast<uint32_t>(channel - 1);
   std::vector<uint32_t>& bits = send ? sending : receiving;
   base::setBit(bits.data(), bit);
-}
-
-bool ChannelSet::isEmpty() const {
-  for (uint32_t w : receiving) {
-    if (w != 0) return false;
-  }
-  for (uint32_t w : sending) {
-    if (w != 0) return false;
-  }
-  return true;
+  empty = false;
 }
 
 bool ChannelSet::canSynchronise(const ChannelSet& a, const ChannelSet& b) {

@@ -21,12 +21,16 @@ public:
   // Clears both vectors and sizes them for `channels` channels.
   void resize(uint32_t channels);
   void add(int32_t channel, bool send);
-  bool isEmpty() const;
+  // Asked for every location of every state explored, hence kept rather than computed.
+  bool isEmpty() const { return empty; }
   // Some channel is received by one set and sent by the other.
   static bool canSynchronise(const ChannelSet& a, const ChannelSet& b);
 
   std::vector<uint32_t> receiving;
   std::vector<uint32_t> sending;
+
+private:
+  bool empty = true;
 };
 
 class ControlState final : public ModelElement {
