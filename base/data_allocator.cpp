@@ -38,7 +38,7 @@ DataAllocator::~DataAllocator() {
 
 void DataAllocator::openPool() {
   if (pools.size() >= MAX_POOLS) throw std::bad_alloc();
-  pools.reserve(pools.size() + 1);  // so that the push below cannot fail after the malloc
+  pools.reserve(pools.size() + 1);  // so that the push below cannot fail after the mapping
   uint32_t* pool = mapPool();
   if (pool == nullptr) throw std::bad_alloc();
   pools.push_back(pool);
