@@ -1,5 +1,6 @@
 #include "checker/model_checker.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -133,6 +134,15 @@ ModelChecker::~ModelChecker() {
   if (initial != nullptr) initial->release();
 }
 
+uint32_t ModelChecker::workersFor(int32_t kind) const {
+  const bool reachability = kind == PROPERTY_INVARIANTLY || kind == PROPERTY_POSSIBLY;
+  // A minimal-cost search prunes by the cheapest goal found so far and its order of costs
+  // is that of one waiting list; the sweep-line list deletes states by a progress measure
+  // that only one list can follow.
+  if (!reachability || costFunction != nullptr || options.sweepLine) return 1;
+  return std::max<uint32_t>(options.workers, 1);
+}
+
 void ModelChecker::registerSearchFilters() {
   configuration->registerFilter(FILTER_PROGRESS,
                                 []() -> pipeline::Connectable* { return new JobProgressFilter; });
@@ -163,6 +173,7 @@ void ModelChecker::check(AbstractJob& job) {
   } guard{*this};
 
   job.setStatus(JOB_RUNNING);
+  counts = SearchCounts();
   if (options.representation == Representation::UNSUPPORTED) {
     throw SystemException("Representation not supported");
   }
@@ -190,6 +201,7 @@ void ModelChecker::check(AbstractJob& job) {
 
   model::StateGuard start(createState());
   job.initialState(start.get());
+  searchWorkers = workersFor(kind);
 
   // The lower/upper extrapolation keeps reachability, and it keeps infinite runs along which
   // the property holds (cycles and time passing for ever), but not deadlocks: it adds points
@@ -230,7 +242,10 @@ void ModelChecker::check(AbstractJob& job) {
   SearchResult result;
   switch (kind) {
   case PROPERTY_INVARIANTLY:
-  case PROPERTY_POSSIBLY: result = searchReachable(job, property); break;
+  case PROPERTY_POSSIBLY:
+    result = searchWorkers > 1 ? searchReachableInParallel(job, formula, property)
+                               : searchReachable(job, property);
+    break;
   case PROPERTY_POTENTIALLY_ALWAYS:
   case PROPERTY_EVENTUALLY: result = searchLive(job, property); break;
   case PROPERTY_LEADS_TO: result = searchLeadsTo(job, property); break;
@@ -277,7 +292,7 @@ void ModelChecker::prepareExploration(model::GlobalState* start,
       reachabilityFilter && !hasDifferenceConstraints && info == normalisationInfo &&
       searchStart != nullptr && start->equal(*searchStart) && costFunction == nullptr &&
       pruningFunction == nullptr && options.representation != Representation::UNDER &&
-      options.reuse && lu == luUse;
+      options.reuse && lu == luUse && explorationWorkers == searchWorkers;
   reused = reusable;
   if (reusable) return;
 
@@ -288,8 +303,15 @@ void ModelChecker::prepareExploration(model::GlobalState* start,
   // An over-approximation never shows a trace, so it records none: the convex-hull set merges
   // states whose trace entries a recording search would then have to keep consistent.
   if (options.trace != TraceKind::NONE && options.representation != Representation::OVER) {
-    traceStore = new MemoryTraceStore;
+    if (searchWorkers == 1) {
+      traceStore = new MemoryTraceStore;
+    } else {
+      // Worker 0 makes the shards; the helpers, prepared after it, join them.
+      if (shard == 0) traceShards = new TraceShards(searchWorkers, getSystem());
+      traceStore = new ShardTraceStore(traceShards, shard);
+    }
   }
+  explorationWorkers = searchWorkers;
   searchStart->traceId = traceStore ? traceStore->add(model::ConstEdgeArray(), NO_TRACE) : NO_TRACE;
   normalisationInfo = info;
   luUse = lu;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "property/abstract_job.h"
 #include "property/checker_options.h"
@@ -20,6 +21,7 @@
 #include "storage/list_factories.h"
 #include "storage/normalisation_info.h"
 #include "successor/zelkova_system.h"
+#include "trace/sharded_trace_store.h"
 #include "trace/trace_store.h"
 
 namespace verifier {
@@ -32,6 +34,9 @@ struct SearchCounts {
   uint32_t stored = 0;    // states the passed list held at the end
   uint32_t peakHeld = 0;  // the most states the list held at once (see peakHeldCount)
   bool reused = false;    // the search continued the previous exploration
+  uint32_t workers = 1;   // the workers that shared the search
+  uint64_t sent = 0;      // states a worker handed to another (parallel searches)
+  std::vector<uint32_t> storedPerWorker;  // the states each worker stored (parallel searches)
 };
 
 class ModelChecker : public ZelkovaSystem {
@@ -65,6 +70,10 @@ public:
   // only the stored exploration is dropped.
   void check(AbstractJob& job);
 
+  // The workers a job of `kind` runs on with this checker's options: the options' count for
+  // reachability properties, one for the searches that cannot be shared.
+  uint32_t workersFor(int32_t kind) const;
+
   const CheckerOptions& getOptions() const { return options; }
   const SearchCounts& getLastSearchCounts() const { return counts; }
   FilterConfiguration& getConfiguration() { return *configuration; }
@@ -93,6 +102,12 @@ private:
   ReachabilityFilter& prepareReachability(AbstractJob& job);
   // Runs the reachability search for `property` on behalf of `job`.
   SearchResult searchReachable(AbstractJob& job, const TCTLExpressionRef& property);
+  // The same on searchWorkers workers: this checker is worker 0 and the helpers, each with
+  // its own compiled copy of the model, the others; `formula` is compiled again for each.
+  SearchResult searchReachableInParallel(AbstractJob& job, const Quill::expression_t& formula,
+                                         const TCTLExpressionRef& property);
+  // The helpers for `workers` workers, compiled when first needed.
+  void prepareHelpers(uint32_t workers);
   // Runs the liveness search for a run along which `property` holds for ever, from the
   // search's start state (E[]; A<> arrives with its property negated).
   SearchResult searchLive(AbstractJob& job, const TCTLExpressionRef& property);
@@ -126,6 +141,13 @@ private:
   bool luInUse = false;  // the exploration is extrapolated with lower/upper constants
   bool reused = false;
   TraceStoreRef traceStore;  // null when no trace is wanted
+  // The workers of the coming search and of the stored exploration, this checker's place
+  // among them and, with several, the trace stores they share.
+  uint32_t searchWorkers = 1;
+  uint32_t explorationWorkers = 1;
+  uint32_t shard = 0;
+  base::Ref<TraceShards> traceShards;
+  std::vector<base::Ref<ModelChecker>> helpers;  // workers 1, 2, ... of parallel searches
   uint32_t randomSeed = 0;
   SearchCounts counts;
 };

@@ -251,7 +251,8 @@ PropertyReport CheckSession::check(const std::string& file, int32_t line, const 
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     report.peakMemory = peakMemoryBytes();
   };
-  if (meter) meter->start(file + ":" + std::to_string(line));
+  const uint32_t workers = checker.workersFor(report.kind);
+  if (meter) meter->start(file + ":" + std::to_string(line), workers);
   try {
     checker.check(*job);
   } catch (const SearchInterrupted&) {
@@ -294,6 +295,9 @@ PropertyReport CheckSession::check(const std::string& file, int32_t line, const 
   report.figures.stored = counts.stored;
   report.peakHeld = counts.peakHeld;
   report.reused = counts.reused;
+  report.workers = counts.workers;
+  report.statesSent = counts.sent;
+  report.storedPerWorker = counts.storedPerWorker;
   const std::optional<verifier::Verdict> verdict = verifier::verdictOf(job->getStatus());
   if (!verdict) return fail({line, -1}, "internal error: the checker gave no verdict");
   switch (*verdict) {

@@ -50,6 +50,11 @@ struct PropertyReport {
   SearchFigures figures;
   int64_t peakHeld = -1;
   bool reused = false;
+  // The workers the search ran on (0 before a search), the states they handed to each other
+  // and what each stored (with several).
+  uint32_t workers = 0;
+  uint64_t statesSent = 0;
+  std::vector<uint32_t> storedPerWorker;
   double seconds = 0;
   uint64_t peakMemory = 0;
   // The diagnostic trace replayed from the initial state, when the options ask for one and the

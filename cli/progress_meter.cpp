@@ -22,10 +22,11 @@ int64_t SearchFigures::totalExplored() const {
 
 ProgressMeter::~ProgressMeter() { stop(); }
 
-void ProgressMeter::start(const std::string& name) {
+void ProgressMeter::start(const std::string& name, uint32_t searchWorkers) {
   stop();
   std::lock_guard<std::mutex> lock(mutex);
   label = name;
+  workers = searchWorkers;
   latest = SearchFigures();
   published = false;
   started = publishedAt = lastDraw = Clock::now();
@@ -105,6 +106,7 @@ void ProgressMeter::draw(Clock::time_point now) {
     line += std::to_string(static_cast<int64_t>(perSecond > 0 ? perSecond : 0)) + " states/s, ";
     lastExplored = total;
   }
+  if (workers > 1) line += "on " + std::to_string(workers) + " workers, ";
   char tail[64];
   std::snprintf(tail, sizeof(tail), "%.1f MiB, %.0f s",
                 static_cast<double>(currentMemoryBytes()) / (1024.0 * 1024.0), elapsed);

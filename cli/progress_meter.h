@@ -40,8 +40,8 @@ public:
   ProgressMeter& operator=(const ProgressMeter&) = delete;
 
   // Starts timing and drawing the line of a new search, which begins with `label` (the
-  // property's "FILE:LINE").
-  void start(const std::string& label);
+  // property's "FILE:LINE"); a search shared among several `workers` says how many.
+  void start(const std::string& label, uint32_t workers = 1);
   // Whether the line is about to be drawn and wants fresh figures; cheap enough to ask for
   // every transition.
   bool wanted() const { return want.load(std::memory_order_relaxed); }
@@ -66,6 +66,7 @@ private:
   bool running = false;
   bool drawn = false;
   std::string label;
+  uint32_t workers = 1;
   SearchFigures latest;
   bool published = false;  // `latest` came from the search
   Clock::time_point started;

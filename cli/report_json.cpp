@@ -20,6 +20,11 @@ json propertyJson(const PropertyReport& report) {
   if (report.peakHeld >= 0) p["peakHeld"] = report.peakHeld;
   if (report.verdict != Verdict::ERROR) {
     p["reused"] = report.reused;
+    if (report.workers > 0) p["workers"] = report.workers;
+    if (report.workers > 1) {
+      p["statesSent"] = report.statesSent;
+      p["storedPerWorker"] = report.storedPerWorker;
+    }
     p["seconds"] = report.seconds;
     p["peakMemoryBytes"] = report.peakMemory;
   }

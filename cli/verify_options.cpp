@@ -2,9 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/memory_budget.h"
@@ -42,6 +46,19 @@ const Choices<TraceKind> TRACES = {{"none", TraceKind::NONE},
                                    {"shortest", TraceKind::SHORTEST},
                                    {"fastest", TraceKind::FASTEST}};
 
+// More workers than this only add queues: no machine it runs on has that many cores per
+// process.
+constexpr uint32_t MAX_WORKERS = 256;
+
+// The cores this process may run on (its affinity mask), at least 1.
+uint32_t usableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    return std::clamp<uint32_t>(static_cast<uint32_t>(CPU_COUNT(&set)), 1, MAX_WORKERS);
+  }
+  return std::clamp<uint32_t>(std::thread::hardware_concurrency(), 1, MAX_WORKERS);
+}
+
 template <class Value> const char* nameOf(const Choices<Value>& choices, Value value) {
   for (const auto& [name, word] : choices) {
     if (word == value) return name.c_str();
@@ -57,6 +74,7 @@ VerifyOptions defaultVerifyOptions() {
   // The search reports every expanded transition to the job, which is where an interrupt is
   // noticed and the progress line drawn.
   options.checker.progress = true;
+  options.checker.workers = usableCores();
   return options;
 }
 
@@ -97,6 +115,8 @@ const char* const HELP =
     "  --diagnostics               report what cannot be evaluated, and the sweep's layers\n"
     "  --memory-limit SIZE         stop a search whose states need more than SIZE (512M,\n"
     "                              2G; default 80% of the physical memory)\n"
+    "  --workers N                 share E<> and A[] searches among N threads (default:\n"
+    "                              the cores this process may use)\n"
     "  --step-limit N              give up a guard, invariant or update (with the functions it\n"
     "                              calls) after N steps of byte code and discard that\n"
     "                              transition (default 100000000)\n"
@@ -211,6 +231,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
   app.add_option("--memory-limit", memoryLimit);
   std::string stepLimit;
   app.add_option("--step-limit", stepLimit);
+  std::string workers;
+  app.add_option("--workers", workers);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -263,6 +285,15 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
     }
     options.stepLimit = std::stoull(stepLimit);
     options.checker.stepLimit = options.stepLimit;
+  }
+  if (!workers.empty()) {
+    const bool digits = workers.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || workers.size() > 4 || std::stoul(workers) == 0 ||
+        std::stoul(workers) > MAX_WORKERS) {
+      return usageError("--workers must be a whole number from 1 to " +
+                        std::to_string(MAX_WORKERS) + ", not \"" + workers + "\"");
+    }
+    options.checker.workers = static_cast<uint32_t>(std::stoul(workers));
   }
   if (!memoryLimit.empty() && !base::parseMemorySize(memoryLimit, options.memoryLimit)) {
     return usageError("--memory-limit must be a size such as 512M or 2G, not \"" + memoryLimit +

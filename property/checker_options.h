@@ -44,6 +44,10 @@ struct CheckerOptions {
   // Code words one evaluation of model code may take; 0: model::DEFAULT_STEP_LIMIT. Set by the
   // executable, not by a client.
   uint64_t stepLimit = 0;
+  // The workers of a reachability search (E<> and A[]); 1 is the search on the calling thread.
+  // Searches that cannot be shared among workers (liveness, leads-to, shortest and fastest
+  // traces, the sweep-line list) run on one. Set by the executable, not by a client.
+  uint32_t workers = 1;
   // The seed of the random depth-first order; without one each checker draws its own from the
   // C library's generator.
   std::optional<uint32_t> seed;

@@ -2,10 +2,12 @@
 
 #include "base/errors.h"
 #include "base/memory_budget.h"
+#include "exchange/state_exchange.h"
 #include "model/edge_array_table.h"
 #include "property/property_keys.h"
 #include "reachability/query_filter.h"
 #include "reachability/reachability_fork.h"
+#include "reachability/routing_filter.h"
 #include "reachability/sorting_filter.h"
 #include "storage/list_factories.h"
 #include "successor/configured_element.h"
@@ -112,12 +114,19 @@ void ReachabilityFilter::initialise() {
   tail->connect(toState);
   startEntry = delay != nullptr ? static_cast<pipeline::Sink<model::Transition>*>(delay) : toState;
 
-  // state -> normalisation -> fork -> (list, query -> next)
+  // state -> normalisation -> [routing] -> fork -> (list, query -> next)
+  routing.reset();
+  pipeline::Sink<model::GlobalState>* store = fork;
+  if (endpoint != nullptr) {
+    routing = std::make_unique<RoutingFilter>(*endpoint, *system);
+    routing->connect(fork);
+    store = routing.get();
+  }
   if (normalisation != nullptr) {
     toState->connect(normalisation);
-    normalisation->connect(fork);
+    normalisation->connect(store);
   } else {
-    toState->connect(fork);
+    toState->connect(store);
   }
   fork->connect(pwList);
   fork->setSecond(query);
@@ -141,10 +150,17 @@ void ReachabilityFilter::finish() {
   members.setPropertyAll(KEY_TRACESTORE, nullptr);
 }
 
+void ReachabilityFilter::setRouting(exchange::Endpoint* given, bool levels) {
+  endpoint = given;
+  byLevels = levels;
+}
+
 bool ReachabilityFilter::put(model::GlobalState* start) {
   stop = false;
   explored = 0;
-  if (start != nullptr) {
+  if (start != nullptr && endpoint != nullptr && endpoint->self() != 0) {
+    pwList->clear();  // the start state enters at worker 0
+  } else if (start != nullptr) {
     pwList->clear();
     model::GlobalState* copy = start->clone();
     copy->searchMark = 1;
@@ -156,6 +172,15 @@ bool ReachabilityFilter::put(model::GlobalState* start) {
     while (stored && !stop && stored->get(reference)) expansion->put(reference);
   }
 
+  if (routing != nullptr) {
+    publish();
+    if (byLevels) {
+      exploreByLevels();
+    } else {
+      exploreAsWorker();
+    }
+    return true;
+  }
   storage::GlobalStateReference* reference = nullptr;
   while (!stop && pwList->get(reference)) {
     // Between two states nothing is half done: the place to give up when memory runs out.
@@ -167,6 +192,92 @@ bool ReachabilityFilter::put(model::GlobalState* start) {
     head->put(state);
   }
   return true;
+}
+
+namespace {
+
+// How many states a worker expands between two looks at its inbox: often enough that the
+// states others send do not pile up, seldom enough that the lock costs nothing.
+constexpr uint32_t DELIVER_EVERY = 64;
+
+}  // namespace
+
+bool ReachabilityFilter::expandNext() {
+  storage::GlobalStateReference* reference = nullptr;
+  if (!pwList->get(reference)) return false;
+  base::checkMemoryBudget();
+  model::GlobalState* state = system->createState();
+  reference->getState(*state);
+  reference->release(state->searchMark == 0);
+  ++explored;
+  head->put(state);
+  return true;
+}
+
+void ReachabilityFilter::publish() {
+  published.explored.store(explored, std::memory_order_relaxed);
+  published.stored.store(pwList->storedCount(), std::memory_order_relaxed);
+  published.waiting.store(pwList->size(), std::memory_order_relaxed);
+}
+
+void ReachabilityFilter::exploreAsWorker() {
+  uint32_t sinceDelivery = 0;
+  for (;;) {
+    if (stop) endpoint->stop();
+    if (endpoint->stopped()) return;
+    if (expandNext()) {
+      if (++sinceDelivery == DELIVER_EVERY) {
+        sinceDelivery = 0;
+        routing->deliver();
+        publish();
+      }
+      continue;
+    }
+    // Nothing of its own to expand: hand on what was computed, then look for work.
+    publish();
+    routing->flush();
+    if (routing->deliver()) continue;
+    endpoint->idle();
+    while (!endpoint->over()) {
+      if (routing->deliver()) break;
+      endpoint->wait();
+    }
+    if (endpoint->over()) return;
+  }
+}
+
+void ReachabilityFilter::exploreByLevels() {
+  // The states waiting when a level starts are that level's: the list hands out in the order
+  // states came in, and every state put during the level is a successor. (A state of the
+  // level that a successor covers gives up its place, so a level may end one state early or
+  // late; that changes the order a little, never what is found.)
+  do {
+    uint32_t level = pwList->size();
+    uint32_t sinceDelivery = 0;
+    while (level > 0 && !stop && !endpoint->stopped() && expandNext()) {
+      --level;
+      if (++sinceDelivery == DELIVER_EVERY) {
+        sinceDelivery = 0;
+        routing->deliver();
+        publish();
+      }
+    }
+    if (stop) endpoint->stop();
+    if (endpoint->stopped()) return;
+    // The level is over once every worker expanded its part and every successor arrived.
+    publish();
+    routing->flush();
+    endpoint->idle();
+    while (!endpoint->over()) {
+      if (routing->deliver()) {
+        if (stop) endpoint->stop();
+        endpoint->idle();
+      } else {
+        endpoint->wait();
+      }
+    }
+    if (stop) endpoint->stop();
+  } while (endpoint->nextLevel(pwList->size() > 0));
 }
 
 }  // namespace verifier

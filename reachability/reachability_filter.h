@@ -11,6 +11,7 @@
 //   fork -> passed and waiting list, and for accepted states -> query -> next
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -23,11 +24,16 @@
 #include "state/global_state.h"
 #include "storage/passed_waiting_list.h"
 
+namespace exchange {
+class Endpoint;
+}
+
 namespace verifier {
 
 class ExpansionFilter;
 class QueryFilter;
 class ReachabilityFork;
+class RoutingFilter;
 class SortingFilter;
 
 class ReachabilityFilter final
@@ -63,6 +69,28 @@ public:
   // search structures have passed the memory budget; the list is then left as it was.
   bool put(model::GlobalState* start) override;
 
+  // Makes this search one worker of a parallel search that exchanges states through
+  // `endpoint` (not owned; it must outlive the next put), or a search of its own with null.
+  // Takes effect at the next initialise. A worker stores only the states it owns and sends the
+  // others to their owners; a fresh search's start state enters at worker 0 and goes to its
+  // owner, and the loop ends when every worker is idle and no state is on its way, or when any
+  // worker stopped the search.
+  // With `byLevels` (breadth-first lists) the workers expand the search level by level: all
+  // states waiting when a level starts, then a barrier, so that no worker runs ahead of the
+  // others into levels whose states the zones of an earlier level would have covered.
+  void setRouting(exchange::Endpoint* endpoint, bool byLevels = false);
+  // The routing element of the current parallel search, or null.
+  const RoutingFilter* getRouting() const { return routing.get(); }
+
+  // A worker's counters as its loop last published them (every few dozen states), for the
+  // progress of a parallel search, read from other threads.
+  struct PublishedCounts {
+    std::atomic<uint64_t> explored{0};
+    std::atomic<uint32_t> stored{0};
+    std::atomic<uint32_t> waiting{0};
+  };
+  const PublishedCounts& getPublished() const { return published; }
+
   // States taken from the waiting list in the last put.
   uint64_t getExploredCount() const { return explored; }
   // States the list holds.
@@ -83,6 +111,15 @@ private:
   bool stop = false;
   bool traceWanted = false;
   uint64_t explored = 0;
+  PublishedCounts published;
+
+  // The loop of a worker of a parallel search: expands its own waiting states, delivers the
+  // states that arrive and sends its batches, until the search is over.
+  void exploreAsWorker();
+  void exploreByLevels();
+  void publish();
+  // Expands one waiting state; false when none is waiting.
+  bool expandNext();
 
   pipeline::Sink<model::GlobalState>* head = nullptr;
   ExpansionFilter* expansion = nullptr;  // the member, when reuse is on
@@ -99,6 +136,9 @@ private:
   pipeline::Filter<model::Transition, model::GlobalState>* toState = nullptr;
   SortingFilter* sorting = nullptr;
   pipeline::ObservableFilter<model::GlobalState>* observerHead = nullptr;
+  exchange::Endpoint* endpoint = nullptr;
+  bool byLevels = false;
+  std::unique_ptr<RoutingFilter> routing;  // between normalisation and fork, with an endpoint
   // Where the start state enters: the first of delay and the state conversion.
   pipeline::Sink<model::Transition>* startEntry = nullptr;
 };

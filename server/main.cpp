@@ -2,7 +2,9 @@
 // Its options bound what a request may take: --memory-limit SIZE what the searches and the
 // installation of a model may allocate (by default 80% of the physical memory; past it the
 // reply is the out-of-memory one), --step-limit N the byte-code steps of one evaluation of a
-// guard, invariant or update (past it the transition is discarded like one that divides by 0).
+// guard, invariant or update (past it the transition is discarded like one that divides by 0),
+// --workers N the threads that share each reachability search (by default 1, so that a client
+// that compares replies sees the state counts of one).
 
 #include <CLI/CLI.hpp>
 
@@ -35,12 +37,15 @@ int main(int argc, char** argv) {
                  "Steps of byte code one evaluation of a guard, invariant or update may take "
                  "(by default 100000000)")
       ->check(CLI::PositiveNumber);
+  uint32_t workers = 1;
+  app.add_option("--workers", workers, "Threads that share each E<> and A[] search (by default 1)")
+      ->check(CLI::Range(1, 256));
   CLI11_PARSE(app, argc, argv);
   base::setMemoryLimit(memoryLimit);
 
   // The random search order draws from the C library's generator.
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   server::Channel channel(stdin, stdout);
-  server::Server zelkova(channel, stepLimit);
+  server::Server zelkova(channel, stepLimit, workers);
   return zelkova.run();
 }

@@ -29,8 +29,9 @@ const Server::Command Server::COMMANDS[] = {
     {"modelCheck", &Server::modelCheck},
 };
 
-Server::Server(Channel& channel, uint64_t stepLimit) : channel(channel) {
+Server::Server(Channel& channel, uint64_t stepLimit, uint32_t workers) : channel(channel) {
   options.checker.stepLimit = stepLimit;
+  options.checker.workers = workers;
 }
 
 Server::~Server() { dropChecker(); }

@@ -22,8 +22,9 @@ class Job;
 
 class Server {
 public:
-  // `stepLimit` bounds every run of model code of the models it installs (0: the default).
-  explicit Server(Channel& channel, uint64_t stepLimit = 0);
+  // `stepLimit` bounds every run of model code of the models it installs (0: the default);
+  // `workers` threads share each reachability search.
+  explicit Server(Channel& channel, uint64_t stepLimit = 0, uint32_t workers = 1);
   ~Server();
 
   // Serves commands until `quit` or the end of the input (result 0) or until an internal fault

@@ -91,6 +91,18 @@ GlobalState* GlobalState::copyFrom(const GlobalState& other) {
   return this;
 }
 
+void GlobalState::pack(int32_t* out) const {
+  out[0] = traceId;
+  out[1] = searchMark;
+  std::memcpy(out + 2, getLocationIndices(), sizeof(uint32_t) * tailWords());
+}
+
+void GlobalState::unpack(const int32_t* in) {
+  traceId = in[0];
+  searchMark = in[1];
+  std::memcpy(getLocationIndices(), in + 2, sizeof(uint32_t) * tailWords());
+}
+
 void GlobalState::release() { pool->releaseState(this); }
 
 const ModelContext& GlobalState::getContext() const { return pool->getContext(); }

@@ -77,6 +77,12 @@ public:
   GlobalState* cloneDiscrete() const;
   // Copies locations, values, zone, traceId and searchMark of a state of the same pool.
   GlobalState* copyFrom(const GlobalState& other);
+  // The state as plain words, for a pool of the same layout elsewhere (another worker's copy
+  // of the same compiled system): traceId, searchMark, then locations, values and zone.
+  uint32_t packedWords() const { return tailWords() + 2; }
+  void pack(int32_t* out) const;
+  // Overwrites this state with words written by pack from a state of the same layout.
+  void unpack(const int32_t* in);
   // Hands the block back to the pool; the state must not be used afterwards.
   void release();
 

@@ -15,6 +15,10 @@ MemoryTraceStore::~MemoryTraceStore() {
 
 int32_t MemoryTraceStore::add(model::ConstEdgeArray edges, int32_t parent) {
   assert((parent == NO_TRACE || isEntry(parent)) && "trace parent is not an entry of the store");
+  return append(edges, parent);
+}
+
+int32_t MemoryTraceStore::append(model::ConstEdgeArray edges, int32_t parent) {
   if (count == std::numeric_limits<int32_t>::max()) throw std::bad_alloc();
   const auto index = static_cast<uint32_t>(count);
   const uint32_t block = index >> BLOCK_SHIFT;

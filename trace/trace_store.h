@@ -61,6 +61,10 @@ public:
   TraceRef createTraceFromRoot(int32_t to) override;
   TraceRef createTrace(int32_t from, int32_t to) override;
 
+  // add without the check of the parent: for a store whose parents may name entries of
+  // other stores (one worker's part of a parallel search's trace).
+  int32_t append(model::ConstEdgeArray edges, int32_t parent);
+
   int32_t size() const { return count; }
   // Precondition (asserted): 0 <= id < size().
   const TraceEntry& entry(int32_t id) const;
