@@ -238,6 +238,10 @@ ModelChecker::searchReachableInParallel(AbstractJob& job, const Quill::expressio
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
+  // A stopped search leaves states on their way between workers; the stored exploration
+  // keeps them for the next property.
+  for (ReachabilityFilter* search : searches) search->sendPending();
+  for (ReachabilityFilter* search : searches) search->storePending();
 
   counts.workers = n;
   counts.reused = reused;

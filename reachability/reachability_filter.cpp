@@ -155,6 +155,14 @@ void ReachabilityFilter::setRouting(exchange::Endpoint* given, bool levels) {
   byLevels = levels;
 }
 
+void ReachabilityFilter::sendPending() {
+  if (routing != nullptr) routing->flush();
+}
+
+void ReachabilityFilter::storePending() {
+  if (routing != nullptr) routing->deliver();
+}
+
 bool ReachabilityFilter::put(model::GlobalState* start) {
   stop = false;
   explored = 0;

@@ -79,6 +79,12 @@ public:
   // states waiting when a level starts, then a barrier, so that no worker runs ahead of the
   // others into levels whose states the zones of an earlier level would have covered.
   void setRouting(exchange::Endpoint* endpoint, bool byLevels = false);
+  // After a parallel search stopped early (a target found) and every worker's loop ended:
+  // sends the states still in this worker's batches (sendPending), then, once every worker
+  // sent them, stores the states that arrived (storePending), so that an exploration continued
+  // later misses none of them.
+  void sendPending();
+  void storePending();
   // The routing element of the current parallel search, or null.
   const RoutingFilter* getRouting() const { return routing.get(); }
 

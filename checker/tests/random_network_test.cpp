@@ -13,6 +13,7 @@
 #include <string>
 
 #include "checker/model_checker.h"
+#include "checker/tests/oracle_verdicts.h"
 #include "checker/tests/test_job.h"
 #include "parser/ast/error_handler.h"
 #include "parser/ast/system.h"
@@ -25,13 +26,11 @@
 namespace verifier {
 namespace {
 
+using test::ORACLE_STATE_LIMIT;
+using test::TRANSITIONS_BASE;
+using test::TRANSITIONS_PER_DISCRETE_STATE;
+
 constexpr uint32_t SEEDS = 600;
-// Networks whose brute-force exploration needs more states are left out (and counted).
-constexpr uint64_t ORACLE_STATE_LIMIT = 200000;
-// A search may generate this many transitions per discrete state of the network, plus a
-// constant; a search over a finite zone graph stays far below it, one that cycles does not.
-constexpr uint64_t TRANSITIONS_PER_DISCRETE_STATE = 2000;
-constexpr uint64_t TRANSITIONS_BASE = 20000;
 
 TEST(RandomNetwork, EveryGeneratedNetworkCompiles) {
   for (uint32_t seed = 1; seed <= 300; ++seed) {
@@ -51,111 +50,8 @@ TEST(RandomNetwork, EveryGeneratedNetworkCompiles) {
   }
 }
 
-struct Features {
-  bool differences = false;    // compares clock differences
-  bool nonZeroResets = false;  // gives a clock a value other than 0
-};
-
-Features featuresOf(const oracle::Network& network) {
-  Features f;
-  for (const oracle::Process& process : network.processes) {
-    for (const oracle::Edge& edge : process.edges) {
-      for (const oracle::ClockAtom& atom : edge.clockGuard) {
-        f.differences |= atom.other != oracle::ClockAtom::NO_CLOCK;
-      }
-      for (const oracle::Reset& reset : edge.resets) f.nonZeroResets |= reset.value != 0;
-    }
-  }
-  return f;
-}
-
-// The option set of a seed: every representation, order, extrapolation and reduction meets
-// many networks. Combinations the checker refuses for a network are replaced: clock
-// differences need the difference extrapolation, and with non-zero clock values as well the
-// search over-approximates and cannot under-approximate.
-CheckerOptions optionsFor(uint32_t seed, const Features& f) {
-  CheckerOptions options;
-  options.representation = static_cast<Representation>(seed % 4);
-  options.order = static_cast<SearchOrder>(seed / 4 % 3);
-  options.extrapolation = static_cast<Extrapolation>(seed / 12 % 4);
-  options.reduction = static_cast<Reduction>(seed / 48 % 3);
-  options.reuse = seed % 7 == 0;
-  options.progress = true;  // the step limit counts progress reports
-  if (f.differences && (options.extrapolation == Extrapolation::LOCAL ||
-                        options.extrapolation == Extrapolation::LOWER_UPPER)) {
-    options.extrapolation = Extrapolation::DIFFERENCE;
-  }
-  if (f.differences && f.nonZeroResets && options.representation == Representation::UNDER) {
-    options.representation = Representation::DBM;
-  }
-  return options;
-}
-
-// The letter an exact search gives reachable and unreachable states, per representation.
-struct Expected {
-  const char* reachable;
-  const char* unreachable;
-};
-
-Expected expectedFor(const CheckerOptions& options, bool over) {
-  switch (options.representation) {
-  case Representation::UNDER: return {"T", "M"};  // a bit-state under-approximation may miss states
-  case Representation::OVER: return {"M", "F"};   // the convex hull may add states
-  default: return {over ? "M" : "T", "F"};
-  }
-}
-
 TEST(RandomNetwork, VerdictsAgreeWithTheBruteForceExplorerAndSearchesEnd) {
-  uint32_t checked = 0, skipped = 0;
-  for (uint32_t seed = 1; seed <= SEEDS; ++seed) {
-    const oracle::Network network = oracle::randomNetwork(seed);
-    const oracle::Exploration exploration = oracle::explore(network, ORACLE_STATE_LIMIT);
-    if (!exploration.complete) {
-      ++skipped;
-      continue;
-    }
-    ++checked;
-    const Features features = featuresOf(network);
-    const CheckerOptions options = optionsFor(seed, features);
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", representation " +
-                 std::to_string(static_cast<int>(options.representation)) + ", order " +
-                 std::to_string(static_cast<int>(options.order)) + ", extrapolation " +
-                 std::to_string(static_cast<int>(options.extrapolation)) + ", reduction " +
-                 std::to_string(static_cast<int>(options.reduction)));
-    const std::string xml = oracle::toXml(network);
-    Quill::TimedAutomataSystem model;
-    Quill::ErrorHandler errors;
-    ASSERT_TRUE(Quill::parseXMLBuffer(xml.c_str(), &errors, &model, true)) << xml;
-    base::Ref<ModelChecker> checker;
-    try {
-      checker = new ModelChecker(model, options, &errors);
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << "the checker refused the model: " << e.what() << "\n" << xml;
-      continue;
-    }
-    const Expected expected = expectedFor(options, features.differences && features.nonZeroResets);
-    const uint64_t limit =
-        TRANSITIONS_BASE + TRANSITIONS_PER_DISCRETE_STATE * exploration.discreteStates;
-    for (const oracle::LocationQuery& query : oracle::locationQueries(exploration)) {
-      const std::string location = query.property.substr(4);
-      const bool asInvariant = (seed + query.location) % 2 == 0;
-      const std::string property = asInvariant ? "A[] not " + location : query.property;
-      std::string got;
-      try {
-        got = test::verdict(*checker, model, property.c_str(), nullptr, limit);
-      } catch (const std::exception& e) {
-        ADD_FAILURE() << property << ": " << e.what() << " (limit " << limit << ")\n" << xml;
-        continue;
-      }
-      // A[] not p is the complement of E<> p, and "M" stays "M".
-      std::string want = query.reachable ? expected.reachable : expected.unreachable;
-      if (asInvariant && want != "M") want = want == "T" ? "F" : "T";
-      EXPECT_EQ(got, want) << property << "\n" << xml;
-    }
-  }
-  std::cout << checked << " networks checked, " << skipped << " too large for the oracle\n";
-  // The limit leaves out only a few networks.
-  EXPECT_LT(skipped, SEEDS / 20);
+  test::compareWithOracle(SEEDS, [](uint32_t) { return 1u; });
 }
 
 // The liveness searches extrapolate with lower/upper constants when the options leave the
@@ -167,7 +63,7 @@ TEST(RandomNetwork, LivenessVerdictsAgreeUnderBothExtrapolations) {
   for (uint32_t seed = 1; seed <= SEEDS; ++seed) {
     const oracle::Network network = oracle::randomNetwork(seed);
     // With clock differences both take the difference extrapolation: nothing to compare.
-    if (featuresOf(network).differences) continue;
+    if (test::featuresOf(network).differences) continue;
     const oracle::Exploration exploration = oracle::explore(network, ORACLE_STATE_LIMIT);
     if (!exploration.complete) continue;
     const uint64_t limit =

@@ -489,6 +489,50 @@ TEST(VerifyCommand, ExampleQueryFilesGiveTheirExpectedVerdicts) {
   }
 }
 
+// Shared among workers, every search order gives the same verdicts, and every trace of a
+// parallel search (walked back across the workers' stores) replays from the initial state to a
+// state that decides the property.
+TEST(VerifyCommand, ParallelSearchesGiveTheSameVerdictsAndTracesThatReplay) {
+  struct Case {
+    const char* workers;
+    const char* order;
+    const char* representation;
+  };
+  const Case cases[] = {{"2", "bfs", "compact"},    {"2", "dfs", "dbm"},
+                        {"2", "random", "compact"}, {"4", "bfs", "dbm"},
+                        {"4", "dfs", "compact"},    {"4", "random", "dbm"}};
+  for (const char* name : {"fischer", "train-gate", "csmacd", "features"}) {
+    const std::string queries = examplePath(std::string(name) + ".q");
+    const std::map<int, std::string> expected = expectedVerdicts(queries);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(name) + " on " + c.workers + " workers, " + c.order + ", " +
+                   c.representation);
+      const VerifierResult r =
+          runVerifier({examplePath(std::string(name) + ".xml"), queries, "--json", "--workers",
+                       c.workers, "--order", c.order, "--representation", c.representation,
+                       "--trace", "some", "--seed", "7"});
+      const json doc = json::parse(r.output);
+      ASSERT_EQ(doc["properties"].size(), expected.size()) << r.errorOutput;
+      for (const json& p : doc["properties"]) {
+        SCOPED_TRACE(p["property"].get<std::string>());
+        EXPECT_EQ(p["verdict"], expected.at(p["line"].get<int>()));
+        const std::string property = p["property"];
+        const bool reachability = property.rfind("E<>", 0) == 0 || property.rfind("A[]", 0) == 0;
+        if (!reachability) {
+          EXPECT_EQ(p["workers"], 1);
+          continue;
+        }
+        EXPECT_EQ(p["workers"], std::stoi(c.workers));
+        // A witness for E<> that holds, a counterexample for A[] that does not.
+        const bool witness = (property.rfind("E<>", 0) == 0) == (p["verdict"] == "holds");
+        if (!witness) continue;
+        ASSERT_TRUE(p.contains("trace"));
+        EXPECT_EQ(p["trace"].dump().find("cannot be shown"), std::string::npos) << p["trace"];
+      }
+    }
+  }
+}
+
 // A model whose progress measure (the counter i) only grows: the sweep-line search forgets the
 // states of every value it has passed, gives the same verdicts, and holds fewer states at once.
 const char* const COUNTER = R"(<nta>

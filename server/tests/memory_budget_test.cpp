@@ -64,6 +64,22 @@ TEST(MemoryLimit, LivenessSearchPastTheLimitIsRefused) {
   EXPECT_EQ(repliesAfterInstall(result.output), OUT_OF_MEMORY + "ok\nT\n-1 0 \n");
 }
 
+// Shared among workers, a search stops at the one budget, and one that finds its target stops
+// every worker; the server serves the commands after each. Breadth first by levels, the trace
+// to a == 2 takes the two steps of the shortest one.
+TEST(MemoryLimit, SeveralWorkersStopAtTheLimitAndAtATarget) {
+  const SessionResult result = runSession(session("setOptions\ntrace 1\n.\n"
+                                                  "modelCheck\nE<> d == 1\n.\n"
+                                                  "modelCheck\nE<> a == 2\n.\n"
+                                                  "modelCheck\nE<> d == 1\n.\n"),
+                                          {"--memory-limit", "8M", "--workers", "3"});
+  EXPECT_EQ(result.exitStatus, 0);
+  const std::string replies = repliesAfterInstall(result.output);
+  const std::string expected = "ok\n.\n" + OUT_OF_MEMORY + "ok\nT\n2 0\n";
+  EXPECT_EQ(replies.substr(0, expected.size()), expected);
+  EXPECT_EQ(replies.substr(replies.size() - OUT_OF_MEMORY.size()), OUT_OF_MEMORY);
+}
+
 TEST(MemoryLimit, GenerousLimitChangesNothing) {
   const SessionResult result =
       runSession(session("modelCheck\nE<> a == 3 and b == 2\n.\n"), {"--memory-limit=4G"});
