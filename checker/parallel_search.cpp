@@ -240,8 +240,12 @@ ModelChecker::searchReachableInParallel(AbstractJob& job, const Quill::expressio
   }
   // A stopped search leaves states on their way between workers; the stored exploration
   // keeps them for the next property.
-  for (ReachabilityFilter* search : searches) search->sendPending();
-  for (ReachabilityFilter* search : searches) search->storePending();
+  // States handed over to expand are expanded, and their successors sent in turn.
+  for (bool arrived = true; arrived;) {
+    for (ReachabilityFilter* search : searches) search->sendPending();
+    arrived = false;
+    for (ReachabilityFilter* search : searches) arrived = search->storePending() || arrived;
+  }
 
   counts.workers = n;
   counts.reused = reused;

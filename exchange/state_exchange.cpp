@@ -77,6 +77,27 @@ public:
     exchange.halted.store(true, std::memory_order_release);
     exchange.wakeAll();
   }
+  void setHungry(bool value) override {
+    if (exchange.hungry[index].load(std::memory_order_relaxed) != value) {
+      exchange.hungry[index].store(value, std::memory_order_relaxed);
+    }
+  }
+
+  int32_t hungryWorker() override {
+    const uint32_t n = exchange.size();
+    for (uint32_t k = 1; k < n; ++k) {
+      const uint32_t other = (index + k) % n;
+      // Taken by whoever clears it first, so that two donors do not both feed one worker.
+      bool expected = true;
+      if (exchange.hungry[other].load(std::memory_order_relaxed) &&
+          exchange.hungry[other].compare_exchange_strong(expected, false,
+                                                         std::memory_order_relaxed)) {
+        return static_cast<int32_t>(other);
+      }
+    }
+    return -1;
+  }
+
   bool nextLevel(bool waiting) override {
     const bool goOn = exchange.levelBarrier(waiting);
     isIdle = false;
@@ -93,8 +114,10 @@ private:
   Traffic counted;
 };
 
-SharedMemoryExchange::SharedMemoryExchange(uint32_t workers) : work(workers) {
+SharedMemoryExchange::SharedMemoryExchange(uint32_t workers)
+    : hungry(std::make_unique<std::atomic<bool>[]>(workers)), work(workers) {
   if (workers == 0) throw base::Bug("An exchange needs a worker");
+  for (uint32_t k = 0; k < workers; ++k) hungry[k].store(false);
   for (uint32_t k = 0; k < workers; ++k) {
     inboxes.push_back(std::make_unique<Inbox>());
     ends.push_back(std::make_unique<End>(*this, k));

@@ -46,6 +46,12 @@ public:
   // True when every worker is idle and no batch is on its way, or the search was stopped: the
   // loop ends.
   virtual bool over() = 0;
+  // Whether this worker ran out of work and would expand states that others hand it; set
+  // while it waits, cleared when it is busy again.
+  virtual void setHungry(bool hungry) = 0;
+  // A worker other than this one that said it is hungry, or -1; a worker that hands it states
+  // calls this once per batch it hands over.
+  virtual int32_t hungryWorker() = 0;
   // For searches by levels: called by every worker once its part of a level is done and the
   // level is over (over() said so); waits for all workers and starts the next level with every
   // worker busy. True when any worker has states waiting (`waiting` says whether this one
@@ -87,6 +93,7 @@ private:
   void wakeAll();
 
   std::vector<std::unique_ptr<Inbox>> inboxes;
+  std::unique_ptr<std::atomic<bool>[]> hungry;  // by worker
   std::vector<std::unique_ptr<End>> ends;
   bool levelBarrier(bool waiting);
 

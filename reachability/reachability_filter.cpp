@@ -1,5 +1,7 @@
 #include "reachability/reachability_filter.h"
 
+#include <algorithm>
+
 #include "base/errors.h"
 #include "base/memory_budget.h"
 #include "exchange/state_exchange.h"
@@ -120,6 +122,7 @@ void ReachabilityFilter::initialise() {
   if (endpoint != nullptr) {
     routing = std::make_unique<RoutingFilter>(*endpoint, *system);
     routing->connect(fork);
+    routing->setExpansion(head);
     store = routing.get();
   }
   if (normalisation != nullptr) {
@@ -155,13 +158,15 @@ void ReachabilityFilter::setRouting(exchange::Endpoint* given, bool levels) {
   byLevels = levels;
 }
 
+uint64_t ReachabilityFilter::getExploredCount() const {
+  return explored + (routing != nullptr ? routing->getStatesExpanded() : 0);
+}
+
 void ReachabilityFilter::sendPending() {
   if (routing != nullptr) routing->flush();
 }
 
-void ReachabilityFilter::storePending() {
-  if (routing != nullptr) routing->deliver();
-}
+bool ReachabilityFilter::storePending() { return routing != nullptr && routing->deliver(); }
 
 bool ReachabilityFilter::put(model::GlobalState* start) {
   stop = false;
@@ -222,8 +227,30 @@ bool ReachabilityFilter::expandNext() {
   return true;
 }
 
+uint32_t ReachabilityFilter::shareWork(uint32_t available) {
+  // Fewer states are not worth a batch; more in one go would leave this worker idle instead.
+  constexpr uint32_t FEWEST = 32;
+  constexpr uint32_t MOST = 256;
+  if (available < FEWEST) return 0;
+  const int32_t hungry = endpoint->hungryWorker();
+  if (hungry < 0) return 0;
+  sharing.clear();
+  storage::GlobalStateReference* reference = nullptr;
+  const uint32_t count = std::min(available / 2, MOST);
+  while (sharing.size() < count && pwList->get(reference)) {
+    model::GlobalState* state = system->createState();
+    reference->getState(*state);
+    reference->release(state->searchMark == 0);
+    sharing.push_back(state);
+  }
+  const auto shared = static_cast<uint32_t>(sharing.size());
+  routing->handOver(static_cast<uint32_t>(hungry), sharing);
+  sharing.clear();
+  return shared;
+}
+
 void ReachabilityFilter::publish() {
-  published.explored.store(explored, std::memory_order_relaxed);
+  published.explored.store(getExploredCount(), std::memory_order_relaxed);
   published.stored.store(pwList->storedCount(), std::memory_order_relaxed);
   published.waiting.store(pwList->size(), std::memory_order_relaxed);
 }
@@ -237,6 +264,7 @@ void ReachabilityFilter::exploreAsWorker() {
       if (++sinceDelivery == DELIVER_EVERY) {
         sinceDelivery = 0;
         routing->deliver();
+        shareWork(pwList->size());
         publish();
       }
       continue;
@@ -246,10 +274,12 @@ void ReachabilityFilter::exploreAsWorker() {
     routing->flush();
     if (routing->deliver()) continue;
     endpoint->idle();
+    endpoint->setHungry(true);
     while (!endpoint->over()) {
       if (routing->deliver()) break;
       endpoint->wait();
     }
+    endpoint->setHungry(false);
     if (endpoint->over()) return;
   }
 }
@@ -267,23 +297,29 @@ void ReachabilityFilter::exploreByLevels() {
       if (++sinceDelivery == DELIVER_EVERY) {
         sinceDelivery = 0;
         routing->deliver();
+        level -= shareWork(level);
         publish();
       }
     }
     if (stop) endpoint->stop();
     if (endpoint->stopped()) return;
-    // The level is over once every worker expanded its part and every successor arrived.
+    // The level is over once every worker expanded its part, and what others handed it, and
+    // every successor arrived.
     publish();
     routing->flush();
     endpoint->idle();
+    endpoint->setHungry(true);
     while (!endpoint->over()) {
       if (routing->deliver()) {
         if (stop) endpoint->stop();
+        routing->flush();
         endpoint->idle();
+        endpoint->setHungry(true);
       } else {
         endpoint->wait();
       }
     }
+    endpoint->setHungry(false);
     if (stop) endpoint->stop();
   } while (endpoint->nextLevel(pwList->size() > 0));
 }

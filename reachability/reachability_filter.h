@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "model/system.h"
 #include "model/transition.h"
@@ -84,7 +85,8 @@ public:
   // sent them, stores the states that arrived (storePending), so that an exploration continued
   // later misses none of them.
   void sendPending();
-  void storePending();
+  // Whether any batch arrived; states handed over to expand are expanded.
+  bool storePending();
   // The routing element of the current parallel search, or null.
   const RoutingFilter* getRouting() const { return routing.get(); }
 
@@ -97,8 +99,9 @@ public:
   };
   const PublishedCounts& getPublished() const { return published; }
 
-  // States taken from the waiting list in the last put.
-  uint64_t getExploredCount() const { return explored; }
+  // States expanded in the last put: taken from the waiting list, or handed over by another
+  // worker of a parallel search.
+  uint64_t getExploredCount() const;
   // States the list holds.
   uint32_t getStoredCount() const { return pwList == nullptr ? 0 : pwList->storedCount(); }
   // The most states the list held at once during the search (see peakHeldCount).
@@ -124,6 +127,9 @@ private:
   void exploreAsWorker();
   void exploreByLevels();
   void publish();
+  // When another worker is hungry and this one has `available` waiting states to spare (a
+  // few dozen or more), hands it up to half of them to expand; the number handed over.
+  uint32_t shareWork(uint32_t available);
   // Expands one waiting state; false when none is waiting.
   bool expandNext();
 
@@ -145,6 +151,7 @@ private:
   exchange::Endpoint* endpoint = nullptr;
   bool byLevels = false;
   std::unique_ptr<RoutingFilter> routing;  // between normalisation and fork, with an endpoint
+  std::vector<model::GlobalState*> sharing;
   // Where the start state enters: the first of delay and the state conversion.
   pipeline::Sink<model::Transition>* startEntry = nullptr;
 };

@@ -2,8 +2,17 @@
 
 #include "base/errors.h"
 #include "base/hash.h"
+#include "base/memory_budget.h"
 
 namespace verifier {
+
+namespace {
+
+// The first word of every batch.
+constexpr int32_t TO_STORE = 0;
+constexpr int32_t TO_EXPAND = 1;
+
+}  // namespace
 
 uint32_t ownerOf(const model::GlobalState& state, uint32_t owners) {
   // Locations, the integer count and the integers lie side by side in the state's block. The
@@ -22,7 +31,10 @@ bool RoutingFilter::put(model::GlobalState* state) {
   if (owner == endpoint.self()) return next->put(state);
   exchange::Batch& batch = outgoing[owner];
   const uint32_t words = state->packedWords();
-  if (batch.empty()) batch.reserve(BATCH_WORDS + words);
+  if (batch.empty()) {
+    batch.reserve(BATCH_WORDS + words);
+    batch.push_back(TO_STORE);
+  }
   const size_t at = batch.size();
   batch.resize(at + words);
   state->pack(batch.data() + at);
@@ -34,7 +46,7 @@ bool RoutingFilter::put(model::GlobalState* state) {
 
 void RoutingFilter::flush() {
   for (uint32_t owner = 0; owner < outgoing.size(); ++owner) {
-    if (!outgoing[owner].empty()) endpoint.send(owner, outgoing[owner]);
+    if (outgoing[owner].size() > 1) endpoint.send(owner, outgoing[owner]);
   }
 }
 
@@ -42,18 +54,38 @@ bool RoutingFilter::deliver() {
   bool any = false;
   while (endpoint.receive(incoming)) {
     any = true;
-    size_t at = 0;
+    if (incoming.empty()) throw base::Bug("A batch without its kind");
+    const bool expand = incoming[0] == TO_EXPAND;
+    size_t at = 1;
     while (at < incoming.size()) {
       model::GlobalState* state = system.createState();
       state->unpack(incoming.data() + at);
       at += state->packedWords();
       if (at > incoming.size()) throw base::Bug("A batch ends inside a state");
-      ++statesReceived;
-      next->put(state);
+      if (expand) {
+        base::checkMemoryBudget();
+        ++statesExpanded;
+        expansion->put(state);
+      } else {
+        ++statesReceived;
+        next->put(state);
+      }
     }
   }
   incoming.clear();
   return any;
+}
+
+void RoutingFilter::handOver(uint32_t worker, const std::vector<model::GlobalState*>& states) {
+  handed.clear();
+  handed.push_back(TO_EXPAND);
+  for (model::GlobalState* state : states) {
+    const size_t at = handed.size();
+    handed.resize(at + state->packedWords());
+    state->pack(handed.data() + at);
+    state->release();
+  }
+  endpoint.send(worker, handed);
 }
 
 }  // namespace verifier

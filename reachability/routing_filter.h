@@ -4,6 +4,10 @@
 // needs a lock. States this worker owns go straight on to its list; the others are packed
 // into the batch of their owner and released, and a full batch goes out at once. Batches
 // that arrive are unpacked into this worker's pool and handed to the same next element.
+//
+// A worker with more waiting states than it can expand soon may also hand some of them to a
+// worker that ran out (handOver): that worker expands them, and their successors go to their
+// owners as any other. Every batch starts with its kind: states to store or states to expand.
 #pragma once
 
 #include <cstdint>
@@ -33,20 +37,29 @@ public:
   // is returned; any other is packed for its owner and released, and counts as accepted (its
   // owner decides whether it is new).
   bool put(model::GlobalState* state) override;
+  // Where states handed over for expansion go: the head of this worker's successor chain.
+  void setExpansion(pipeline::Sink<model::GlobalState>* head) { expansion = head; }
   // Sends every batch that holds a state.
   void flush();
-  // Unpacks the batches waiting for this worker and hands their states to the next element.
-  // Whether any batch arrived.
+  // Unpacks the batches waiting for this worker: states to store go to the next element,
+  // states to expand to the expansion head. Whether any batch arrived.
   bool deliver();
+  // Packs the states (taken) into one batch of states to expand and sends it to `worker`.
+  void handOver(uint32_t worker, const std::vector<model::GlobalState*>& states);
 
   uint64_t getStatesSent() const { return statesSent; }
   uint64_t getStatesReceived() const { return statesReceived; }
+  // States other workers handed over that this one expanded.
+  uint64_t getStatesExpanded() const { return statesExpanded; }
 
 private:
   exchange::Endpoint& endpoint;
   model::System& system;
   std::vector<exchange::Batch> outgoing;  // by owner
   exchange::Batch incoming;
+  exchange::Batch handed;
+  pipeline::Sink<model::GlobalState>* expansion = nullptr;
+  uint64_t statesExpanded = 0;
   uint64_t statesSent = 0;
   uint64_t statesReceived = 0;
 };
