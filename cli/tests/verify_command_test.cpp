@@ -110,6 +110,9 @@ TEST(VerifyCommand, UsageErrorsAreSaidInPlainWords) {
        "--seed must be a whole number from 0 to 4294967295, not \"4294967296\""},
       {{"--memory-limit", "lots"},
        "--memory-limit must be a size such as 512M or 2G, not \"lots\""},
+      {{"--workers", "0"}, "--workers must be a whole number from 1 to 256, not \"0\""},
+      {{"--workers", "257"}, "--workers must be a whole number from 1 to 256, not \"257\""},
+      {{"--workers", "two"}, "--workers must be a whole number from 1 to 256, not \"two\""},
       {{"--frobnicate"}, "unknown option --frobnicate"},
       {{"--order"}, "--order needs a value"},
       {{"--progress", "--quiet"}, "--progress and --quiet exclude each other"},
@@ -529,6 +532,38 @@ TEST(VerifyCommand, ParallelSearchesGiveTheSameVerdictsAndTracesThatReplay) {
         ASSERT_TRUE(p.contains("trace"));
         EXPECT_EQ(p["trace"].dump().find("cannot be shown"), std::string::npos) << p["trace"];
       }
+    }
+  }
+}
+
+// The verdict line says how many workers shared the search, and why a search that cannot be
+// shared ran on one; asked for one worker, it says nothing.
+TEST(VerifyCommand, VerdictLinesSayHowManyWorkersRan) {
+  const std::string model = examplePath("fischer.xml");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* says;  // null: no word about workers
+  };
+  const Case cases[] = {
+      {{"-q", "E<> P1.cs", "--workers", "3"}, ", on 3 workers, "},
+      {{"-q", "P1.req --> P1.wait", "--workers", "2"},
+       ", on 1 worker: E[], A<> and leads-to searches run on one, "},
+      {{"-q", "E<> P1.cs", "--workers", "2", "--trace", "shortest"},
+       ", on 1 worker: shortest and fastest traces are searched on one, "},
+      {{"-q", "E<> P1.cs", "--workers", "2", "--sweep-line"},
+       ", on 1 worker: the sweep-line search runs on one, "},
+      {{"-q", "E<> P1.cs", "--workers", "1"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {model, "--quiet"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    SCOPED_TRACE(arguments[3] + " " + arguments.back());
+    const VerifierResult r = runVerifier(arguments);
+    EXPECT_EQ(r.exitStatus, 0) << r.errorOutput;
+    if (c.says != nullptr) {
+      EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    } else {
+      EXPECT_EQ(r.output.find("worker"), std::string::npos) << r.output;
     }
   }
 }
