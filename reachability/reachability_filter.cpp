@@ -194,16 +194,7 @@ bool ReachabilityFilter::put(model::GlobalState* start) {
     }
     return true;
   }
-  storage::GlobalStateReference* reference = nullptr;
-  while (!stop && pwList->get(reference)) {
-    // Between two states nothing is half done: the place to give up when memory runs out.
-    base::checkMemoryBudget();
-    model::GlobalState* state = system->createState();
-    reference->getState(*state);
-    reference->release(state->searchMark == 0);
-    ++explored;
-    head->put(state);
-  }
+  while (!stop && expandNext()) {}
   return true;
 }
 
@@ -218,6 +209,7 @@ constexpr uint32_t DELIVER_EVERY = 64;
 bool ReachabilityFilter::expandNext() {
   storage::GlobalStateReference* reference = nullptr;
   if (!pwList->get(reference)) return false;
+  // Between two states nothing is half done: the place to give up when memory runs out.
   base::checkMemoryBudget();
   model::GlobalState* state = system->createState();
   reference->getState(*state);
