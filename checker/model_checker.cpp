@@ -136,10 +136,8 @@ ModelChecker::~ModelChecker() {
 
 uint32_t ModelChecker::workersFor(int32_t kind) const {
   const bool reachability = kind == PROPERTY_INVARIANTLY || kind == PROPERTY_POSSIBLY;
-  // A minimal-cost search prunes by the cheapest goal found so far and its order of costs
-  // is that of one waiting list; the sweep-line list deletes states by a progress measure
-  // that only one list can follow.
-  if (!reachability || costFunction != nullptr || options.sweepLine) return 1;
+  // The sweep-line list deletes states by a progress measure that only one list can follow.
+  if (!reachability || options.sweepLine) return 1;
   return std::max<uint32_t>(options.workers, 1);
 }
 
@@ -397,6 +395,7 @@ ModelChecker::SearchResult ModelChecker::searchReachable(AbstractJob& job,
   if (model::GlobalState* found = sink->getFound()) {
     result.found = true;
     result.first = found->traceId;
+    if (costFunction != nullptr) counts.goalCost = sink->getCost();
   }
   return result;
 }

@@ -37,6 +37,9 @@ struct SearchCounts {
   uint32_t workers = 1;   // the workers that shared the search
   uint64_t sent = 0;      // states a worker handed to another (parallel searches)
   std::vector<uint32_t> storedPerWorker;  // the states each worker stored (parallel searches)
+  // The cost of the goal found by a minimal-cost search (shortest: transitions, fastest: the
+  // least time), -1 otherwise.
+  int32_t goalCost = -1;
 };
 
 class ModelChecker : public ZelkovaSystem {

@@ -211,10 +211,17 @@ ModelChecker::searchReachableInParallel(AbstractJob& job, const Quill::expressio
     ReachabilityFilter& search = worker.prepareReachability(*workerJob);
     searches.push_back(&search);
     search.setRouting(&exchange.endpoint(w), options.order == SearchOrder::BREADTH_FIRST);
-    sinks.push_back(std::make_unique<StopSink>(search, nullptr));
+    // A minimal-cost search goes on after a goal, each worker pruning by the cheapest goal it
+    // found itself (costs only grow along a path, so no cheaper goal lies behind a state that
+    // costs as much); the cheapest of all workers' goals is the answer.
+    if (costFunction != nullptr) {
+      sinks.push_back(std::make_unique<MinCostSink>(search, costFunction));
+    } else {
+      sinks.push_back(std::make_unique<StopSink>(search, nullptr));
+    }
     search.connect(sinks.back().get());
     search.setProperty(KEY_EXPRESSION, properties[w].get());
-    search.setProperty(KEY_PRUNING, nullptr);
+    search.setProperty(KEY_PRUNING, reinterpret_cast<void*>(pruningFunction));
     search.setProperty(KEY_PASSEDSIZE, &passedSize);
     search.initialise();
   }
@@ -250,6 +257,7 @@ ModelChecker::searchReachableInParallel(AbstractJob& job, const Quill::expressio
   counts.workers = n;
   counts.reused = reused;
   SearchResult result;
+  int32_t cheapest = STOP_SINK_NO_COST;
   for (uint32_t w = 0; w < n; ++w) {
     ReachabilityFilter& search = *searches[w];
     counts.explored += search.getExploredCount();
@@ -257,11 +265,14 @@ ModelChecker::searchReachableInParallel(AbstractJob& job, const Quill::expressio
     counts.peakHeld += search.getPeakHeldCount();
     counts.storedPerWorker.push_back(search.getStoredCount());
     if (const RoutingFilter* routing = search.getRouting()) counts.sent += routing->getStatesSent();
-    if (model::GlobalState* found = sinks[w]->getFound(); found != nullptr && !result.found) {
+    model::GlobalState* found = sinks[w]->getFound();
+    if (found != nullptr && (!result.found || sinks[w]->getCost() < cheapest)) {
       result.found = true;
       result.first = found->traceId;
+      cheapest = sinks[w]->getCost();
     }
   }
+  if (result.found && costFunction != nullptr) counts.goalCost = cheapest;
   return result;
 }
 

@@ -30,12 +30,11 @@ namespace cli {
 namespace {
 
 // Why a search ran on one worker although more were asked for.
-std::string oneWorkerReason(int32_t kind, const verifier::CheckerOptions& options) {
+std::string oneWorkerReason(int32_t kind) {
   if (kind != verifier::PROPERTY_INVARIANTLY && kind != verifier::PROPERTY_POSSIBLY) {
     return "on 1 worker: E[], A<> and leads-to searches run on one";
   }
-  if (options.sweepLine) return "on 1 worker: the sweep-line search runs on one";
-  return "on 1 worker: shortest and fastest traces are searched on one";
+  return "on 1 worker: the sweep-line search runs on one";
 }
 
 // A property source: a line of a query file or one --query argument.
@@ -208,7 +207,7 @@ void Run::printVerdict(const CheckedProperty& property) {
   if (report.workers > 1) {
     figures.push_back("on " + std::to_string(report.workers) + " workers");
   } else if (report.workers == 1 && options.checker.workers > 1) {
-    figures.push_back(oneWorkerReason(report.kind, options.checker));
+    figures.push_back(oneWorkerReason(report.kind));
   }
   figures.push_back(formatSeconds(report.seconds));
   figures.push_back("peak memory " + formatMiB(report.peakMemory));

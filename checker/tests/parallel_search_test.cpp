@@ -14,6 +14,7 @@
 #include "checker/tests/oracle_verdicts.h"
 #include "checker/tests/parsed_model.h"
 #include "checker/tests/test_job.h"
+#include "trace/trace.h"
 
 namespace verifier {
 namespace {
@@ -92,9 +93,9 @@ TEST(ParallelSearch, SearchesThatFailLeaveTheCheckerReady) {
   EXPECT_EQ(verdict(*checker, model.system, "E<> a == 20 and b == 20 and c == 20"), "T");
 }
 
-// Searches that cannot be shared run on one worker and say so; the next reachability search
+// Liveness searches run on one worker and say so; the next reachability search
 // does not continue an exploration made by another number of workers.
-TEST(ParallelSearch, LivenessAndMinimalCostSearchesRunOnOneWorker) {
+TEST(ParallelSearch, LivenessSearchesRunOnOneWorker) {
   Parsed model(COUNTERS);
   base::Ref<ModelChecker> checker = new ModelChecker(model.system, withWorkers(2));
   EXPECT_EQ(verdict(*checker, model.system, "E<> a == 3"), "T");
@@ -104,12 +105,40 @@ TEST(ParallelSearch, LivenessAndMinimalCostSearchesRunOnOneWorker) {
   EXPECT_EQ(verdict(*checker, model.system, "E<> a == 4"), "T");
   EXPECT_EQ(checker->getLastSearchCounts().workers, 2u);
   EXPECT_FALSE(checker->getLastSearchCounts().reused);
+}
 
-  CheckerOptions shortest = withWorkers(2);
-  shortest.trace = TraceKind::SHORTEST;
-  base::Ref<ModelChecker> minimal = new ModelChecker(model.system, shortest);
-  EXPECT_EQ(verdict(*minimal, model.system, "E<> a == 2 and c == 2"), "T");
-  EXPECT_EQ(minimal->getLastSearchCounts().workers, 1u);
+// Each worker prunes by the cheapest goal it found itself, and the cheapest of all is the
+// answer: as short, or as fast, as the sequential search's in every order. Raising a takes a
+// time unit each; b and c take none.
+TEST(ParallelSearch, ShortestAndFastestGoalsCostWhatTheSequentialOnesCost) {
+  Parsed model(COUNTERS);
+  struct Case {
+    TraceKind trace;
+    const char* property;
+    int32_t cost;  // transitions, or time units
+  };
+  const Case cases[] = {{TraceKind::SHORTEST, "E<> a == 2 and c == 3", 5},
+                        {TraceKind::SHORTEST, "E<> b == 4 and c == 1 and a == 1", 6},
+                        {TraceKind::FASTEST, "E<> a == 3 and b == 2", 3},
+                        {TraceKind::FASTEST, "E<> c == 5 and a == 1", 1}};
+  for (const SearchOrder order : {SearchOrder::BREADTH_FIRST, SearchOrder::DEPTH_FIRST}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.property) + " order " + std::to_string(static_cast<int>(order)));
+      for (const uint32_t workers : {1u, 3u}) {
+        CheckerOptions options = withWorkers(workers, order);
+        options.trace = c.trace;
+        base::Ref<ModelChecker> checker = new ModelChecker(model.system, options);
+        base::Ref<Trace> trace;
+        EXPECT_EQ(verdict(*checker, model.system, c.property, &trace), "T");
+        EXPECT_EQ(checker->getLastSearchCounts().workers, workers);
+        EXPECT_EQ(checker->getLastSearchCounts().goalCost, c.cost) << workers << " workers";
+        ASSERT_TRUE(trace);
+        if (c.trace == TraceKind::SHORTEST) {
+          EXPECT_EQ(trace->length(), c.cost);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -548,8 +548,7 @@ TEST(VerifyCommand, VerdictLinesSayHowManyWorkersRan) {
       {{"-q", "E<> P1.cs", "--workers", "3"}, ", on 3 workers, "},
       {{"-q", "P1.req --> P1.wait", "--workers", "2"},
        ", on 1 worker: E[], A<> and leads-to searches run on one, "},
-      {{"-q", "E<> P1.cs", "--workers", "2", "--trace", "shortest"},
-       ", on 1 worker: shortest and fastest traces are searched on one, "},
+      {{"-q", "E<> P1.cs", "--workers", "2", "--trace", "shortest"}, ", on 2 workers, "},
       {{"-q", "E<> P1.cs", "--workers", "2", "--sweep-line"},
        ", on 1 worker: the sweep-line search runs on one, "},
       {{"-q", "E<> P1.cs", "--workers", "1"}, nullptr},
@@ -564,6 +563,51 @@ TEST(VerifyCommand, VerdictLinesSayHowManyWorkersRan) {
       EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     } else {
       EXPECT_EQ(r.output.find("worker"), std::string::npos) << r.output;
+    }
+  }
+}
+
+// Shared among workers, a shortest trace is as short as the sequential search's and a fastest
+// one reaches its goal as early: every worker keeps its own cheapest goal, and the cheapest of
+// them is the answer.
+TEST(VerifyCommand, ParallelShortestAndFastestTracesCostWhatTheSequentialOnesCost) {
+  struct Case {
+    const char* model;
+    const char* property;
+  };
+  const Case cases[] = {{"fischer", "E<> P1.cs and P2.wait"},
+                        {"fischer", "E<> P4.cs and P1.wait"},
+                        {"train-gate", "E<> Train0.Cross and Train1.Stop"},
+                        {"csmacd", "E<> S1.Transm and S2.Retry"}};
+  // The length of the trace, and the state it ends in, as the readable trace writes them.
+  const auto traceOf = [](const VerifierResult& r) {
+    const size_t header = r.output.find("Trace: ");
+    const size_t last = r.output.rfind("State ");
+    if (header == std::string::npos || last == std::string::npos) return std::string();
+    return r.output.substr(header, r.output.find('\n', header) - header) + " / " +
+           r.output.substr(last, r.output.find("clocks:", last) - last);
+  };
+  for (const Case& c : cases) {
+    for (const char* trace : {"shortest", "fastest"}) {
+      SCOPED_TRACE(std::string(c.model) + ": " + c.property + ", " + trace);
+      const std::string model = examplePath(std::string(c.model) + ".xml");
+      const VerifierResult one =
+          runVerifier({model, "-q", c.property, "--trace", trace, "--workers", "1", "--quiet"});
+      ASSERT_EQ(one.exitStatus, 0) << one.output << one.errorOutput;
+      for (const char* workers : {"2", "4"}) {
+        const VerifierResult many = runVerifier(
+            {model, "-q", c.property, "--trace", trace, "--workers", workers, "--quiet"});
+        EXPECT_EQ(many.exitStatus, 0) << many.errorOutput;
+        const std::string expected = traceOf(one);
+        if (std::string(trace) == "shortest") {
+          // Equally short; the goal reached may differ.
+          EXPECT_EQ(traceOf(many).substr(0, expected.find(" / ")),
+                    expected.substr(0, expected.find(" / ")));
+        } else {
+          EXPECT_FALSE(traceOf(many).empty()) << many.output;
+          EXPECT_EQ(many.output.find("cannot be shown"), std::string::npos) << many.output;
+        }
+      }
     }
   }
 }
