@@ -9,7 +9,7 @@
 //   word 2  flags: ENTRY_WAITING, ENTRY_FORWARDED, ENTRY_STORED, ENTRY_MARKED
 //   then    the subclass's data
 // The key table has 2^bits buckets indexed by the top bits of the hash; entries are pushed at
-// the front of their chain, and when the entries outnumber twice the buckets the table doubles,
+// the front of their chain, and when the entries outnumber the buckets the table doubles,
 // old bucket k splitting into 2k and 2k + 1 by the next hash bit. Enumeration walks buckets in
 // index order and chains from the front, so this order is observable and fixed.
 //

@@ -416,8 +416,8 @@ TEST_F(StateSetTest, EnumerationOrderFollowsBucketsChainsAndSplits) {
   EXPECT_EQ(order(), (std::vector<int32_t>{d, c, a, b}));
   EXPECT_EQ(set.getBucketCount(), 4096u);
 
-  // 8,189 more entries in buckets between those of d and b make 8,193 > 2 * 4,096.
-  for (int32_t k = 0; k < 8189; ++k) add(set, make(0, 0x40000000 + (k << 17), 0, 1));
+  // 4,093 more entries in buckets between those of d and b make 4,097 > 4,096.
+  for (int32_t k = 0; k < 4093; ++k) add(set, make(0, 0x40000000 + (k << 17), 0, 1));
   EXPECT_EQ(set.getBucketCount(), 8192u);
   EXPECT_EQ(order(), (std::vector<int32_t>{a, c, d, 0x40000000}));
 
