@@ -245,9 +245,9 @@ ModelChecker::searchReachableInParallel(AbstractJob& job, const Quill::expressio
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
-  // A stopped search leaves states on their way between workers; the stored exploration
-  // keeps them for the next property.
-  // States handed over to expand are expanded, and their successors sent in turn.
+  // A stopped search leaves states on their way between workers: they are stored, so that
+  // the next property that continues the exploration sees them, and states handed over to
+  // expand are expanded, their successors sent in turn, until nothing is on its way.
   for (bool arrived = true; arrived;) {
     for (ReachabilityFilter* search : searches) search->sendPending();
     arrived = false;

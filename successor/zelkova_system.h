@@ -1,11 +1,12 @@
-// The compiled model of one installed model and the process-wide state it needs: the clock,
-// integer, meta and channel registries, the hidden clock, the state cost function and the
-// clock difference diagram package. Exactly one ZelkovaSystem is active at a time; activating
-// another one takes the registries of the active one into its keeping and puts its own back.
+// The compiled model of one installed model with everything its searches need: the model's
+// context (clock, integer, meta and channel registries, the hidden clock, the state cost
+// function), its state pool and its clock difference diagram package. Nothing of it is shared
+// with another ZelkovaSystem, so systems compiled from one parsed model (the workers of a
+// parallel search) or from different models run their searches side by side on threads of
+// their own.
 //
-// The model is compiled once, at construction. The registries move between the process-wide
-// slots and the system's keeping without being copied or changed, so states, expressions and
-// caches made from the compiled System stay valid for the whole life of this object.
+// The model is compiled once, at construction; states, expressions and caches made from the
+// compiled System stay valid for the whole life of this object.
 #pragma once
 
 #include <cstdint>
