@@ -17,4 +17,11 @@ public:
   explicit SystemException(const char* message) { copy(message); }
 };
 
+// On a rank other than 0 of a distributed run: this rank takes no part in the property's
+// search (it runs on rank 0 alone, or rank 0 went on without it). Rank 0 reports the property.
+class SearchAbandoned : public std::exception {
+public:
+  const char* what() const noexcept override { return "The search runs without this rank"; }
+};
+
 }  // namespace verifier

@@ -138,7 +138,14 @@ uint32_t ModelChecker::workersFor(int32_t kind) const {
   const bool reachability = kind == PROPERTY_INVARIANTLY || kind == PROPERTY_POSSIBLY;
   // The sweep-line list deletes states by a progress measure that only one list can follow.
   if (!reachability || options.sweepLine) return 1;
+  if (commands != nullptr) return commands->group().size();
   return std::max<uint32_t>(options.workers, 1);
+}
+
+void ModelChecker::setRankCommands(RankCommands* given) {
+  commands = given;
+  shard = given != nullptr ? given->group().rank() : 0;
+  dropExploration();
 }
 
 void ModelChecker::registerSearchFilters() {
@@ -237,12 +244,16 @@ void ModelChecker::check(AbstractJob& job) {
               "and non-zero assignments to clocks.");
   }
 
+  const bool distributed = commands != nullptr && searchWorkers > 1;
+  if (commands != nullptr && !commands->isRoot() && !distributed) throw SearchAbandoned();
+
   SearchResult result;
   switch (kind) {
   case PROPERTY_INVARIANTLY:
   case PROPERTY_POSSIBLY:
-    result = searchWorkers > 1 ? searchReachableInParallel(job, formula, property)
-                               : searchReachable(job, property);
+    result = distributed         ? searchDistributed(job, property)
+             : searchWorkers > 1 ? searchReachableInParallel(job, formula, property)
+                                 : searchReachable(job, property);
     break;
   case PROPERTY_POTENTIALLY_ALWAYS:
   case PROPERTY_EVENTUALLY: result = searchLive(job, property); break;
@@ -304,8 +315,11 @@ void ModelChecker::prepareExploration(model::GlobalState* start,
     if (searchWorkers == 1) {
       traceStore = new MemoryTraceStore;
     } else {
-      // Worker 0 makes the shards; the helpers, prepared after it, join them.
-      if (shard == 0) traceShards = new TraceShards(searchWorkers, getSystem());
+      // Worker 0 makes the shards; the helpers, prepared after it, join them. Each process
+      // of a distributed search makes its own.
+      if (shard == 0 || commands != nullptr) {
+        traceShards = new TraceShards(searchWorkers, getSystem());
+      }
       traceStore = new ShardTraceStore(traceShards, shard);
     }
   }

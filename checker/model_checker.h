@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "checker/rank_commands.h"
 #include "property/abstract_job.h"
 #include "property/checker_options.h"
 #include "property/filter_configuration.h"
@@ -40,6 +41,12 @@ struct SearchCounts {
   // The cost of the goal found by a minimal-cost search (shortest: transitions, fastest: the
   // least time), -1 otherwise.
   int32_t goalCost = -1;
+  // Distributed searches: the processes (ranks) that shared it, with one worker each, the
+  // batches and bytes of states they sent each other, and the first rank that failed (-1).
+  uint32_t ranks = 0;
+  uint64_t batchesSent = 0;
+  uint64_t bytesSent = 0;
+  int32_t failedRank = -1;
 };
 
 class ModelChecker : public ZelkovaSystem {
@@ -77,6 +84,13 @@ public:
   // reachability properties, one for the searches that cannot be shared.
   uint32_t workersFor(int32_t kind) const;
 
+  // Shares the reachability searches with the other processes of a distributed run, one
+  // worker per process (`commands` is not owned and outlives the checker's searches). On
+  // rank 0 the checker drives each search; on the others `check` takes this rank's part in
+  // the search of the property and then throws SearchAbandoned, as it does at once for the
+  // properties that rank 0 decides alone.
+  void setRankCommands(RankCommands* given);
+
   const CheckerOptions& getOptions() const { return options; }
   const SearchCounts& getLastSearchCounts() const { return counts; }
   FilterConfiguration& getConfiguration() { return *configuration; }
@@ -111,6 +125,11 @@ private:
                                          const TCTLExpressionRef& property);
   // The helpers for `workers` workers, compiled when first needed.
   void prepareHelpers(uint32_t workers);
+  // The same over the ranks of a distributed run, this process being worker `shard`.
+  SearchResult searchDistributed(AbstractJob& job, const TCTLExpressionRef& property);
+  // Brings the trace entries from `goal` back to the root that other ranks hold into this
+  // rank's shards (rank 0 asks, the holders answer); every rank calls it.
+  void fetchTrace(int32_t goal);
   // Runs the liveness search for a run along which `property` holds for ever, from the
   // search's start state (E[]; A<> arrives with its property negated).
   SearchResult searchLive(AbstractJob& job, const TCTLExpressionRef& property);
@@ -151,6 +170,7 @@ private:
   uint32_t shard = 0;
   base::Ref<TraceShards> traceShards;
   std::vector<base::Ref<ModelChecker>> helpers;  // workers 1, 2, ... of parallel searches
+  RankCommands* commands = nullptr;              // the other processes of a distributed run
   uint32_t randomSeed = 0;
   SearchCounts counts;
 };

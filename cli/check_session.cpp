@@ -274,9 +274,12 @@ PropertyReport CheckSession::check(const std::string& file, int32_t line, const 
     const std::string compact = options.representation == verifier::Representation::COMPACT
                                     ? ""
                                     : "--representation compact, ";
+    // A distributed search says which process ran out: each has the limit for itself.
+    const int32_t rank = checker.getLastSearchCounts().failedRank;
+    const std::string where = rank >= 0 ? " on rank " + std::to_string(rank) : "";
     return fail({line, -1}, "the search needs more memory than the limit of " +
-                                formatMiB(base::getMemoryLimit()) + " (--memory-limit); " +
-                                compact + "another --order or --sweep-line may need less");
+                                formatMiB(base::getMemoryLimit()) + " (--memory-limit)" + where +
+                                "; " + compact + "another --order or --sweep-line may need less");
   } catch (const std::bad_alloc&) {
     finished();
     return fail({line, -1}, "out of memory");
@@ -298,6 +301,9 @@ PropertyReport CheckSession::check(const std::string& file, int32_t line, const 
   report.workers = counts.workers;
   report.statesSent = counts.sent;
   report.storedPerWorker = counts.storedPerWorker;
+  report.ranks = counts.ranks;
+  report.batchesSent = counts.batchesSent;
+  report.bytesSent = counts.bytesSent;
   const std::optional<verifier::Verdict> verdict = verifier::verdictOf(job->getStatus());
   if (!verdict) return fail({line, -1}, "internal error: the checker gave no verdict");
   switch (*verdict) {

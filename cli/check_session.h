@@ -55,6 +55,11 @@ struct PropertyReport {
   uint32_t workers = 0;
   uint64_t statesSent = 0;
   std::vector<uint32_t> storedPerWorker;
+  // A distributed search: the processes (ranks) it ran on, one worker each (0 otherwise), and
+  // the batches and bytes of states they sent each other.
+  uint32_t ranks = 0;
+  uint64_t batchesSent = 0;
+  uint64_t bytesSent = 0;
   double seconds = 0;
   uint64_t peakMemory = 0;
   // The diagnostic trace replayed from the initial state, when the options ask for one and the

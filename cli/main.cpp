@@ -6,6 +6,9 @@
 #include <iostream>
 #include <new>
 
+#ifdef ZK_HAVE_MPI
+#include "cli/distributed_run.h"
+#endif
 #include "cli/interrupt.h"
 #include "cli/verify_options.h"
 #include "cli/verify_run.h"
@@ -15,6 +18,12 @@ int main(int argc, char** argv) {
   if (const std::optional<int> status = cli::parseCommandLine(argc, argv, options)) return *status;
   cli::installInterruptHandler();
   try {
+#ifdef ZK_HAVE_MPI
+    if (options.distributed) {
+      return cli::runDistributed(argc, argv, options, std::cout, std::cerr,
+                                 isatty(STDERR_FILENO) != 0);
+    }
+#endif
     return cli::runVerification(options, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
   } catch (const std::bad_alloc&) {
     // Beyond what the memory budget counts, for instance while the report is written.

@@ -21,7 +21,13 @@ json propertyJson(const PropertyReport& report) {
   if (report.verdict != Verdict::ERROR) {
     p["reused"] = report.reused;
     if (report.workers > 0) p["workers"] = report.workers;
-    if (report.workers > 1) {
+    if (report.ranks > 0) {
+      p["ranks"] = report.ranks;
+      p["statesSent"] = report.statesSent;
+      p["storedPerRank"] = report.storedPerWorker;
+      p["batchesSent"] = report.batchesSent;
+      p["bytesSent"] = report.bytesSent;
+    } else if (report.workers > 1) {
       p["statesSent"] = report.statesSent;
       p["storedPerWorker"] = report.storedPerWorker;
     }

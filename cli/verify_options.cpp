@@ -68,6 +68,14 @@ template <class Value> const char* nameOf(const Choices<Value>& choices, Value v
 
 }  // namespace
 
+bool distributedBuild() {
+#ifdef ZK_HAVE_MPI
+  return true;
+#else
+  return false;
+#endif
+}
+
 VerifyOptions defaultVerifyOptions() {
   VerifyOptions options;
   options.checker.reuse = true;
@@ -117,6 +125,9 @@ const char* const HELP =
     "                              2G; default 80% of the physical memory)\n"
     "  --workers N                 share E<> and A[] searches among N threads (default:\n"
     "                              the cores this process may use)\n"
+    "  --distributed               run as one process of mpirun -np K: the E<> and A[]\n"
+    "                              searches are shared among the K processes, one worker\n"
+    "                              each, and the first process reads the files and reports\n"
     "  --step-limit N              give up a guard, invariant or update (with the functions it\n"
     "                              calls) after N steps of byte code and discard that\n"
     "                              transition (default 100000000)\n"
@@ -233,6 +244,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
   app.add_option("--step-limit", stepLimit);
   std::string workers;
   app.add_option("--workers", workers);
+  app.add_flag("--distributed", options.distributed);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -294,6 +306,19 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
                         std::to_string(MAX_WORKERS) + ", not \"" + workers + "\"");
     }
     options.checker.workers = static_cast<uint32_t>(std::stoul(workers));
+  }
+  if (options.distributed) {
+    if (!distributedBuild()) {
+      return usageError("--distributed needs a build with MPI, and this zelkova-verify was "
+                        "built without it (tools/install-deps installs Open MPI; then build "
+                        "again)");
+    }
+    if (!workers.empty() && options.checker.workers > 1) {
+      return usageError("--distributed runs one worker per process: start more processes "
+                        "(mpirun -np K) instead of --workers " +
+                        workers);
+    }
+    options.checker.workers = 1;
   }
   if (!memoryLimit.empty() && !base::parseMemorySize(memoryLimit, options.memoryLimit)) {
     return usageError("--memory-limit must be a size such as 512M or 2G, not \"" + memoryLimit +

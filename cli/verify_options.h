@@ -27,7 +27,13 @@ struct VerifyOptions {
   ProgressMode progress = ProgressMode::AUTOMATIC;
   uint64_t memoryLimit = 0;  // bytes the searches may charge; 0: the engine's default
   uint64_t stepLimit = 0;    // steps of one evaluation of model code; 0: the engine's default
+  // --distributed: this process is one rank of an mpirun; the reachability searches are shared
+  // among the ranks, one worker each, and rank 0 reads the files and reports.
+  bool distributed = false;
 };
+
+// Whether this build can run --distributed (it was built with MPI).
+bool distributedBuild();
 
 // The checker's defaults for a person at the command line: compact storage, breadth first,
 // conservative reduction, reuse of explorations between properties of one model.

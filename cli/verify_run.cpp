@@ -66,8 +66,9 @@ std::string formatSeconds(double seconds) {
 
 class Run {
 public:
-  Run(const VerifyOptions& options, std::ostream& out, std::ostream& err, bool errIsTerminal)
-      : options(options), out(out), err(err) {
+  Run(const VerifyOptions& options, std::ostream& out, std::ostream& err, bool errIsTerminal,
+      verifier::RankCommands* commands)
+      : options(options), out(out), err(err), commands(commands) {
     const bool showProgress = options.progress == ProgressMode::FORCED ||
                               (options.progress == ProgressMode::AUTOMATIC && errIsTerminal);
     if (showProgress) meter = std::make_unique<ProgressMeter>(stderr, errIsTerminal);
@@ -90,6 +91,7 @@ private:
   std::ostream& out;
   std::ostream& err;
   std::unique_ptr<ProgressMeter> meter;
+  verifier::RankCommands* commands;  // the other ranks of a distributed run, or null
 
   CheckSession session;
   json modelData;  // the drawings for the HTML report, taken while the model is loaded
@@ -163,7 +165,13 @@ std::vector<PropertySource> Run::collectProperties() {
 
 void Run::checkProperty(const PropertySource& source) {
   CheckedProperty property;
+  if (commands != nullptr) {
+    std::vector<int32_t> words{source.line};
+    verifier::appendText(words, source.text);
+    commands->send(verifier::RankCommand::CHECK, std::move(words));
+  }
   property.report = session.check(source.file, source.line, source.text, meter.get());
+  if (commands != nullptr) commands->send(verifier::RankCommand::DONE);
   const PropertyReport& report = property.report;
   for (const Problem& problem : report.problems) reportProblem(problem);
   if (report.verdict == Verdict::INTERRUPTED) interrupted = true;
@@ -204,7 +212,9 @@ void Run::printVerdict(const CheckedProperty& property) {
     figures.push_back("held at the peak " + std::to_string(report.peakHeld));
   }
   if (report.reused) figures.push_back("continued the previous exploration");
-  if (report.workers > 1) {
+  if (report.ranks > 0) {
+    figures.push_back("on " + std::to_string(report.ranks) + " ranks");
+  } else if (report.workers > 1) {
     figures.push_back("on " + std::to_string(report.workers) + " workers");
   } else if (report.workers == 1 && options.checker.workers > 1) {
     figures.push_back(oneWorkerReason(report.kind));
@@ -300,7 +310,18 @@ int Run::run() {
   verifier::CheckerOptions checker = options.checker;
   if (!checker.seed) checker.seed = static_cast<uint32_t>(std::time(nullptr));
   seed = *checker.seed;
-  const bool loaded = session.load(options.modelPath, checker);
+  bool loaded = false;
+  std::string text;
+  if (commands != nullptr && !readFile(options.modelPath, text)) {
+    // The other ranks compile the same document with the same seed.
+    std::vector<int32_t> words{static_cast<int32_t>(seed)};
+    verifier::appendText(words, text);
+    commands->send(verifier::RankCommand::LOAD, std::move(words));
+    loaded = session.loadText(options.modelPath, std::move(text), checker);
+    if (loaded) session.getChecker().setRankCommands(commands);
+  } else {
+    loaded = session.load(options.modelPath, checker);
+  }
   for (const Problem& problem : session.getProblems()) reportProblem(problem);
   if (session.wasInterrupted()) interrupted = true;
   if (loaded) {
@@ -324,10 +345,20 @@ int Run::run() {
 }  // namespace
 
 int runVerification(const VerifyOptions& options, std::ostream& out, std::ostream& err,
-                    bool errIsTerminal) {
+                    bool errIsTerminal, verifier::RankCommands* commands) {
   base::setMemoryLimit(options.memoryLimit);
-  Run run(options, out, err, errIsTerminal);
-  return run.run();
+  // The other ranks wait for commands until they hear that the run is over, and end with the
+  // same exit status, so that mpirun passes it on as it is.
+  struct Quit {
+    verifier::RankCommands* commands;
+    int status = EXIT_ERROR;
+    ~Quit() {
+      if (commands != nullptr) commands->send(verifier::RankCommand::QUIT, {status});
+    }
+  } quit{commands};
+  Run run(options, out, err, errIsTerminal, commands);
+  quit.status = run.run();
+  return quit.status;
 }
 
 }  // namespace cli

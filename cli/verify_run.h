@@ -6,6 +6,7 @@
 
 #include <iosfwd>
 
+#include "checker/rank_commands.h"
 #include "cli/verify_options.h"
 
 namespace cli {
@@ -22,7 +23,9 @@ enum ExitStatus : int {
 // Runs the verification; `out` receives the verdicts, the traces and the JSON document, `err`
 // the problems found and the progress line (when `progressToTerminal` or forced). Returns the
 // exit status.
+// With `commands`, this is rank 0 of a distributed run: it tells the other ranks the model and
+// each property, and they take their part in the searches.
 int runVerification(const VerifyOptions& options, std::ostream& out, std::ostream& err,
-                    bool errIsTerminal);
+                    bool errIsTerminal, verifier::RankCommands* commands = nullptr);
 
 }  // namespace cli

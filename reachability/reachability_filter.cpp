@@ -250,7 +250,12 @@ void ReachabilityFilter::publish() {
 void ReachabilityFilter::exploreAsWorker() {
   uint32_t sinceDelivery = 0;
   for (;;) {
-    if (stop) endpoint->stop();
+    if (stop) {
+      // The stop reaches every worker; over() says when it has.
+      endpoint->stop();
+      while (!endpoint->over()) endpoint->wait();
+      return;
+    }
     if (endpoint->stopped()) return;
     if (expandNext()) {
       if (++sinceDelivery == DELIVER_EVERY) {

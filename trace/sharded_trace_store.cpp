@@ -29,12 +29,23 @@ void TraceShards::removeLast(uint32_t w, int32_t id) {
 bool TraceShards::isEntry(int32_t id) const {
   if (id < 0) return false;
   const uint32_t w = static_cast<uint32_t>(id) % workers();
-  return id / static_cast<int32_t>(workers()) < stores[w]->size();
+  return id / static_cast<int32_t>(workers()) < stores[w]->size() || adopted.count(id) != 0;
 }
 
 const TraceEntry& TraceShards::entry(int32_t id) const {
   const uint32_t w = static_cast<uint32_t>(id) % workers();
-  return stores[w]->entry(id / static_cast<int32_t>(workers()));
+  const int32_t k = id / static_cast<int32_t>(workers());
+  if (k < stores[w]->size()) return stores[w]->entry(k);
+  return adopted.at(id);
+}
+
+const model::Edge* TraceShards::counterpart(int32_t process, int32_t number, int32_t copy) const {
+  if (process < 0 || static_cast<uint32_t>(process) >= system->getProcessCount()) return nullptr;
+  for (const base::Ref<model::Edge>& candidate :
+       system->getProcess(static_cast<uint32_t>(process))->edges) {
+    if (candidate->number == number && candidate->copy == copy) return candidate.get();
+  }
+  return nullptr;
 }
 
 model::ConstEdgeArray TraceShards::translate(uint32_t w, model::ConstEdgeArray edges) {
@@ -43,14 +54,7 @@ model::ConstEdgeArray TraceShards::translate(uint32_t w, model::ConstEdgeArray e
   for (const model::Edge* const* e = edges.get(); *e != nullptr; ++e) {
     auto found = sameEdge.find(*e);
     if (found == sameEdge.end()) {
-      const model::Edge* match = nullptr;
-      for (const base::Ref<model::Edge>& candidate :
-           system->getProcess(static_cast<uint32_t>((*e)->process))->edges) {
-        if (candidate->number == (*e)->number && candidate->copy == (*e)->copy) {
-          match = candidate.get();
-          break;
-        }
-      }
+      const model::Edge* match = counterpart((*e)->process, (*e)->number, (*e)->copy);
       if (match == nullptr) throw base::Bug("A worker's edge has no counterpart");
       found = sameEdge.emplace(*e, match).first;
     }
@@ -58,6 +62,37 @@ model::ConstEdgeArray TraceShards::translate(uint32_t w, model::ConstEdgeArray e
   }
   same.push_back(nullptr);
   return system->getEdgeArrays().intern(same.data());
+}
+
+std::vector<int32_t> TraceShards::describe(int32_t id) const {
+  const TraceEntry& held = entry(id);
+  std::vector<int32_t> words{held.parent, 0};
+  if (held.edges.isNull()) return words;
+  for (const model::Edge* const* e = held.edges.get(); *e != nullptr; ++e) {
+    words.insert(words.end(), {(*e)->process, (*e)->number, (*e)->copy});
+    ++words[1];
+  }
+  return words;
+}
+
+void TraceShards::adopt(int32_t id, const std::vector<int32_t>& description) {
+  if (description.size() < 2 || description[1] < 0 ||
+      description.size() != 2 + 3 * static_cast<size_t>(description[1])) {
+    throw base::Bug("A malformed trace entry");
+  }
+  TraceEntry taken{model::ConstEdgeArray(), description[0]};
+  if (description[1] > 0) {
+    std::vector<const model::Edge*> edges;
+    for (size_t at = 2; at < description.size(); at += 3) {
+      const model::Edge* match =
+          counterpart(description[at], description[at + 1], description[at + 2]);
+      if (match == nullptr) throw base::Bug("A process's edge has no counterpart");
+      edges.push_back(match);
+    }
+    edges.push_back(nullptr);
+    taken.edges = system->getEdgeArrays().intern(edges.data());
+  }
+  adopted[id] = taken;
 }
 
 TraceRef TraceShards::createTraceFromRoot(int32_t to) {

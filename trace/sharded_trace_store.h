@@ -35,15 +35,30 @@ public:
   TraceRef createTraceFromRoot(int32_t to);
   TraceRef createTrace(int32_t from, int32_t to);
 
+  // For traces across processes, where each process holds only its own worker's store.
+  // Whether the entry `id` is here (in a store or adopted).
+  bool holds(int32_t id) const { return isEntry(id); }
+  // The parent of a held entry.
+  int32_t parentOf(int32_t id) const { return entry(id).parent; }
+  // The entry `id` (held) as words another process can read: the parent, the number of
+  // edges, then process, number and copy of each edge.
+  std::vector<int32_t> describe(int32_t id) const;
+  // Takes in the entry `id` of another process's store from its description, with the
+  // edges of worker 0's system. Throws base::Bug when the description names no such edge.
+  void adopt(int32_t id, const std::vector<int32_t>& description);
+
 private:
   bool isEntry(int32_t id) const;
   const TraceEntry& entry(int32_t id) const;
   // The same transition in worker 0's system.
   model::ConstEdgeArray translate(uint32_t w, model::ConstEdgeArray edges);
+  // Worker 0's edge `number` (copy `copy`) of process `process`, or null.
+  const model::Edge* counterpart(int32_t process, int32_t number, int32_t copy) const;
 
   std::vector<std::unique_ptr<MemoryTraceStore>> stores;
   base::Ref<model::System> system;
   std::unordered_map<const model::Edge*, const model::Edge*> sameEdge;
+  std::unordered_map<int32_t, TraceEntry> adopted;  // entries of other processes' stores
 };
 
 // One worker's view of the shards: appends go to its own store.

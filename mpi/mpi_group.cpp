@@ -1,0 +1,56 @@
+#include "mpi/mpi_group.h"
+
+#include <mpi.h>
+
+#include <cstdlib>
+
+#include "base/errors.h"
+#include "mpi/mpi_exchange.h"
+
+namespace mpi {
+
+World::World(int& argc, char**& argv) {
+  MPI_Init(&argc, &argv);
+  int value = 0;
+  MPI_Comm_rank(MPI_COMM_WORLD, &value);
+  ownRank = static_cast<uint32_t>(value);
+  MPI_Comm_size(MPI_COMM_WORLD, &value);
+  ranks = static_cast<uint32_t>(value);
+}
+
+World::~World() { MPI_Finalize(); }
+
+void World::abort(int status) {
+  MPI_Abort(MPI_COMM_WORLD, status);
+  std::abort();
+}
+
+void World::broadcast(std::vector<int32_t>& words, uint32_t root) {
+  // The length first, so that the receivers can make room.
+  int64_t length = static_cast<int64_t>(words.size());
+  MPI_Bcast(&length, 1, MPI_INT64_T, static_cast<int>(root), MPI_COMM_WORLD);
+  words.resize(static_cast<size_t>(length));
+  if (length > 0) {
+    MPI_Bcast(words.data(), static_cast<int>(length), MPI_INT32_T, static_cast<int>(root),
+              MPI_COMM_WORLD);
+  }
+}
+
+std::vector<std::vector<int64_t>> World::gatherAll(const std::vector<int64_t>& record) {
+  const size_t length = record.size();
+  std::vector<int64_t> all(length * ranks);
+  MPI_Allgather(record.data(), static_cast<int>(length), MPI_INT64_T, all.data(),
+                static_cast<int>(length), MPI_INT64_T, MPI_COMM_WORLD);
+  std::vector<std::vector<int64_t>> records(ranks);
+  for (uint32_t r = 0; r < ranks; ++r) {
+    records[r].assign(all.begin() + static_cast<ptrdiff_t>(r * length),
+                      all.begin() + static_cast<ptrdiff_t>((r + 1) * length));
+  }
+  return records;
+}
+
+std::unique_ptr<exchange::GroupEndpoint> World::openExchange() {
+  return std::make_unique<MpiExchange>(MPI_COMM_WORLD);
+}
+
+}  // namespace mpi
