@@ -53,6 +53,10 @@ int follow(const VerifyOptions& options, verifier::RankCommands& commands) {
 int runDistributed(int& argc, char**& argv, const VerifyOptions& options, std::ostream& out,
                    std::ostream& err, bool errIsTerminal) {
   mpi::World world(argc, argv);
+  world.setWireEncoding(options.wireEncoding == WireEncoding::FULL ? mpi::WireEncoding::FULL
+                        : options.wireEncoding == WireEncoding::COMPACT
+                            ? mpi::WireEncoding::COMPACT
+                            : mpi::WireEncoding::AUTOMATIC);
   verifier::RankCommands commands(world);
   try {
     if (world.rank() != 0) return follow(options, commands);

@@ -128,6 +128,10 @@ const char* const HELP =
     "  --distributed               run as one process of mpirun -np K: the E<> and A[]\n"
     "                              searches are shared among the K processes, one worker\n"
     "                              each, and the first process reads the files and reports\n"
+    "  --wire-encoding auto|full|compact\n"
+    "                              how states cross between processes: zones as full\n"
+    "                              matrices, or compact (a fourth of the bytes, more work);\n"
+    "                              auto (default) sends compact zones to other machines\n"
     "  --step-limit N              give up a guard, invariant or update (with the functions it\n"
     "                              calls) after N steps of byte code and discard that\n"
     "                              transition (default 100000000)\n"
@@ -245,6 +249,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
   std::string workers;
   app.add_option("--workers", workers);
   app.add_flag("--distributed", options.distributed);
+  std::string wireEncoding;
+  app.add_option("--wire-encoding", wireEncoding);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -319,6 +325,16 @@ std::optional<int> parseCommandLine(int argc, char** argv, VerifyOptions& option
                         workers);
     }
     options.checker.workers = 1;
+  }
+  if (!wireEncoding.empty()) {
+    if (!options.distributed) return usageError("--wire-encoding needs --distributed");
+    if (wireEncoding != "auto" && wireEncoding != "full" && wireEncoding != "compact") {
+      return usageError("--wire-encoding must be auto, full or compact, not \"" + wireEncoding +
+                        "\"");
+    }
+    options.wireEncoding = wireEncoding == "full"      ? WireEncoding::FULL
+                           : wireEncoding == "compact" ? WireEncoding::COMPACT
+                                                       : WireEncoding::AUTOMATIC;
   }
   if (!memoryLimit.empty() && !base::parseMemorySize(memoryLimit, options.memoryLimit)) {
     return usageError("--memory-limit must be a size such as 512M or 2G, not \"" + memoryLimit +

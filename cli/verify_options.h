@@ -13,6 +13,8 @@ namespace cli {
 
 enum class ProgressMode { AUTOMATIC, FORCED, SILENT };
 enum class TraceFormat { READABLE, WIRE };
+// How states cross between the processes of a distributed run (--wire-encoding).
+enum class WireEncoding { AUTOMATIC, FULL, COMPACT };
 
 struct VerifyOptions {
   std::string modelPath;
@@ -30,6 +32,7 @@ struct VerifyOptions {
   // --distributed: this process is one rank of an mpirun; the reachability searches are shared
   // among the ranks, one worker each, and rank 0 reads the files and reports.
   bool distributed = false;
+  WireEncoding wireEncoding = WireEncoding::AUTOMATIC;
 };
 
 // Whether this build can run --distributed (it was built with MPI).

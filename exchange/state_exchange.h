@@ -61,6 +61,13 @@ public:
   virtual void stop() = 0;
   virtual bool stopped() const = 0;
   virtual const Traffic& traffic() const = 0;
+  // Whether states sent to `owner` cross with their zones in the compact encoding: worth its
+  // cost where bytes cost more than cycles (to another machine), not between the threads of
+  // one process.
+  virtual bool compactStates(uint32_t owner) const {
+    (void)owner;
+    return false;
+  }
 };
 
 // The exchange of the threads of one process: one inbox per worker, guarded by its own lock,

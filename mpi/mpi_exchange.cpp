@@ -20,13 +20,15 @@ uint64_t bytesOf(const exchange::Batch& batch) { return batch.capacity() * sizeo
 
 }  // namespace
 
-MpiExchange::MpiExchange(MPI_Comm group) {
+MpiExchange::MpiExchange(MPI_Comm group, std::vector<bool> compactTo)
+    : compactTo(std::move(compactTo)) {
   MPI_Comm_dup(group, &comm);
   int value = 0;
   MPI_Comm_rank(comm, &value);
   ownRank = static_cast<uint32_t>(value);
   MPI_Comm_size(comm, &value);
   ranks = static_cast<uint32_t>(value);
+  if (this->compactTo.size() != ranks) throw base::Bug("An encoding for every rank is needed");
 }
 
 MpiExchange::~MpiExchange() {

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "exchange/group.h"
 
@@ -24,7 +25,8 @@ namespace mpi {
 class MpiExchange final : public exchange::GroupEndpoint {
 public:
   // Duplicates `group` (a collective call: every rank of it makes its exchange together).
-  explicit MpiExchange(MPI_Comm group);
+  // compactTo[r]: states for rank r go with compact zones.
+  MpiExchange(MPI_Comm group, std::vector<bool> compactTo);
   ~MpiExchange() override;
   MpiExchange(const MpiExchange&) = delete;
   MpiExchange& operator=(const MpiExchange&) = delete;
@@ -46,6 +48,7 @@ public:
   const exchange::Traffic& traffic() const override { return counted; }
   void resume() override;
   bool discard() override;
+  bool compactStates(uint32_t owner) const override { return compactTo[owner]; }
 
 private:
   struct InFlight {
@@ -62,6 +65,7 @@ private:
   bool take(exchange::Batch& batch);
 
   MPI_Comm comm = MPI_COMM_NULL;
+  std::vector<bool> compactTo;
   uint32_t ownRank = 0;
   uint32_t ranks = 1;
   exchange::Traffic counted;

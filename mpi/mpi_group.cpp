@@ -16,6 +16,16 @@ World::World(int& argc, char**& argv) {
   ownRank = static_cast<uint32_t>(value);
   MPI_Comm_size(MPI_COMM_WORLD, &value);
   ranks = static_cast<uint32_t>(value);
+  // The ranks that share this machine's memory name it by the lowest of them.
+  MPI_Comm host = MPI_COMM_NULL;
+  MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &host);
+  int own = static_cast<int>(ownRank);
+  int lowest = own;
+  MPI_Allreduce(&own, &lowest, 1, MPI_INT, MPI_MIN, host);
+  MPI_Comm_free(&host);
+  std::vector<int> hosts(ranks);
+  MPI_Allgather(&lowest, 1, MPI_INT, hosts.data(), 1, MPI_INT, MPI_COMM_WORLD);
+  hostOf.assign(hosts.begin(), hosts.end());
 }
 
 World::~World() { MPI_Finalize(); }
@@ -50,7 +60,12 @@ std::vector<std::vector<int64_t>> World::gatherAll(const std::vector<int64_t>& r
 }
 
 std::unique_ptr<exchange::GroupEndpoint> World::openExchange() {
-  return std::make_unique<MpiExchange>(MPI_COMM_WORLD);
+  std::vector<bool> compactTo(ranks);
+  for (uint32_t r = 0; r < ranks; ++r) {
+    compactTo[r] = encoding == WireEncoding::COMPACT ||
+                   (encoding == WireEncoding::AUTOMATIC && hostOf[r] != hostOf[ownRank]);
+  }
+  return std::make_unique<MpiExchange>(MPI_COMM_WORLD, std::move(compactTo));
 }
 
 }  // namespace mpi

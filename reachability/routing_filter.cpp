@@ -11,6 +11,7 @@ namespace {
 // The first word of every batch.
 constexpr int32_t TO_STORE = 0;
 constexpr int32_t TO_EXPAND = 1;
+constexpr int32_t TO_STORE_COMPACT = 2;  // zones in the compact encoding
 
 }  // namespace
 
@@ -24,20 +25,30 @@ uint32_t ownerOf(const model::GlobalState& state, uint32_t owners) {
 }
 
 RoutingFilter::RoutingFilter(exchange::Endpoint& endpoint, model::System& system)
-    : endpoint(endpoint), system(system), outgoing(endpoint.owners()) {}
+    : endpoint(endpoint), system(system), outgoing(endpoint.owners()),
+      compactTo(endpoint.owners()) {
+  for (uint32_t owner = 0; owner < endpoint.owners(); ++owner) {
+    compactTo[owner] = endpoint.compactStates(owner);
+  }
+}
 
 bool RoutingFilter::put(model::GlobalState* state) {
   const uint32_t owner = ownerOf(*state, endpoint.owners());
   if (owner == endpoint.self()) return next->put(state);
   exchange::Batch& batch = outgoing[owner];
   const uint32_t words = state->packedWords();
+  const bool compact = compactTo[owner];
   if (batch.empty()) {
     batch.reserve(BATCH_WORDS + words);
-    batch.push_back(TO_STORE);
+    batch.push_back(compact ? TO_STORE_COMPACT : TO_STORE);
   }
-  const size_t at = batch.size();
-  batch.resize(at + words);
-  state->pack(batch.data() + at);
+  if (compact) {
+    state->packCompact(batch);
+  } else {
+    const size_t at = batch.size();
+    batch.resize(at + words);
+    state->pack(batch.data() + at);
+  }
   state->release();
   ++statesSent;
   if (batch.size() >= BATCH_WORDS) endpoint.send(owner, batch);
@@ -56,11 +67,16 @@ bool RoutingFilter::deliver() {
     any = true;
     if (incoming.empty()) throw base::Bug("A batch without its kind");
     const bool expand = incoming[0] == TO_EXPAND;
+    const bool compact = incoming[0] == TO_STORE_COMPACT;
     size_t at = 1;
     while (at < incoming.size()) {
       model::GlobalState* state = system.createState();
-      state->unpack(incoming.data() + at);
-      at += state->packedWords();
+      if (compact) {
+        at += state->unpackCompact(incoming.data() + at);
+      } else {
+        state->unpack(incoming.data() + at);
+        at += state->packedWords();
+      }
       if (at > incoming.size()) throw base::Bug("A batch ends inside a state");
       if (expand) {
         base::checkMemoryBudget();

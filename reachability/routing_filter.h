@@ -7,7 +7,8 @@
 //
 // A worker with more waiting states than it can expand soon may also hand some of them to a
 // worker that ran out (handOver): that worker expands them, and their successors go to their
-// owners as any other. Every batch starts with its kind: states to store or states to expand.
+// owners as any other. Every batch starts with its kind: states to store (with full matrices or
+// compact zones, as the transport asks for the owner) or states to expand.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +60,7 @@ private:
   exchange::Batch incoming;
   exchange::Batch handed;
   pipeline::Sink<model::GlobalState>* expansion = nullptr;
+  std::vector<bool> compactTo;  // by owner: states go with their zones in the compact encoding
   uint64_t statesExpanded = 0;
   uint64_t statesSent = 0;
   uint64_t statesReceived = 0;

@@ -103,6 +103,42 @@ void GlobalState::unpack(const int32_t* in) {
   std::memcpy(getLocationIndices(), in + 2, sizeof(uint32_t) * tailWords());
 }
 
+namespace {
+
+// Grows the vector given as context by `words` and hands out the new words.
+uint32_t* appendWords(uint32_t words, void* context) {
+  auto& out = *static_cast<std::vector<int32_t>*>(context);
+  const size_t at = out.size();
+  out.resize(at + words);
+  return reinterpret_cast<uint32_t*>(out.data() + at);
+}
+
+}  // namespace
+
+void GlobalState::packCompact(std::vector<int32_t>& out) const {
+  const uint32_t dim = getDim();
+  // Locations, values and the zone's dimension word: everything before the matrix.
+  const uint32_t discrete = tailWords() - dim * dim;
+  const size_t at = out.size();
+  out.resize(at + 2 + discrete);
+  out[at] = traceId;
+  out[at + 1] = searchMark;
+  std::memcpy(out.data() + at + 2, getLocationIndices(), sizeof(uint32_t) * discrete);
+  encodeZone(getZone(), dim, true, true, &appendWords, &out, 0);
+}
+
+uint32_t GlobalState::unpackCompact(const int32_t* in) {
+  const uint32_t dim = getDim();
+  const uint32_t discrete = tailWords() - dim * dim;
+  traceId = in[0];
+  searchMark = in[1];
+  std::memcpy(getLocationIndices(), in + 2, sizeof(uint32_t) * discrete);
+  const auto* encoding = reinterpret_cast<const uint32_t*>(in + 2 + discrete);
+  if (encodedDim(encoding) != dim) throw base::Bug("A packed zone of another dimension");
+  decodeZone(getZone(), encoding);
+  return 2 + discrete + encodedSize(encoding);
+}
+
 void GlobalState::release() { pool->releaseState(this); }
 
 const ModelContext& GlobalState::getContext() const { return pool->getContext(); }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iosfwd>
+#include <vector>
 
 #include "dbm/zone_block.h"
 #include "state/public_state.h"
@@ -83,6 +84,12 @@ public:
   void pack(int32_t* out) const;
   // Overwrites this state with words written by pack from a state of the same layout.
   void unpack(const int32_t* in);
+  // The same with the zone in the compact encoding of its minimal constraints: fewer words
+  // for states that cross between processes, for the cost of computing the constraints. The
+  // zone must be canonical and non-empty. packCompact appends to `out`; unpackCompact returns
+  // the number of words it read.
+  void packCompact(std::vector<int32_t>& out) const;
+  uint32_t unpackCompact(const int32_t* in);
   // Hands the block back to the pool; the state must not be used afterwards.
   void release();
 

@@ -111,6 +111,9 @@ TEST(Distributed, FullExplorationsStoreWhatOneProcessStores) {
                                              "--quiet"};
     std::vector<std::string> single = arguments;
     single.insert(single.end(), {"--workers", "1"});
+    // The same with compact zones on the wire, as between machines.
+    std::vector<std::string> compact = arguments;
+    compact.insert(compact.end(), {"--wire-encoding", "compact"});
     const json one = propertiesOf(runVerifier(single));
     const VerifierResult run = runRanks(RANKS, arguments, false);
     const json many = propertiesOf(run);
@@ -124,6 +127,10 @@ TEST(Distributed, FullExplorationsStoreWhatOneProcessStores) {
     for (uint32_t stored : perRank) sum += stored;
     EXPECT_EQ(sum, many[0]["stored"].get<uint64_t>());
     EXPECT_GT(many[0]["bytesSent"].get<uint64_t>(), 0u);
+    const json smaller = propertiesOf(runRanks(RANKS, compact, false));
+    ASSERT_EQ(smaller.size(), 1u);
+    EXPECT_EQ(smaller[0]["stored"], one[0]["stored"]);
+    EXPECT_LT(smaller[0]["bytesSent"].get<uint64_t>(), many[0]["bytesSent"].get<uint64_t>());
   }
 }
 
@@ -154,21 +161,14 @@ TEST(Distributed, RandomNetworksGetTheOraclesVerdicts) {
                                      : "may hold under the approximation");
     }
     const std::string name = "network-" + std::to_string(seed);
-    const std::vector<std::string> arguments{writeTempFile(name + ".xml", oracle::toXml(network)),
-                                             writeTempFile(name + ".q", queries),
-                                             "--representation",
-                                             representationName(options.representation),
-                                             "--order",
-                                             orderName(options.order),
-                                             "--seed",
-                                             std::to_string(seed),
-                                             "--extrapolation",
-                                             extrapolationName(options.extrapolation),
-                                             "--reduction",
-                                             reductionName(options.reduction),
-                                             options.reuse ? "--reuse" : "--no-reuse",
-                                             "--json",
-                                             "--quiet"};
+    const std::vector<std::string> arguments{
+        writeTempFile(name + ".xml", oracle::toXml(network)), writeTempFile(name + ".q", queries),
+        "--representation", representationName(options.representation), "--order",
+        orderName(options.order), "--seed", std::to_string(seed), "--extrapolation",
+        extrapolationName(options.extrapolation), "--reduction", reductionName(options.reduction),
+        options.reuse ? "--reuse" : "--no-reuse",
+        // Every other network sends its states with compact zones, as between machines.
+        "--wire-encoding", seed % 2 == 0 ? "compact" : "full", "--json", "--quiet"};
     SCOPED_TRACE("seed " + std::to_string(seed) + ": " + arguments[0] + " " + arguments[1]);
     const VerifierResult run = runRanks(RANKS, arguments, false);
     const json properties = propertiesOf(run);
@@ -197,13 +197,25 @@ TEST(Distributed, ARankOutOfMemoryStopsTheSearchAndTheNextPropertyIsChecked) {
 }
 
 TEST(Distributed, UsageErrors) {
-  const VerifierResult run = runVerifier(
-      {"--distributed", "--workers", "2", examplePath("fischer.xml"), examplePath("fischer.q")});
-  EXPECT_EQ(run.exitStatus, EXIT_ERROR);
-  EXPECT_NE(run.errorOutput.find("--distributed runs one worker per process: start more "
-                                 "processes (mpirun -np K) instead of --workers 2"),
-            std::string::npos)
-      << run.errorOutput;
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"--distributed", "--workers", "2"},
+       "--distributed runs one worker per process: start more processes (mpirun -np K) "
+       "instead of --workers 2"},
+      {{"--wire-encoding", "compact"}, "--wire-encoding needs --distributed"},
+      {{"--distributed", "--wire-encoding", "zip"},
+       "--wire-encoding must be auto, full or compact, not \"zip\""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {examplePath("fischer.xml"), examplePath("fischer.q")});
+    const VerifierResult run = runVerifier(arguments);
+    EXPECT_EQ(run.exitStatus, EXIT_ERROR) << c.message;
+    EXPECT_NE(run.errorOutput.find("zelkova-verify: " + c.message), std::string::npos)
+        << run.errorOutput;
+  }
 }
 
 }  // namespace
