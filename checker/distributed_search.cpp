@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/interrupt.h"
 #include "base/memory_budget.h"
 #include "checker/checker_errors.h"
 #include "checker/model_checker.h"
@@ -24,7 +25,7 @@ namespace verifier {
 namespace {
 
 // How a rank's part of the search ended.
-enum Failure : int64_t { NONE = 0, MEMORY = 1, OTHER = 2 };
+enum Failure : int64_t { NONE = 0, MEMORY = 1, INTERRUPTED = 2, OTHER = 3 };
 
 // The words of each rank's record, gathered once the search is over.
 enum Field { FAILURE, FOUND, COST, TRACE, EXPLORED, STORED, SENT, BATCHES, WORDS, FIELDS };
@@ -34,6 +35,8 @@ Failure failureOf(const std::exception_ptr& failure) {
     std::rethrow_exception(failure);
   } catch (const std::bad_alloc&) {
     return MEMORY;
+  } catch (const base::Interrupted&) {
+    return INTERRUPTED;
   } catch (...) {
     return OTHER;
   }
@@ -161,6 +164,7 @@ ModelChecker::SearchResult ModelChecker::searchDistributed(AbstractJob& job,
     if (failure) std::rethrow_exception(failure);
     if (!root) throw SearchAbandoned();
     if (all[r][FAILURE] == MEMORY) throw base::MemoryBudgetExceeded();
+    if (all[r][FAILURE] == INTERRUPTED) throw base::Interrupted();
     throw SystemException(("The search failed on rank " + std::to_string(r)).c_str());
   }
 

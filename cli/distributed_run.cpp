@@ -8,6 +8,7 @@
 #include "checker/model_checker.h"
 #include "checker/rank_commands.h"
 #include "cli/check_session.h"
+#include "cli/interrupt.h"
 #include "cli/verify_run.h"
 #include "mpi/mpi_group.h"
 
@@ -52,6 +53,7 @@ int follow(const VerifyOptions& options, verifier::RankCommands& commands) {
 
 int runDistributed(int& argc, char**& argv, const VerifyOptions& options, std::ostream& out,
                    std::ostream& err, bool errIsTerminal) {
+  installTerminationHandler();
   mpi::World world(argc, argv);
   world.setWireEncoding(options.wireEncoding == WireEncoding::FULL ? mpi::WireEncoding::FULL
                         : options.wireEncoding == WireEncoding::COMPACT

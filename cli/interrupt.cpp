@@ -18,4 +18,12 @@ void installInterruptHandler() {
   sigaction(SIGINT, &action, nullptr);
 }
 
+void installTerminationHandler() {
+  struct sigaction action = {};
+  action.sa_handler = onInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  sigaction(SIGTERM, &action, nullptr);
+}
+
 }  // namespace cli

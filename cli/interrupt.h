@@ -15,6 +15,9 @@ using base::interruptRequested;
 
 // Installs the handler (once per process).
 void installInterruptHandler();
+// The same for SIGTERM: mpirun passes a Ctrl-C on to its processes as SIGTERM (and kills them
+// a second later), and a distributed run stops cleanly on it.
+void installTerminationHandler();
 
 // The exit status of a run that was interrupted: 128 + SIGINT, as a shell reports it.
 constexpr int EXIT_INTERRUPTED = 128 + SIGINT;
