@@ -90,6 +90,7 @@ public:
   // the search of the property and then throws SearchAbandoned, as it does at once for the
   // properties that rank 0 decides alone.
   void setRankCommands(RankCommands* given);
+  bool isDistributed() const { return commands != nullptr; }
 
   const CheckerOptions& getOptions() const { return options; }
   const SearchCounts& getLastSearchCounts() const { return counts; }

@@ -258,6 +258,9 @@ PropertyReport CheckSession::check(const std::string& file, int32_t line, const 
   } catch (const SearchInterrupted&) {
     finished();
     report.verdict = Verdict::INTERRUPTED;
+    // The line says what the search ran on, as it does for a search that ended.
+    report.workers = workers;
+    if (checker.isDistributed() && workers > 1) report.ranks = workers;
     // What both searches of a leads-to property explored, and what is stored for good.
     const SearchFigures& known = job->lastFigures();
     report.figures.explored = known.totalExplored();

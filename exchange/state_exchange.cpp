@@ -78,9 +78,7 @@ public:
     exchange.wakeAll();
   }
   void setHungry(bool value) override {
-    if (exchange.hungry[index].load(std::memory_order_relaxed) != value) {
-      exchange.hungry[index].store(value, std::memory_order_relaxed);
-    }
+    exchange.hungry[index].store(value, std::memory_order_relaxed);
   }
 
   int32_t hungryWorker() override {

@@ -206,14 +206,23 @@ constexpr uint32_t DELIVER_EVERY = 64;
 
 }  // namespace
 
-bool ReachabilityFilter::expandNext() {
+model::GlobalState* ReachabilityFilter::takeWaiting() {
   storage::GlobalStateReference* reference = nullptr;
-  if (!pwList->get(reference)) return false;
-  // Between two states nothing is half done: the place to give up when memory runs out.
-  base::checkMemoryBudget();
+  if (!pwList->get(reference)) return nullptr;
   model::GlobalState* state = system->createState();
   reference->getState(*state);
   reference->release(state->searchMark == 0);
+  return state;
+}
+
+bool ReachabilityFilter::expandNext() {
+  model::GlobalState* state = takeWaiting();
+  if (state == nullptr) return false;
+  // Between two states nothing is half done: the place to give up when memory runs out.
+  if (base::isOverMemoryBudget()) {
+    state->release();
+    throw base::MemoryBudgetExceeded();
+  }
   ++explored;
   head->put(state);
   return true;
@@ -227,12 +236,10 @@ uint32_t ReachabilityFilter::shareWork(uint32_t available) {
   const int32_t hungry = endpoint->hungryWorker();
   if (hungry < 0) return 0;
   sharing.clear();
-  storage::GlobalStateReference* reference = nullptr;
   const uint32_t count = std::min(available / 2, MOST);
-  while (sharing.size() < count && pwList->get(reference)) {
-    model::GlobalState* state = system->createState();
-    reference->getState(*state);
-    reference->release(state->searchMark == 0);
+  while (sharing.size() < count) {
+    model::GlobalState* state = takeWaiting();
+    if (state == nullptr) break;
     sharing.push_back(state);
   }
   const auto shared = static_cast<uint32_t>(sharing.size());

@@ -132,6 +132,9 @@ private:
   uint32_t shareWork(uint32_t available);
   // Expands one waiting state; false when none is waiting.
   bool expandNext();
+  // The next waiting state, taken from the list into a state of this search's pool, or null
+  // when none waits.
+  model::GlobalState* takeWaiting();
 
   pipeline::Sink<model::GlobalState>* head = nullptr;
   ExpansionFilter* expansion = nullptr;  // the member, when reuse is on
