@@ -317,5 +317,35 @@ TEST_F(GlobalStateTest, BothFormsDescribeTheZoneExactly) {
   }
 }
 
+// A state sent to another process with its zone in the compact encoding comes back equal,
+// header fields included, and several states lie one after the other in one batch.
+TEST_F(GlobalStateTest, CompactPackingRoundTripsStatesOneAfterTheOther) {
+  GlobalState* a = make(1, 2, 3, 4);
+  GlobalState* b = make(0, 1, 7, 0);
+  b->delay();  // x = y without an upper bound
+  a->traceId = 41;
+  a->searchMark = 1;
+  b->traceId = 7;
+  std::vector<int32_t> batch{99};  // whatever the batch holds before
+  a->packCompact(batch);
+  b->packCompact(batch);
+  // Fewer words than the full matrices (3 x 3 each) would take.
+  EXPECT_LT(batch.size(), 1 + size_t{2} * a->packedWords());
+
+  GlobalState* c = pool.createState();
+  GlobalState* d = pool.createState();
+  size_t at = 1;
+  at += c->unpackCompact(batch.data() + at);
+  at += d->unpackCompact(batch.data() + at);
+  EXPECT_EQ(at, batch.size());
+  EXPECT_TRUE(c->equal(*a));
+  EXPECT_TRUE(d->equal(*b));
+  EXPECT_EQ(c->traceId, 41);
+  EXPECT_EQ(c->searchMark, 1);
+  EXPECT_EQ(d->traceId, 7);
+  EXPECT_EQ(d->getMetaVariables()[1], b->getMetaVariables()[1]);
+  for (GlobalState* s : {a, b, c, d}) s->release();
+}
+
 }  // namespace
 }  // namespace model
