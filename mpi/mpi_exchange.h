@@ -12,6 +12,10 @@
 // at the same wave.
 #pragma once
 
+// The C interface only: the C++ bindings are gone from the standard.
+#ifndef OMPI_SKIP_MPICXX
+#define OMPI_SKIP_MPICXX 1
+#endif
 #include <mpi.h>
 
 #include <cstdint>
