@@ -42,12 +42,13 @@ Failure failureOf(const std::exception_ptr& failure) {
   }
 }
 
-// Cuts the per-search connections of the search however the run ends.
+// Cuts the per-search connections of the search (once there is one) however the run ends.
 struct Unrouted {
-  ReachabilityFilter& search;
+  ReachabilityFilter*& search;
   ~Unrouted() {
-    search.setRouting(nullptr);
-    search.finish();
+    if (search == nullptr) return;
+    search->setRouting(nullptr);
+    search->finish();
   }
 };
 
@@ -88,29 +89,32 @@ ModelChecker::SearchResult ModelChecker::searchDistributed(AbstractJob& job,
   }
 
   std::unique_ptr<exchange::GroupEndpoint> endpoint = group.openExchange();
-  ReachabilityFilter& search = prepareReachability(job);
+  ReachabilityFilter* search = nullptr;
   std::unique_ptr<StopSink> sink;
-  if (costFunction != nullptr) {
-    sink = std::make_unique<MinCostSink>(search, costFunction);
-  } else {
-    sink = std::make_unique<StopSink>(search, nullptr);
-  }
   std::exception_ptr failure;
   {
     Unrouted unrouted{search};
-    search.setRouting(endpoint.get(), options.order == SearchOrder::BREADTH_FIRST);
-    search.connect(sink.get());
     // The bit-state tables share the one size among the ranks, each holding a part.
     int32_t passedSize = options.passedSize;
     if (options.representation == Representation::UNDER) {
       passedSize = std::max<int32_t>(passedSize / static_cast<int32_t>(ranks), 1);
     }
-    search.setProperty(KEY_EXPRESSION, property.get());
-    search.setProperty(KEY_PRUNING, reinterpret_cast<void*>(pruningFunction));
-    search.setProperty(KEY_PASSEDSIZE, &passedSize);
+    // From here on a rank that fails still takes its part in the exchange, so that the others
+    // are not left waiting for it.
     try {
-      search.initialise();
-      search.put(reused ? nullptr : searchStart);
+      search = &prepareReachability(job);
+      if (costFunction != nullptr) {
+        sink = std::make_unique<MinCostSink>(*search, costFunction);
+      } else {
+        sink = std::make_unique<StopSink>(*search, nullptr);
+      }
+      search->setRouting(endpoint.get(), options.order == SearchOrder::BREADTH_FIRST);
+      search->connect(sink.get());
+      search->setProperty(KEY_EXPRESSION, property.get());
+      search->setProperty(KEY_PRUNING, reinterpret_cast<void*>(pruningFunction));
+      search->setProperty(KEY_PASSEDSIZE, &passedSize);
+      search->initialise();
+      search->put(reused ? nullptr : searchStart);
     } catch (...) {
       // The other ranks stop too; this one waits until they all know.
       failure = std::current_exception();
@@ -126,8 +130,8 @@ ModelChecker::SearchResult ModelChecker::searchDistributed(AbstractJob& job,
     for (;;) {
       bool arrived = false;
       try {
-        if (storing) search.sendPending();
-        arrived = storing ? search.storePending() : endpoint->discard();
+        if (storing) search->sendPending();
+        arrived = storing ? search->storePending() : endpoint->discard();
       } catch (...) {
         if (!failure) failure = std::current_exception();
         storing = false;
@@ -144,16 +148,18 @@ ModelChecker::SearchResult ModelChecker::searchDistributed(AbstractJob& job,
 
   std::vector<int64_t> record(FIELDS, 0);
   record[FAILURE] = failure ? failureOf(failure) : NONE;
-  if (model::GlobalState* found = sink->getFound()) {
+  if (model::GlobalState* found = sink ? sink->getFound() : nullptr) {
     record[FOUND] = 1;
     record[COST] = sink->getCost();
     record[TRACE] = found->traceId;
   }
-  record[EXPLORED] = static_cast<int64_t>(search.getExploredCount());
-  record[STORED] = search.getStoredCount();
-  record[SENT] = search.getRouting() != nullptr
-                     ? static_cast<int64_t>(search.getRouting()->getStatesSent())
-                     : 0;
+  if (search != nullptr) {
+    record[EXPLORED] = static_cast<int64_t>(search->getExploredCount());
+    record[STORED] = search->getStoredCount();
+    if (const RoutingFilter* routing = search->getRouting()) {
+      record[SENT] = static_cast<int64_t>(routing->getStatesSent());
+    }
+  }
   record[BATCHES] = static_cast<int64_t>(traffic.batchesSent);
   record[WORDS] = static_cast<int64_t>(traffic.wordsSent);
   const std::vector<std::vector<int64_t>> all = group.gatherAll(record);
