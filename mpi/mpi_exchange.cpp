@@ -149,6 +149,7 @@ bool MpiExchange::nextLevel(bool waiting) {
   if (halted) return false;
   int64_t local[2] = {waiting ? 1 : 0, wantStop ? 1 : 0};
   int64_t total[2] = {0, 0};
+  // Every rank arrives here at the end of the same wave: a blocking call waits briefly.
   MPI_Allreduce(local, total, 2, MPI_INT64_T, MPI_SUM, comm);
   if (total[1] > 0) {
     halted = true;

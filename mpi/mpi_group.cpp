@@ -2,12 +2,35 @@
 
 #include <mpi.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "base/errors.h"
 #include "mpi/mpi_exchange.h"
 
 namespace mpi {
+
+namespace {
+
+// Waits for a non-blocking MPI call to complete without keeping the core busy.
+void waitPolitely(MPI_Request& request) {
+  // A few quick looks for the common case of the others being there already, then sleeps
+  // that grow to a millisecond: a rank that waits for rank 0 (which may check a liveness
+  // property alone for minutes) leaves its core to others instead of spinning in MPI.
+  auto pause = std::chrono::microseconds(20);
+  for (int looks = 0;; ++looks) {
+    int done = 0;
+    MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+    if (done != 0) return;
+    if (looks < 100) continue;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(1000));
+  }
+}
+
+}  // namespace
 
 World::World(int& argc, char**& argv) {
   MPI_Init(&argc, &argv);
@@ -38,19 +61,24 @@ void World::abort(int status) {
 void World::broadcast(std::vector<int32_t>& words, uint32_t root) {
   // The length first, so that the receivers can make room.
   int64_t length = static_cast<int64_t>(words.size());
-  MPI_Bcast(&length, 1, MPI_INT64_T, static_cast<int>(root), MPI_COMM_WORLD);
+  MPI_Request request = MPI_REQUEST_NULL;
+  MPI_Ibcast(&length, 1, MPI_INT64_T, static_cast<int>(root), MPI_COMM_WORLD, &request);
+  waitPolitely(request);
   words.resize(static_cast<size_t>(length));
   if (length > 0) {
-    MPI_Bcast(words.data(), static_cast<int>(length), MPI_INT32_T, static_cast<int>(root),
-              MPI_COMM_WORLD);
+    MPI_Ibcast(words.data(), static_cast<int>(length), MPI_INT32_T, static_cast<int>(root),
+               MPI_COMM_WORLD, &request);
+    waitPolitely(request);
   }
 }
 
 std::vector<std::vector<int64_t>> World::gatherAll(const std::vector<int64_t>& record) {
   const size_t length = record.size();
   std::vector<int64_t> all(length * ranks);
-  MPI_Allgather(record.data(), static_cast<int>(length), MPI_INT64_T, all.data(),
-                static_cast<int>(length), MPI_INT64_T, MPI_COMM_WORLD);
+  MPI_Request request = MPI_REQUEST_NULL;
+  MPI_Iallgather(record.data(), static_cast<int>(length), MPI_INT64_T, all.data(),
+                 static_cast<int>(length), MPI_INT64_T, MPI_COMM_WORLD, &request);
+  waitPolitely(request);
   std::vector<std::vector<int64_t>> records(ranks);
   for (uint32_t r = 0; r < ranks; ++r) {
     records[r].assign(all.begin() + static_cast<ptrdiff_t>(r * length),
