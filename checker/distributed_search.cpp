@@ -184,6 +184,7 @@ ModelChecker::SearchResult ModelChecker::searchDistributed(AbstractJob& job,
     counts.stored += static_cast<uint32_t>(all[r][STORED]);
     counts.storedPerWorker.push_back(static_cast<uint32_t>(all[r][STORED]));
     counts.sent += static_cast<uint64_t>(all[r][SENT]);
+    counts.sentPerRank.push_back(static_cast<uint64_t>(all[r][SENT]));
     counts.batchesSent += static_cast<uint64_t>(all[r][BATCHES]);
     counts.bytesSent += static_cast<uint64_t>(all[r][WORDS]) * sizeof(int32_t);
     if (all[r][FOUND] == 1 && (!result.found || all[r][COST] < cheapest)) {

@@ -46,6 +46,7 @@ struct SearchCounts {
   uint32_t ranks = 0;
   uint64_t batchesSent = 0;
   uint64_t bytesSent = 0;
+  std::vector<uint64_t> sentPerRank;  // the states each rank sent to the others
   int32_t failedRank = -1;
 };
 

@@ -307,6 +307,7 @@ PropertyReport CheckSession::check(const std::string& file, int32_t line, const 
   report.ranks = counts.ranks;
   report.batchesSent = counts.batchesSent;
   report.bytesSent = counts.bytesSent;
+  report.sentPerRank = counts.sentPerRank;
   const std::optional<verifier::Verdict> verdict = verifier::verdictOf(job->getStatus());
   if (!verdict) return fail({line, -1}, "internal error: the checker gave no verdict");
   switch (*verdict) {

@@ -60,6 +60,7 @@ struct PropertyReport {
   uint32_t ranks = 0;
   uint64_t batchesSent = 0;
   uint64_t bytesSent = 0;
+  std::vector<uint64_t> sentPerRank;
   double seconds = 0;
   uint64_t peakMemory = 0;
   // The diagnostic trace replayed from the initial state, when the options ask for one and the

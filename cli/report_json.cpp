@@ -25,6 +25,7 @@ json propertyJson(const PropertyReport& report) {
       p["ranks"] = report.ranks;
       p["statesSent"] = report.statesSent;
       p["storedPerRank"] = report.storedPerWorker;
+      p["sentPerRank"] = report.sentPerRank;
       p["batchesSent"] = report.batchesSent;
       p["bytesSent"] = report.bytesSent;
     } else if (report.workers > 1) {

@@ -126,6 +126,11 @@ TEST(Distributed, FullExplorationsStoreWhatOneProcessStores) {
     uint64_t sum = 0;
     for (uint32_t stored : perRank) sum += stored;
     EXPECT_EQ(sum, many[0]["stored"].get<uint64_t>());
+    const std::vector<uint64_t> sentPerRank = many[0]["sentPerRank"];
+    uint64_t sent = 0;
+    for (uint64_t states : sentPerRank) sent += states;
+    EXPECT_EQ(sentPerRank.size(), static_cast<size_t>(RANKS));
+    EXPECT_EQ(sent, many[0]["statesSent"].get<uint64_t>());
     EXPECT_GT(many[0]["bytesSent"].get<uint64_t>(), 0u);
     const json smaller = propertiesOf(runRanks(RANKS, compact, false));
     ASSERT_EQ(smaller.size(), 1u);
