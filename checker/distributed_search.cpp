@@ -94,20 +94,12 @@ ModelChecker::SearchResult ModelChecker::searchDistributed(AbstractJob& job,
   std::exception_ptr failure;
   {
     Unrouted unrouted{search};
-    // The bit-state tables share the one size among the ranks, each holding a part.
-    int32_t passedSize = options.passedSize;
-    if (options.representation == Representation::UNDER) {
-      passedSize = std::max<int32_t>(passedSize / static_cast<int32_t>(ranks), 1);
-    }
+    int32_t passedSize = sharedPassedSize(ranks);
     // From here on a rank that fails still takes its part in the exchange, so that the others
     // are not left waiting for it.
     try {
       search = &prepareReachability(job);
-      if (costFunction != nullptr) {
-        sink = std::make_unique<MinCostSink>(*search, costFunction);
-      } else {
-        sink = std::make_unique<StopSink>(*search, nullptr);
-      }
+      sink = sharedGoalSink(*search);
       search->setRouting(endpoint.get(), options.order == SearchOrder::BREADTH_FIRST);
       search->connect(sink.get());
       search->setProperty(KEY_EXPRESSION, property.get());

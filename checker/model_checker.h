@@ -28,6 +28,7 @@
 namespace verifier {
 
 class ReachabilityFilter;
+class StopSink;
 
 // What the last search of a checker did, for benchmarks and tests.
 struct SearchCounts {
@@ -127,6 +128,10 @@ private:
                                          const TCTLExpressionRef& property);
   // The helpers for `workers` workers, compiled when first needed.
   void prepareHelpers(uint32_t workers);
+  // What each worker of a search shared by `workers` (threads or processes) sets alike: the
+  // sink of its goals, and its part of the bit-state table's size.
+  std::unique_ptr<StopSink> sharedGoalSink(ReachabilityFilter& search) const;
+  int32_t sharedPassedSize(uint32_t workers) const;
   // The same over the ranks of a distributed run, this process being worker `shard`.
   SearchResult searchDistributed(AbstractJob& job, const TCTLExpressionRef& property);
   // Brings the trace entries from `goal` back to the root that other ranks hold into this

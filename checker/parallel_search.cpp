@@ -135,6 +135,20 @@ struct FinishAll {
 
 }  // namespace
 
+std::unique_ptr<StopSink> ModelChecker::sharedGoalSink(ReachabilityFilter& search) const {
+  // A minimal-cost search goes on after a goal, each worker pruning by the cheapest goal it
+  // found itself (costs only grow along a path, so no cheaper goal lies behind a state that
+  // costs as much); the cheapest of all workers' goals is the answer.
+  if (costFunction != nullptr) return std::make_unique<MinCostSink>(search, costFunction);
+  return std::make_unique<StopSink>(search, nullptr);
+}
+
+int32_t ModelChecker::sharedPassedSize(uint32_t workers) const {
+  // The bit-state tables share the one size among the workers, each holding a part.
+  if (options.representation != Representation::UNDER) return options.passedSize;
+  return std::max<int32_t>(options.passedSize / static_cast<int32_t>(workers), 1);
+}
+
 void ModelChecker::prepareHelpers(uint32_t workers) {
   while (helpers.size() + 1 < workers) {
     CheckerOptions own = options;
@@ -195,11 +209,7 @@ ModelChecker::searchReachableInParallel(AbstractJob& job, const Quill::expressio
   FinishAll finisher{searches};
   FirstWorkerJob firstJob(job);
   WorkerCounts workerCounts(searches);
-  // The bit-state tables share the one size among the workers, each holding a part.
-  int32_t passedSize = options.passedSize;
-  if (options.representation == Representation::UNDER) {
-    passedSize = std::max<int32_t>(passedSize / static_cast<int32_t>(n), 1);
-  }
+  int32_t passedSize = sharedPassedSize(n);
   for (uint32_t w = 0; w < n; ++w) {
     ModelChecker& worker = *workers[w];
     AbstractJob* workerJob = &firstJob;
@@ -211,14 +221,7 @@ ModelChecker::searchReachableInParallel(AbstractJob& job, const Quill::expressio
     ReachabilityFilter& search = worker.prepareReachability(*workerJob);
     searches.push_back(&search);
     search.setRouting(&exchange.endpoint(w), options.order == SearchOrder::BREADTH_FIRST);
-    // A minimal-cost search goes on after a goal, each worker pruning by the cheapest goal it
-    // found itself (costs only grow along a path, so no cheaper goal lies behind a state that
-    // costs as much); the cheapest of all workers' goals is the answer.
-    if (costFunction != nullptr) {
-      sinks.push_back(std::make_unique<MinCostSink>(search, costFunction));
-    } else {
-      sinks.push_back(std::make_unique<StopSink>(search, nullptr));
-    }
+    sinks.push_back(sharedGoalSink(search));
     search.connect(sinks.back().get());
     search.setProperty(KEY_EXPRESSION, properties[w].get());
     search.setProperty(KEY_PRUNING, reinterpret_cast<void*>(pruningFunction));

@@ -76,7 +76,6 @@ bool MpiExchange::take(exchange::Batch& batch) {
   MPI_Get_count(&status, MPI_INT32_T, &count);
   batch.resize(static_cast<size_t>(count));
   MPI_Recv(batch.data(), count, MPI_INT32_T, status.MPI_SOURCE, BATCH_TAG, comm, MPI_STATUS_IGNORE);
-  ++batchesReceived;
   ++counted.batchesReceived;
   return true;
 }
@@ -113,7 +112,7 @@ bool MpiExchange::over() {
 
 void MpiExchange::startWave() {
   waveOut[0] = static_cast<int64_t>(counted.batchesSent);
-  waveOut[1] = static_cast<int64_t>(batchesReceived);
+  waveOut[1] = static_cast<int64_t>(counted.batchesReceived);
   waveOut[2] = isIdle ? 1 : 0;
   waveOut[3] = wantStop ? 1 : 0;
   MPI_Iallreduce(waveOut, waveIn, 4, MPI_INT64_T, MPI_SUM, comm, &wave);
@@ -157,19 +156,19 @@ bool MpiExchange::nextLevel(bool waiting) {
   }
   // No rank has states waiting: the search is over, and stays finished.
   if (total[0] == 0) return false;
-  finished = false;
-  lastQuiet = false;
-  lastSent = -1;
-  lastReceived = -1;
-  isIdle = false;
+  restartWaves();
   return true;
 }
 
 void MpiExchange::resume() {
   if (!halted && !finished) throw base::Bug("An exchange resumed while the search went on");
   halted = false;
-  finished = false;
   wantStop = false;
+  restartWaves();
+}
+
+void MpiExchange::restartWaves() {
+  finished = false;
   lastQuiet = false;
   lastSent = -1;
   lastReceived = -1;

@@ -63,6 +63,8 @@ private:
   // Joins the next wave, or reads the result of the one in progress.
   void progressWave();
   void startWave();
+  // Every rank busy and no quiet wave seen yet: after a level or a stop, all ranks alike.
+  void restartWaves();
   // Frees the buffers of the sends that completed.
   void completeSends();
   // Moves the next arrived batch into `batch`; false when none arrived.
@@ -73,7 +75,6 @@ private:
   uint32_t ownRank = 0;
   uint32_t ranks = 1;
   exchange::Traffic counted;
-  uint64_t batchesReceived = 0;
   std::deque<InFlight> inFlight;
   uint64_t bytesInFlight = 0;  // charged to the memory budget until the sends complete
 
