@@ -53,8 +53,11 @@ uint32_t minimalConstraints(const int32_t* d, uint32_t dim, uint32_t* bitMatrix)
   }
 
   // A constraint (a, b) between representatives stays unless some third representative c
-  // implies it: D[a][c] + D[c][b] <= D[a][b]. implied[] collects this for one row a and all b
-  // at once, a pass per c over contiguous rows that the compiler vectorises.
+  // implies it: D[a][c] + D[c][b] <= D[a][b]. implied[] counts these for one row a and all b
+  // at once, a pass per c over contiguous rows that the compiler vectorises. The pass of c also
+  // counts b = c (through D[c][c]); every representative b != a with a finite D[a][b] had that
+  // pass, so (a, b) is implied when its count exceeds one. Counting instead of correcting
+  // implied[c] after each pass keeps scalar stores out of the vector loop's way.
   int32_t* implied = reinterpret_cast<int32_t*>(representatives + dim);
   uint32_t count = 0;
   for (uint32_t ra = 0; ra < classCount; ++ra) {
@@ -66,20 +69,18 @@ uint32_t minimalConstraints(const int32_t* d, uint32_t dim, uint32_t* bitMatrix)
       const int32_t dac = rowA[c];
       if (c == a || dac == DBM_INFINITY) continue;
       const int32_t* rowC = d + c * dim;
-      const int32_t keep = implied[c];  // c does not imply (a, c) through D[c][c]
       const uint32_t x = static_cast<uint32_t>(dac);
       for (uint32_t b = 0; b < dim; ++b) {
         const int32_t dcb = rowC[b];
         const uint32_t y = static_cast<uint32_t>(dcb);
         const int32_t sum = static_cast<int32_t>(x + y - ((x | y) & 1));  // discarded if infinite
-        implied[b] |=
+        implied[b] +=
             static_cast<int32_t>(dcb < DBM_INFINITY) & static_cast<int32_t>(sum <= rowA[b]);
       }
-      implied[c] = keep;
     }
     for (uint32_t rb = 0; rb < classCount; ++rb) {
       const uint32_t b = representatives[rb];
-      if (b == a || rowA[b] == DBM_INFINITY || implied[b] != 0) continue;
+      if (b == a || rowA[b] == DBM_INFINITY || implied[b] > 1) continue;
       setBit(bitMatrix, a * dim + b);
       ++count;
     }
