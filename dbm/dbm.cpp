@@ -172,6 +172,23 @@ bool dbmCanonicaliseMarked(int32_t* d, uint32_t dim, const uint32_t* clockSet) {
   return true;
 }
 
+void dbmCloseLoosenedRows(int32_t* d, uint32_t dim, const uint32_t* rowSet) {
+  const uint32_t words = dbmClockSetWords(dim);
+  for (uint32_t k = 0; k < dim; ++k) {
+    const int32_t* rowK = d + k * dim;
+    for (uint32_t w = 0; w < words; ++w) {
+      for (uint32_t bits = rowSet[w]; bits != 0; bits &= bits - 1) {
+        const uint32_t i = w * 32 + static_cast<uint32_t>(__builtin_ctz(bits));
+        assert(i < dim && "marked row inside the matrix");
+        int32_t* rowI = d + i * dim;
+        const int32_t dik = rowI[k];
+        if (i != k && dik < DBM_INFINITY) relaxRow(rowI, rowK, dik, dim);
+      }
+    }
+  }
+  ZK_ASSERT_CANONICAL(d, dim);
+}
+
 bool dbmTighten(int32_t* d, uint32_t dim, uint32_t i, uint32_t j, RawBound b) {
   assert(i < dim && j < dim && "entry inside the matrix");
   ZK_ASSERT_CANONICAL(d, dim);

@@ -58,6 +58,12 @@ void dbmPropagateEdge(int32_t* d, uint32_t dim, uint32_t i, uint32_t j);
 // false and marks the matrix empty on a negative cycle; true at once when dim <= 1.
 bool dbmCanonicaliseMarked(int32_t* d, uint32_t dim, const uint32_t* clockSet);
 
+// Closure of a matrix that was canonical and non-empty before entries of the marked rows were
+// loosened (raised, up to infinity), as extrapolation does. Loosening cannot lower any path, so
+// the entries that kept their value are already final and only the marked rows are relaxed,
+// through every pivot: O(marked * dim^2). The result is canonical and non-empty.
+void dbmCloseLoosenedRows(int32_t* d, uint32_t dim, const uint32_t* rowSet);
+
 // ---- Constraints -------------------------------------------------------------------------
 
 // Adds x_i - x_j bounded by b and keeps the matrix canonical with the incremental closure. A

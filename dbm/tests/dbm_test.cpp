@@ -248,6 +248,29 @@ TEST(DbmDifferential, PropagateEdgeClosesAfterOneConsistentTightening) {
   }
 }
 
+TEST(DbmDifferential, ClosingLoosenedRowsMatchesFloydWarshall) {
+  std::mt19937 rng(13);
+  for (uint32_t dim = 2; dim <= 8; ++dim) {
+    for (int round = 0; round < 300; ++round) {
+      const TestZone input = TestZone::random(rng, dim, 6);
+      TestZone loosened = input;
+      std::vector<uint32_t> rows(dbmClockSetWords(dim), 0);
+      for (uint32_t i = 0; i < dim; ++i)
+        for (uint32_t j = 0; j < dim; ++j) {
+          if (i == j || rng() % 4 != 0) continue;
+          int32_t& e = loosened.at(i, j);
+          e = rng() % 2 == 0 || e >= DBM_INFINITY - 8 ? DBM_INFINITY
+                                                      : e + 1 + static_cast<int32_t>(rng() % 6);
+          base::setBit(rows.data(), i);
+        }
+      TestZone expected = loosened;
+      ASSERT_TRUE(naiveClose(expected.data(), dim));
+      dbmCloseLoosenedRows(loosened.data(), dim, rows.data());
+      ASSERT_EQ(loosened.matrixText(), expected.matrixText()) << input.str();
+    }
+  }
+}
+
 // ---- Emptiness -------------------------------------------------------------------------------
 
 TEST(DbmEmptiness, EveryOperationThatFindsEmptinessLeavesTheMark) {

@@ -172,4 +172,33 @@ TEST(Extrapolation, DiagonalOperatorsAreCoarserThanClassical) {
     }
 }
 
+// The LU operator written from its definition, entry by entry, closed by Floyd-Warshall: the
+// operator's branch-free rows and its closure of the changed rows only must give the same
+// matrix.
+TEST(Extrapolation, LUDiagonalMatchesItsDefinition) {
+  std::mt19937 rng(23);
+  for (uint32_t dim = 1; dim <= 9; ++dim)
+    for (int round = 0; round < 300; ++round) {
+      const TestZone input = TestZone::random(rng, dim, 8);
+      const Constants l = randomConstants(rng, dim), u = randomConstants(rng, dim);
+      TestZone expected = input;
+      int32_t* d = expected.data();
+      const int32_t* in = input.data();
+      for (uint32_t i = 1; i < dim; ++i)
+        for (uint32_t j = 0; j < dim; ++j) {
+          if (i == j) continue;
+          const bool lowerBeyond = dbmBoundValue(in[i]) < -l[i];
+          const bool entryBeyond = dbmBoundValue(in[i * dim + j]) > l[i];
+          const bool columnBeyond = dbmBoundValue(in[j]) < -u[j];
+          if (lowerBeyond || entryBeyond || columnBeyond) d[i * dim + j] = DBM_INFINITY;
+        }
+      for (uint32_t j = 1; j < dim; ++j)
+        if (dbmBoundValue(in[j]) < -u[j]) d[j] = u[j] >= 0 ? -2 * u[j] : DBM_LE_ZERO;
+      ASSERT_TRUE(naiveClose(d, dim));
+      TestZone actual = input;
+      dbmExtrapolateLUDiagonal(actual.data(), dim, l.data(), u.data());
+      ASSERT_EQ(actual.matrixText(), expected.matrixText()) << input.str() << " dim " << dim;
+    }
+}
+
 }  // namespace
