@@ -52,17 +52,22 @@ void LocalConstantFilter::initialise() {
 
 void LocalConstantFilter::gatherLU(const model::GlobalState& state, int32_t* l, int32_t* u) const {
   assert(state.getDim() == dim && "the state has the dimension of the analysed system");
-  l[0] = u[0] = 0;
-  std::fill(l + 1, l + dim, DBM_NO_CONSTANT);
-  std::fill(u + 1, u + dim, DBM_NO_CONSTANT);
+  // Locals and restrict pointers: the output rows alias neither the tables nor this filter, so
+  // the compiler keeps the dimension in a register and vectorises the row maxima.
+  const uint32_t n = dim;
+  int32_t* __restrict lOut = l;
+  int32_t* __restrict uOut = u;
+  lOut[0] = uOut[0] = 0;
+  std::fill(lOut + 1, lOut + n, DBM_NO_CONSTANT);
+  std::fill(uOut + 1, uOut + n, DBM_NO_CONSTANT);
   const uint32_t processes = state.getProcessCount();
   for (uint32_t p = 0; p < processes; ++p) {
-    const size_t row = size_t{state.getLocationIndex(p)} * dim;
-    const int32_t* lo = lower.data() + row;
-    const int32_t* up = upper.data() + row;
-    for (uint32_t k = 1; k < dim; ++k) {
-      l[k] = std::max(l[k], lo[k]);
-      u[k] = std::max(u[k], up[k]);
+    const size_t row = size_t{state.getLocationIndex(p)} * n;
+    const int32_t* __restrict lo = lower.data() + row;
+    const int32_t* __restrict up = upper.data() + row;
+    for (uint32_t k = 1; k < n; ++k) {
+      lOut[k] = std::max(lOut[k], lo[k]);
+      uOut[k] = std::max(uOut[k], up[k]);
     }
   }
 }
