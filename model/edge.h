@@ -60,6 +60,9 @@ public:
   int32_t number;                         // position among the template's edges, from 0
   int32_t copy = 0;                       // which copy of an edge with select variables, from 0
   compiler::ExpressionRef sync;
+  // The signed channel when the synchronisation is a compiled constant (most are), so that
+  // successor generation reads it instead of evaluating it; 0 otherwise. Set by Process::prepare.
+  int32_t constantSync = 0;
   verifier::TCTLExpressionRef clockGuard;
   compiler::ExpressionRef guard;
   compiler::ExpressionRef update;

@@ -33,6 +33,8 @@ void Process::prepare(const ModelContext& context) {
   for (const base::Ref<Edge>& edge : edges) {
     edge->owner = this;
     edge->context = &context;
+    const auto* constant = dynamic_cast<const compiler::Constant*>(edge->sync.get());
+    edge->constantSync = constant != nullptr ? constant->value : 0;
     ControlState* source = edge->source;
     outgoing[static_cast<uint32_t>(source->number)].push_back(edge);
     incoming[static_cast<uint32_t>(edge->target->number)].push_back(edge);

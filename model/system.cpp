@@ -19,6 +19,10 @@ uint32_t checkedLocationCount(uint32_t locationCount) {
 // The channel an edge synchronises on, in `value`; false, reported under diagnostics, when the
 // synchronisation cannot be evaluated (a computed channel index out of range).
 bool evaluateSync(const Edge& edge, GlobalState& state, int32_t& value) {
+  if (edge.constantSync != 0) {
+    value = edge.constantSync;
+    return true;
+  }
   try {
     value = edge.sync->evaluate(state);
     return true;

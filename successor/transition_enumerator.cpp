@@ -152,8 +152,8 @@ void TransitionEnumerator::scan(Frame& f, GlobalState& state, bool committedMode
     const auto& out = system->getProcess(p)->outgoing[static_cast<uint32_t>(location->number)];
     for (const base::Ref<Edge>& ref : out) {
       const Edge* e = ref.get();
-      int32_t v = 0;
-      if (e->sync) {
+      int32_t v = e->constantSync;
+      if (v == 0 && e->sync) {
         try {
           v = e->sync->evaluate(state);
         } catch (const model::CannotEvaluateExpression& failure) {

@@ -212,6 +212,7 @@ TEST(TransitionEnumeration, UnusableSynchronisationsDisableTheirEdge) {
   edges[0]->sync = new compiler::Constant(2);  // one past the last channel
   edges[1]->sync = new compiler::Constant(-1000);
   edges[2]->sync = t.code({{compiler::OP_PUSH, 1}, {compiler::OP_LID, i}, {compiler::OP_DIV}});
+  system->prepareProcesses();  // the edges read constant synchronisations when prepared
   t.context->diagnostics = true;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(transitionsOfInitialState(*system), (std::vector<std::string>{"end"}));
