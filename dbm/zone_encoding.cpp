@@ -364,8 +364,8 @@ bool encodedEqualsWithGraph(const int32_t* d, uint32_t dim, const uint32_t* bitM
   });
 }
 
-Relation encodedRelation(const int32_t* d, uint32_t dim, const uint32_t* encoding,
-                         int32_t* scratch) {
+Relation encodedRelation(const int32_t* d, uint32_t dim, const uint32_t* encoding, int32_t* scratch,
+                         bool tellEqual) {
   const uint32_t header = encoding[0];
   if (header < 2)
     return header == dim && (dim == 0 || d[0] == DBM_LE_ZERO) ? RELATION_EQUAL : RELATION_DIFFERENT;
@@ -385,7 +385,7 @@ Relation encodedRelation(const int32_t* d, uint32_t dim, const uint32_t* encodin
         return !(dTighter && storedTighter);
       });
   if (decided) return RELATION_DIFFERENT;
-  if (dTighter) return RELATION_SUBSET;
+  if (dTighter || (!storedTighter && !tellEqual)) return RELATION_SUBSET;
   decodeZone(scratch, encoding);
   return dbmCompare(d, scratch, dim);
 }

@@ -51,9 +51,11 @@ bool encodedEqualsWithGraph(const int32_t* d, uint32_t dim, const uint32_t* bitM
 
 // The relation of the canonical matrix d to the encoded zone, as dbmCompare would give it on
 // the decoded zone. Decodes into scratch (dim^2 words) only when the stored constraints leave
-// EQUAL or SUPERSET possible.
-Relation encodedRelation(const int32_t* d, uint32_t dim, const uint32_t* encoding,
-                         int32_t* scratch);
+// EQUAL or SUPERSET possible. A caller that treats EQUAL like SUBSET passes tellEqual = false:
+// a d inside the zone is then RELATION_SUBSET, equal or not, and only a possible SUPERSET needs
+// the decoding.
+Relation encodedRelation(const int32_t* d, uint32_t dim, const uint32_t* encoding, int32_t* scratch,
+                         bool tellEqual = true);
 
 // d := convex hull of d and the encoded zone (of the same dim); scratch holds dim^2 words.
 void encodedHull(int32_t* d, uint32_t dim, const uint32_t* encoding, int32_t* scratch);

@@ -41,10 +41,10 @@ uint32_t DBMStorage::store(const int32_t* d, uint32_t dim, uint32_t hash) {
   return insert(entry, hash);
 }
 
-Relation DBMStorage::relation(const int32_t* d, uint32_t dim, uint32_t handle) {
+Relation DBMStorage::relation(const int32_t* d, uint32_t dim, uint32_t handle, bool tellEqual) {
   if (handle == 0) return RELATION_EQUAL;
   assert(dimension(handle) == dim && "zones of one storage share their dimension");
-  return encodedRelation(d, dim, zoneOf(handle), scratchFor(dim));
+  return encodedRelation(d, dim, zoneOf(handle), scratchFor(dim), tellEqual);
 }
 
 void DBMStorage::hull(int32_t* d, uint32_t dim, uint32_t handle) {

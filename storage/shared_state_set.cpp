@@ -75,21 +75,24 @@ bool SharedStateSet::discreteEqual(const uint32_t* entry, model::GlobalState& st
          integers.equal(asWords(state.getIntegers()), state.getIntegerCount(), entry[INTEGERS]);
 }
 
-Relation SharedStateSet::zoneRelation(const uint32_t* entry, model::GlobalState& state) {
+Relation SharedStateSet::zoneRelation(const uint32_t* entry, model::GlobalState& state,
+                                      bool tellEqual) {
   const uint32_t dim = state.getDim();
   if (scratch.size() < size_t{dim} * dim) scratch.resize(size_t{dim} * dim);
-  return encodedRelation(state.getZone(), dim, zones.wordsOf(entry[ZONE]), scratch.data());
+  return encodedRelation(state.getZone(), dim, zones.wordsOf(entry[ZONE]), scratch.data(),
+                         tellEqual);
 }
 
 int32_t SharedStateSet::compareEntry(uint32_t* entry, model::GlobalState& state) {
   if (!discreteEqual(entry, state)) return ENTRY_UNRELATED;
-  return compareWithCost(entry, zoneRelation(entry, state), static_cast<int32_t>(entry[COST]),
-                         stateCost(state));
+  // Equal and contained zones are told apart only when the new state is cheaper.
+  const int32_t cost = stateCost(state), entryCost = static_cast<int32_t>(entry[COST]);
+  return compareWithCost(entry, zoneRelation(entry, state, cost < entryCost), entryCost, cost);
 }
 
 bool SharedStateSet::entryCovers(uint32_t* entry, model::GlobalState& state) {
   return discreteEqual(entry, state) &&
-         coversWithCost(zoneRelation(entry, state), static_cast<int32_t>(entry[COST]),
+         coversWithCost(zoneRelation(entry, state, false), static_cast<int32_t>(entry[COST]),
                         stateCost(state));
 }
 

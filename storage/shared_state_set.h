@@ -36,7 +36,8 @@ protected:
 
 private:
   bool discreteEqual(const uint32_t* entry, model::GlobalState& state) const;
-  Relation zoneRelation(const uint32_t* entry, model::GlobalState& state);
+  // The relation of the state's zone to the entry's; tellEqual as for ZoneStorage::relation.
+  Relation zoneRelation(const uint32_t* entry, model::GlobalState& state, bool tellEqual);
   static uint32_t* growEncoding(uint32_t words, void* set);
 
   bool compress;

@@ -57,7 +57,7 @@ uint32_t SimpleDBMStorage::store(const int32_t* d, uint32_t dim, uint32_t hash) 
   return insert(entry, hash);
 }
 
-Relation SimpleDBMStorage::relation(const int32_t* d, uint32_t dim, uint32_t handle) {
+Relation SimpleDBMStorage::relation(const int32_t* d, uint32_t dim, uint32_t handle, bool) {
   if (handle == 0) return RELATION_EQUAL;
   assert(dimension(handle) == dim && "zones of one storage share their dimension");
   return withDiagonal(zoneOf(handle),

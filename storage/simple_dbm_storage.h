@@ -13,7 +13,8 @@ public:
 
   uint32_t read(int32_t* out, uint32_t handle) override;
   uint32_t store(const int32_t* d, uint32_t dim, uint32_t hash) override;
-  Relation relation(const int32_t* d, uint32_t dim, uint32_t handle) override;
+  Relation relation(const int32_t* d, uint32_t dim, uint32_t handle,
+                    bool tellEqual = true) override;
   void hull(int32_t* d, uint32_t dim, uint32_t handle) override;
   uint32_t dimension(uint32_t handle) const override;
 

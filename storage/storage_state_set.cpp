@@ -106,19 +106,21 @@ bool StorageStateSet::discreteEqual(const uint32_t* entry, model::GlobalState& s
          discrete->equal(state.getIntegers(), state.getIntegerCount(), entry[INTEGERS]);
 }
 
-Relation StorageStateSet::zoneRelation(const uint32_t* entry, model::GlobalState& state) {
-  return zones->relation(state.getZone(), state.getDim(), entry[ZONE]);
+Relation StorageStateSet::zoneRelation(const uint32_t* entry, model::GlobalState& state,
+                                       bool tellEqual) {
+  return zones->relation(state.getZone(), state.getDim(), entry[ZONE], tellEqual);
 }
 
 int32_t StorageStateSet::compareEntry(uint32_t* entry, model::GlobalState& state) {
   if (!discreteEqual(entry, state)) return ENTRY_UNRELATED;
-  return compareWithCost(entry, zoneRelation(entry, state), static_cast<int32_t>(entry[COST]),
-                         stateCost(state));
+  // Equal and contained zones are told apart only when the new state is cheaper.
+  const int32_t cost = stateCost(state), entryCost = static_cast<int32_t>(entry[COST]);
+  return compareWithCost(entry, zoneRelation(entry, state, cost < entryCost), entryCost, cost);
 }
 
 bool StorageStateSet::entryCovers(uint32_t* entry, model::GlobalState& state) {
   return discreteEqual(entry, state) &&
-         coversWithCost(zoneRelation(entry, state), static_cast<int32_t>(entry[COST]),
+         coversWithCost(zoneRelation(entry, state, false), static_cast<int32_t>(entry[COST]),
                         stateCost(state));
 }
 

@@ -52,7 +52,8 @@ protected:
 private:
   void createStorages();
   bool discreteEqual(const uint32_t* entry, model::GlobalState& state) const;
-  Relation zoneRelation(const uint32_t* entry, model::GlobalState& state);
+  // The relation of the state's zone to the entry's; tellEqual as for ZoneStorage::relation.
+  Relation zoneRelation(const uint32_t* entry, model::GlobalState& state, bool tellEqual);
 
   bool compress;
   base::DataAllocator discreteAllocator;

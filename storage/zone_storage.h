@@ -42,8 +42,11 @@ public:
   virtual void clear() = 0;
 
   // The relation of d to the stored zone (RELATION_SUBSET: d is contained in it); handle 0
-  // gives RELATION_EQUAL. d has the stored zone's dim.
-  virtual Relation relation(const int32_t* d, uint32_t dim, uint32_t handle) = 0;
+  // gives RELATION_EQUAL. d has the stored zone's dim. With tellEqual false the caller treats
+  // EQUAL like SUBSET, and a storage may answer RELATION_SUBSET for an equal zone when telling
+  // them apart costs more.
+  virtual Relation relation(const int32_t* d, uint32_t dim, uint32_t handle,
+                            bool tellEqual = true) = 0;
 
   // Whether relation answers exactly (rather than possibly RELATION_DIFFERENT for contained
   // zones).

@@ -234,13 +234,17 @@ TEST(ZoneEncoding, RelationDecodesOnlyWhenTheStoredConstraintsLeaveItOpen) {
     const char* zone;
     Relation relation;
     bool decodes;
+    Relation insideOrNot;  // with tellEqual false, which never decodes an inside zone
   };
   const Case cases[] = {
-      {"x<=3, y<=5, x-z<=1", RELATION_SUBSET, false},     // tighter on a stored bound
-      {"x<=3, y<=6, x-z<=1", RELATION_DIFFERENT, false},  // tighter on one, looser on another
-      {"x<=4, y<=6, x-z<=1", RELATION_SUPERSET, true},
-      {"x<=4, y<=5, x-z<=1", RELATION_EQUAL, true},
-      {"x<=4, y<=5, x-z<=1, z<=7", RELATION_SUBSET, true},  // tighter only off the graph
+      // tighter on a stored bound
+      {"x<=3, y<=5, x-z<=1", RELATION_SUBSET, false, RELATION_SUBSET},
+      // tighter on one, looser on another
+      {"x<=3, y<=6, x-z<=1", RELATION_DIFFERENT, false, RELATION_DIFFERENT},
+      {"x<=4, y<=6, x-z<=1", RELATION_SUPERSET, true, RELATION_SUPERSET},
+      {"x<=4, y<=5, x-z<=1", RELATION_EQUAL, true, RELATION_SUBSET},
+      // tighter only off the graph
+      {"x<=4, y<=5, x-z<=1, z<=7", RELATION_SUBSET, true, RELATION_SUBSET},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zone);
@@ -248,6 +252,10 @@ TEST(ZoneEncoding, RelationDecodesOnlyWhenTheStoredConstraintsLeaveItOpen) {
     std::vector<int32_t> scratch(16, 0x5a5a5a5a);
     EXPECT_EQ(encodedRelation(z.data(), 4, e.words(), scratch.data()), c.relation);
     EXPECT_EQ(scratch != std::vector<int32_t>(16, 0x5a5a5a5a), c.decodes);
+    std::vector<int32_t> untouched(16, 0x5a5a5a5a);
+    EXPECT_EQ(encodedRelation(z.data(), 4, e.words(), untouched.data(), false), c.insideOrNot);
+    EXPECT_EQ(untouched != std::vector<int32_t>(16, 0x5a5a5a5a),
+              c.insideOrNot == RELATION_SUPERSET);
   }
 }
 
