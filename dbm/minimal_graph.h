@@ -18,7 +18,8 @@ inline constexpr uint32_t dbmBitMatrixWords(uint32_t dim) {
 // representatives of the zero-cycle classes that no third representative implies, plus a
 // cycle through each class. Fills bitMatrix (dbmBitMatrixWords(dim) words) and returns the
 // number of set bits. The trivial lower bounds x >= 0 are kept when they belong to the graph.
-// O(dim^3); allocates only for more than 256 clocks.
+// O(p^2 dim) for the p clocks bounded from above (alone or against another clock); clocks
+// bounded only from below cost O(dim). Allocates only for more than 256 clocks.
 uint32_t minimalConstraints(const int32_t* d, uint32_t dim, uint32_t* bitMatrix);
 
 // The constraints that the minimal-graph encoding stores: minimalConstraints without the

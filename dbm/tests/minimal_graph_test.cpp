@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "dbm/dbm.h"
 #include "dbm/tests/test_zone.h"
 
 namespace {
@@ -74,12 +75,23 @@ TEST(MinimalGraph, KeepsOneCycleAndTheUnimpliedBoundsOfEachClass) {
 }
 
 // On random zones the graph gives the zone back, none of its constraints can be dropped, and
-// the stored form differs only by the trivial lower bounds that every zone has.
+// the stored form differs only by the trivial lower bounds that every zone has. In every other
+// zone some clocks lose their upper bounds (delayed, then released or raised beyond every
+// constant), as extrapolation leaves most clocks of a model.
 TEST(MinimalGraph, ClosesToTheZoneWithoutARedundantConstraint) {
   std::mt19937 rng(11);
-  for (uint32_t round = 0; round < 300; ++round) {
+  for (uint32_t round = 0; round < 600; ++round) {
     const uint32_t dim = 2 + round % 6;
-    const TestZone z = TestZone::random(rng, dim, 6);
+    TestZone z = TestZone::random(rng, dim, 6);
+    if (round % 2 == 1) {
+      if (rng() % 3 == 0) dbmDelay(z.data(), dim);
+      for (uint32_t x = 1; x < dim; ++x) {
+        if (rng() % 2 == 0) continue;
+        int32_t* rowX = z.data() + x * dim;
+        for (uint32_t j = 0; j < dim; ++j) rowX[j] = j == x ? DBM_LE_ZERO : DBM_INFINITY;
+      }
+      naiveClose(z.data(), dim);
+    }
     SCOPED_TRACE(z.str());
     uint32_t count = 0, storedCount = 0;
     const Graph graph = graphOf(z, false, count);
