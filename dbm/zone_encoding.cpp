@@ -365,7 +365,8 @@ bool encodedEqualsWithGraph(const int32_t* d, uint32_t dim, const uint32_t* bitM
 }
 
 Relation encodedRelation(const int32_t* d, uint32_t dim, const uint32_t* encoding, int32_t* scratch,
-                         bool tellEqual) {
+                         bool tellEqual, bool* decoded) {
+  if (decoded != nullptr) *decoded = false;
   const uint32_t header = encoding[0];
   if (header < 2)
     return header == dim && (dim == 0 || d[0] == DBM_LE_ZERO) ? RELATION_EQUAL : RELATION_DIFFERENT;
@@ -387,6 +388,7 @@ Relation encodedRelation(const int32_t* d, uint32_t dim, const uint32_t* encodin
   if (decided) return RELATION_DIFFERENT;
   if (dTighter || (!storedTighter && !tellEqual)) return RELATION_SUBSET;
   decodeZone(scratch, encoding);
+  if (decoded != nullptr) *decoded = true;
   return dbmCompare(d, scratch, dim);
 }
 

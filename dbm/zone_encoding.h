@@ -53,9 +53,9 @@ bool encodedEqualsWithGraph(const int32_t* d, uint32_t dim, const uint32_t* bitM
 // the decoded zone. Decodes into scratch (dim^2 words) only when the stored constraints leave
 // EQUAL or SUPERSET possible. A caller that treats EQUAL like SUBSET passes tellEqual = false:
 // a d inside the zone is then RELATION_SUBSET, equal or not, and only a possible SUPERSET needs
-// the decoding.
+// the decoding. When `decoded` is given, it tells whether scratch now holds the decoded zone.
 Relation encodedRelation(const int32_t* d, uint32_t dim, const uint32_t* encoding, int32_t* scratch,
-                         bool tellEqual = true);
+                         bool tellEqual = true, bool* decoded = nullptr);
 
 // d := convex hull of d and the encoded zone (of the same dim); scratch holds dim^2 words.
 void encodedHull(int32_t* d, uint32_t dim, const uint32_t* encoding, int32_t* scratch);

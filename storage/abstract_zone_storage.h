@@ -39,13 +39,14 @@ protected:
   uint32_t* zoneOf(uint32_t handle) const { return entryOf(handle) + HEADER_WORDS; }
 
   // Walks the chain of hash and returns the handle of the first entry whose key has the hash's
-  // upper half and for which matches(zone words) holds, after counting one more use of it; 0
-  // when no entry matches.
+  // upper half and for which matches(handle, zone words) holds, after counting one more use of
+  // it; 0 when no entry matches.
   template <class Matches> uint32_t findAndUse(uint32_t hash, Matches matches) {
     const uint32_t upper = hash & 0xffff0000;
     for (WordRef ref = table.slotOf(hash); ref != 0;) {
       uint32_t* entry = wordsOf(allocator, ref);
-      if ((entry[KEY_WORD] & 0xffff0000) == upper && matches(entry + HEADER_WORDS)) {
+      if ((entry[KEY_WORD] & 0xffff0000) == upper &&
+          matches(ref + HEADER_WORDS, entry + HEADER_WORDS)) {
         if ((entry[KEY_WORD] & 0xffff) != STICKY_COUNT) ++entry[KEY_WORD];
         return ref + HEADER_WORDS;
       }

@@ -47,7 +47,7 @@ uint32_t SimpleDBMStorage::read(int32_t* out, uint32_t handle) {
 uint32_t SimpleDBMStorage::store(const int32_t* d, uint32_t dim, uint32_t hash) {
   if (dim <= 1) return 0;
   const uint32_t size = dim * dim;
-  const uint32_t handle = findAndUse(hash, [&](const uint32_t* zone) {
+  const uint32_t handle = findAndUse(hash, [&](uint32_t, const uint32_t* zone) {
     return zone[0] == dim && base::equalWords(zone + 1, asWords(d) + 1, size - 2);
   });
   if (handle != 0) return handle;

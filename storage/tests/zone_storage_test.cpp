@@ -185,6 +185,31 @@ TEST(ZoneStorage, ReleaseUnlinksFromAnyPlaceOfAChain) {
   }
 }
 
+// A freed entry's words go to the next zone of the same size, under the same handle: that
+// handle then reads and compares as the new zone, also where the storage keeps decoded
+// matrices of the zones it met.
+TEST(ZoneStorage, AFreedHandleNamesItsNewZone) {
+  const TestZone first = TestZone::parse("x<=3, y<=4, x-y<=1", {"x", "y"});
+  const TestZone second = TestZone::parse("x<=5, y<=2, y-x<=1", {"x", "y"});
+  const Zone a = first.matrix(), b = second.matrix();
+  for (uint32_t kind : KINDS) {
+    SCOPED_TRACE(zoneStorageName(kind));
+    Fixture f(kind);
+    const uint32_t handle = f.store(a);
+    Zone back(a.size());
+    f.storage->read(back.data(), handle);
+    EXPECT_EQ(f.storage->relation(b.data(), 3, handle), dbmCompare(b.data(), a.data(), 3));
+    f.storage->release(handle);
+    ASSERT_EQ(f.store(b), handle) << "the freed words are reused";
+    f.storage->read(back.data(), handle);
+    EXPECT_EQ(back, b);
+    EXPECT_EQ(f.storage->relation(a.data(), 3, handle), dbmCompare(a.data(), b.data(), 3));
+    EXPECT_EQ(f.storage->relation(b.data(), 3, handle), RELATION_EQUAL);
+    EXPECT_EQ(f.store(a), f.store(a)) << "a stays distinct from b";
+    EXPECT_NE(f.store(a), handle);
+  }
+}
+
 TEST(ZoneStorage, ClearForgetsEveryEntry) {
   std::mt19937 rng(8);
   for (uint32_t kind : KINDS) {
