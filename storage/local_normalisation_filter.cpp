@@ -48,26 +48,44 @@ void LocalConstantFilter::initialise() {
     }
     return raised;
   });
+  buildSparseTables(system.getLocationCount());
+}
+
+void LocalConstantFilter::buildSparseTables(uint32_t locations) {
+  baseLower.assign(dim, DBM_NO_CONSTANT);
+  baseUpper.assign(dim, DBM_NO_CONSTANT);
+  baseLower[0] = baseUpper[0] = 0;
+  for (uint32_t k = 1; k < dim && locations > 0; ++k) {
+    baseLower[k] = baseUpper[k] = DBM_MAX_VALUE;
+    for (uint32_t l = 0; l < locations; ++l) {
+      baseLower[k] = std::min(baseLower[k], lower[size_t{l} * dim + k]);
+      baseUpper[k] = std::min(baseUpper[k], upper[size_t{l} * dim + k]);
+    }
+  }
+  boundsBegin.assign(size_t{locations} + 1, 0);
+  bounds.clear();
+  for (uint32_t l = 0; l < locations; ++l) {
+    boundsBegin[l] = static_cast<uint32_t>(bounds.size());
+    const int32_t* lo = lower.data() + size_t{l} * dim;
+    const int32_t* up = upper.data() + size_t{l} * dim;
+    for (uint32_t k = 1; k < dim; ++k) {
+      if (lo[k] > baseLower[k] || up[k] > baseUpper[k]) bounds.push_back({k, lo[k], up[k]});
+    }
+  }
+  boundsBegin[locations] = static_cast<uint32_t>(bounds.size());
 }
 
 void LocalConstantFilter::gatherLU(const model::GlobalState& state, int32_t* l, int32_t* u) const {
   assert(state.getDim() == dim && "the state has the dimension of the analysed system");
-  // Locals and restrict pointers: the output rows alias neither the tables nor this filter, so
-  // the compiler keeps the dimension in a register and vectorises the row maxima.
-  const uint32_t n = dim;
-  int32_t* __restrict lOut = l;
-  int32_t* __restrict uOut = u;
-  lOut[0] = uOut[0] = 0;
-  std::fill(lOut + 1, lOut + n, DBM_NO_CONSTANT);
-  std::fill(uOut + 1, uOut + n, DBM_NO_CONSTANT);
+  std::copy(baseLower.begin(), baseLower.end(), l);
+  std::copy(baseUpper.begin(), baseUpper.end(), u);
   const uint32_t processes = state.getProcessCount();
   for (uint32_t p = 0; p < processes; ++p) {
-    const size_t row = size_t{state.getLocationIndex(p)} * n;
-    const int32_t* __restrict lo = lower.data() + row;
-    const int32_t* __restrict up = upper.data() + row;
-    for (uint32_t k = 1; k < n; ++k) {
-      lOut[k] = std::max(lOut[k], lo[k]);
-      uOut[k] = std::max(uOut[k], up[k]);
+    const uint32_t location = state.getLocationIndex(p);
+    const LocalBound* end = bounds.data() + boundsBegin[location + 1];
+    for (const LocalBound* b = bounds.data() + boundsBegin[location]; b != end; ++b) {
+      l[b->clock] = std::max(l[b->clock], b->lower);
+      u[b->clock] = std::max(u[b->clock], b->upper);
     }
   }
 }

@@ -45,6 +45,23 @@ protected:
   std::vector<int32_t> upper;
   std::vector<int32_t> scratchLower;  // dim entries each, used by put
   std::vector<int32_t> scratchUpper;
+
+private:
+  // A location's constants for one clock where they exceed the base.
+  struct LocalBound {
+    uint32_t clock;
+    int32_t lower;
+    int32_t upper;
+  };
+  // The tables for gathering: the constants every location has (dim entries each), and each
+  // location's bounds beyond them (bounds[boundsBegin[l]] up to bounds[boundsBegin[l + 1]]).
+  // Most clocks have constants in few locations, so a state gathers a few bounds per process
+  // instead of a whole row.
+  void buildSparseTables(uint32_t locations);
+  std::vector<int32_t> baseLower;
+  std::vector<int32_t> baseUpper;
+  std::vector<uint32_t> boundsBegin;
+  std::vector<LocalBound> bounds;
 };
 
 class LocalNormalisationFilter final : public LocalConstantFilter {
