@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "base/hash.h"
-
 namespace model {
 
 namespace {
@@ -42,18 +40,23 @@ EdgeArrayTable::EdgeArrayTable()
 EdgeArrayTable::~EdgeArrayTable() = default;
 
 ConstEdgeArray EdgeArrayTable::intern(const Edge* const* edges) {
+  // Each edge's process, number and copy (the copies of an edge with select variables share
+  // its number) folded in order, a multiply and a rotate per edge, and a final avalanche for the
+  // top bits that index the table. Fields beyond 20 bits only make collisions likelier.
   uint32_t length = 0;
-  uint32_t hash = 0;
+  uint64_t mixed = 0;
   for (; edges[length] != nullptr; ++length) {
-    // The copies of an edge with select variables share its number.
-    const uint32_t key[3] = {static_cast<uint32_t>(edges[length]->process),
-                             static_cast<uint32_t>(edges[length]->number),
-                             static_cast<uint32_t>(edges[length]->copy)};
-    hash = base::hashWords(key, 3, hash);
+    const Edge& e = *edges[length];
+    const uint64_t key = (uint64_t{static_cast<uint32_t>(e.process)} << 40) ^
+                         (uint64_t{static_cast<uint32_t>(e.number)} << 20) ^
+                         static_cast<uint32_t>(e.copy);
+    mixed = (mixed ^ key) * 0x9fb21c651e98df25ull;
+    mixed = (mixed << 29) | (mixed >> 35);
   }
   if (length == 0) return emptyEdgeArray();
-  const uint32_t terminator = 0xffffffffu;
-  hash = base::hashWords(&terminator, 1, hash);
+  mixed ^= mixed >> 32;
+  mixed *= 0xd6e8feb86659fd93ull;
+  const auto hash = static_cast<uint32_t>(mixed >> 32);
 
   for (Node* node = buckets[hash >> (32 - bits)]; node != nullptr; node = node->next) {
     if (node->hash == hash && node->length == length && sameEdges(node->edges(), edges, length)) {
