@@ -12,6 +12,7 @@ void ChannelSet::resize(uint32_t channels) {
   receiving.assign(words, 0);
   sending.assign(words, 0);
   empty = true;
+  sends = receives = false;
 }
 
 void ChannelSet::add(int32_t channel, bool send) {
@@ -19,9 +20,11 @@ void ChannelSet::add(int32_t channel, bool send) {
   std::vector<uint32_t>& bits = send ? sending : receiving;
   base::setBit(bits.data(), bit);
   empty = false;
+  (send ? sends : receives) = true;
 }
 
 bool ChannelSet::canSynchronise(const ChannelSet& a, const ChannelSet& b) {
+  if (!(a.sends && b.receives) && !(a.receives && b.sends)) return false;
   const size_t words = std::min(a.receiving.size(), b.receiving.size());
   for (size_t k = 0; k < words; ++k) {
     if ((a.receiving[k] & b.sending[k]) != 0 || (a.sending[k] & b.receiving[k]) != 0) {

@@ -31,6 +31,10 @@ public:
 
 private:
   bool empty = true;
+  // Whether some channel is sent (received): two sets that only receive, as the locations of
+  // most processes waiting for a controller do, are told apart without a scan.
+  bool sends = false;
+  bool receives = false;
 };
 
 class ControlState final : public ModelElement {

@@ -130,36 +130,54 @@ bool System::anyUrgent(GlobalState& state) const {
 bool System::urgentSynchronisationEnabled(GlobalState& state) const {
   if (context->channels.urgentCount() == 0) return false;
   const uint32_t processCount = state.getProcessCount();
-  bool anyCandidate = false;
+  // The locations with urgent handshake edges, in process order. They are kept on this call's
+  // stack (the shared model keeps no scratch that concurrent searches would write); a state
+  // with more of them than fit walks every pair of processes instead.
+  constexpr uint32_t MOST_CANDIDATES = 64;
+  const ControlState* candidates[MOST_CANDIDATES];
+  uint32_t candidateCount = 0;
+  bool allFit = true;
   for (uint32_t p = 0; p < processCount; ++p) {
     const ControlState* location = locationOf(state, p);
     for (const base::Ref<Edge>& edge : location->urgentBroadcastEdges) {
       if (edge->guardHolds(state)) return true;
     }
-    anyCandidate |= !location->urgentChannels.isEmpty();
+    if (location->urgentChannels.isEmpty()) continue;
+    if (candidateCount < MOST_CANDIDATES) {
+      candidates[candidateCount++] = location;
+    } else {
+      allFit = false;
+    }
   }
-  if (!anyCandidate) return false;
-  // Every pair of processes whose locations have urgent handshake edges on a common channel.
-  // Walked over the state's locations rather than a collected list, so that the shared model
-  // keeps no scratch that concurrent searches would write.
+  if (candidateCount < 2) return false;
+  // Whether an urgent handshake edge of j and one of k synchronise, both guards holding.
+  auto pairEnabled = [&state](const ControlState* j, const ControlState* k) {
+    if (!ChannelSet::canSynchronise(j->urgentChannels, k->urgentChannels)) return false;
+    for (const base::Ref<Edge>& e : j->urgentHandshakeEdges) {
+      int32_t channel = 0;
+      if (!e->guardHolds(state) || !evaluateSync(*e, state, channel)) continue;
+      for (const base::Ref<Edge>& f : k->urgentHandshakeEdges) {
+        int32_t partner = 0;
+        if (evaluateSync(*f, state, partner) && int64_t{partner} == -int64_t{channel} &&
+            f->guardHolds(state)) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  if (allFit) {
+    for (uint32_t a = 0; a < candidateCount; ++a)
+      for (uint32_t b = a + 1; b < candidateCount; ++b)
+        if (pairEnabled(candidates[a], candidates[b])) return true;
+    return false;
+  }
   for (uint32_t a = 0; a < processCount; ++a) {
     const ControlState* j = locationOf(state, a);
     if (j->urgentChannels.isEmpty()) continue;
     for (uint32_t b = a + 1; b < processCount; ++b) {
       const ControlState* k = locationOf(state, b);
-      if (k->urgentChannels.isEmpty()) continue;
-      if (!ChannelSet::canSynchronise(j->urgentChannels, k->urgentChannels)) continue;
-      for (const base::Ref<Edge>& e : j->urgentHandshakeEdges) {
-        int32_t channel = 0;
-        if (!e->guardHolds(state) || !evaluateSync(*e, state, channel)) continue;
-        for (const base::Ref<Edge>& f : k->urgentHandshakeEdges) {
-          int32_t partner = 0;
-          if (evaluateSync(*f, state, partner) && int64_t{partner} == -int64_t{channel} &&
-              f->guardHolds(state)) {
-            return true;
-          }
-        }
-      }
+      if (!k->urgentChannels.isEmpty() && pairEnabled(j, k)) return true;
     }
   }
   return false;

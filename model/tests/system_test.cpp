@@ -151,6 +151,28 @@ TEST(System, UrgentSynchronisationRules) {
   }
 }
 
+// More processes in locations with urgent handshakes than the candidate list holds: every pair
+// is still looked at, the enabled one being among the last.
+TEST(System, UrgentSynchronisationAmongManyProcesses) {
+  for (const bool partnerReady : {true, false}) {
+    SCOPED_TRACE(partnerReady ? "one receiver ready" : "no receiver ready");
+    TestSystem t;
+    const int32_t i = t.integer("i", 0, 3, 1);
+    const int32_t a = t.channel("a", true, false);
+    for (uint32_t k = 0; k < 70; ++k) {
+      const uint32_t receiver = t.process("R" + std::to_string(k), {{"C"}, {"D"}});
+      const bool ready = partnerReady && k == 68;
+      t.edge(receiver, {0, 1, t.compare(i, OP_EQ, ready ? 1 : 0), {}, -a, {}});
+    }
+    const uint32_t sender = t.process("S", {{"A"}, {"B"}});
+    t.edge(sender, {0, 1, t.compare(i, OP_EQ, 1), {}, a, {}});
+    base::Ref<System> system = t.build();
+    GlobalState* s = system->createInitialState();
+    EXPECT_EQ(system->urgentSynchronisationEnabled(*s), partnerReady);
+    s->release();
+  }
+}
+
 TEST(System, NoUrgentChannelMeansNoUrgentSynchronisation) {
   TestSystem t;
   const int32_t a = t.channel("a");
