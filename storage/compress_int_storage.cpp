@@ -107,16 +107,20 @@ const uint32_t* entryData(const uint32_t* entry) {
 }
 
 // Calls visit(i, value) for the n values packed at data with 2^w bits each; stops early and
-// returns false as soon as visit does.
+// returns false as soon as visit does. Word by word, shifting each value down in turn, so that
+// no value costs a division by the values per word.
 template <class Visit>
 bool forEachPacked(const uint32_t* data, uint32_t n, uint32_t w, Visit visit) {
   const uint32_t width = 1u << w;
   const uint32_t perWord = 32 >> w;
-  const uint32_t mask = fieldMask(width);
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t word = data[i / perWord];
-    const uint32_t at = (i % perWord) * width;
-    if (!visit(i, signExtend((word >> at) & mask, width))) return false;
+  const uint32_t shift = 32 - width;
+  for (uint32_t i = 0; i < n; ++data) {
+    uint64_t bits = *data;  // 64 bits, so that a shift by a whole 32-bit value stays defined
+    const uint32_t end = n - i < perWord ? n : i + perWord;
+    for (; i < end; ++i, bits >>= width) {
+      const auto field = static_cast<uint32_t>(bits);
+      if (!visit(i, static_cast<int32_t>(field << shift) >> shift)) return false;
+    }
   }
   return true;
 }
@@ -177,8 +181,11 @@ uint32_t CompressIntStorage::store(const int32_t* values, uint32_t n, uint32_t h
     const uint32_t perWord = 32 >> w;
     const uint32_t mask = fieldMask(width);
     for (uint32_t k = 0; k < size - headerWords; ++k) data[k] = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-      data[i / perWord] |= (static_cast<uint32_t>(values[i]) & mask) << ((i % perWord) * width);
+    for (uint32_t i = 0, word = 0; i < n; ++word) {
+      const uint32_t end = n - i < perWord ? n : i + perWord;
+      for (uint32_t at = 0; i < end; ++i, at += width) {
+        data[word] |= (static_cast<uint32_t>(values[i]) & mask) << at;
+      }
     }
   }
   table.pushFront(hash, ref, entry);
