@@ -62,6 +62,9 @@ public:
   std::vector<base::Ref<Edge>> urgentHandshakeEdges;
   std::vector<base::Ref<Edge>> urgentBroadcastEdges;  // edges sending on urgent broadcasts
   verifier::TCTLExpressionRef invariant;
+  // Whether the invariant is the constant true that a location without one gets, which the
+  // successor generation then need not evaluate. Set by Process::prepare.
+  bool invariantIsTrue = false;
   std::string invariantText;
 };
 

@@ -4,9 +4,22 @@
 #include <cstdlib>
 #include <utility>
 
+#include "property/tctl_expression_adaptor.h"
 #include "state/model_context.h"
 
 namespace model {
+
+namespace {
+
+// The invariant of a location without one: an integer adaptor of a non-zero constant.
+bool isConstantTrue(const verifier::TCTLExpressionRef& invariant) {
+  const auto* adaptor = dynamic_cast<const verifier::TCTLExpressionAdaptor*>(invariant.get());
+  if (adaptor == nullptr) return false;
+  const auto* constant = dynamic_cast<const compiler::Constant*>(adaptor->expression.get());
+  return constant != nullptr && constant->value != 0;
+}
+
+}  // namespace
 
 void Process::accept(ModelVisitor& visitor) {
   for (ControlState* location : locationsByNumber) {
@@ -26,6 +39,7 @@ void Process::prepare(const ModelContext& context) {
     location->urgentHandshakeEdges.clear();
     location->urgentBroadcastEdges.clear();
     location->loopEntry = 0;
+    location->invariantIsTrue = isConstantTrue(location->invariant);
   }
   outgoing.assign(locationCount, {});
   incoming.assign(locationCount, {});

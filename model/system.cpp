@@ -99,7 +99,7 @@ bool System::checkInvariants(GlobalState& state) const {
   const uint32_t processCount = state.getProcessCount();
   for (uint32_t p = 0; p < processCount; ++p) {
     const ControlState* location = locationOf(state, p);
-    if (!location->invariant) continue;
+    if (!location->invariant || location->invariantIsTrue) continue;
     try {
       if (!location->invariant->evaluate(state)) return false;
     } catch (const CannotEvaluateExpression& e) {

@@ -6,6 +6,7 @@
 #include "dbm/dbm.h"
 #include "model/tests/test_system.h"
 #include "property/clock_expr.h"
+#include "property/tctl_expression_adaptor.h"
 #include "state/model_context.h"
 #include "state/runtime_error.h"
 
@@ -64,9 +65,16 @@ TEST(System, InvariantsConstrainTheZoneAndFailuresAreReported) {
       t.code({{compiler::OP_PUSH, 5}, {compiler::OP_LID, i}, {compiler::OP_DIV}});
   verifier::TCTLExpressionRef failing = new verifier::ClockExpr(
       new compiler::Constant(x), new compiler::Constant(0), quotient, false);
-  t.process(
-      "P",
-      {{"A", false, false, upTo5}, {"B", false, false, negative}, {"C", false, false, failing}});
+  // The constant-true invariant of a location without one is skipped; a constant false is not.
+  verifier::TCTLExpressionRef alwaysTrue =
+      new verifier::TCTLExpressionAdaptor(new compiler::Constant(1));
+  verifier::TCTLExpressionRef alwaysFalse =
+      new verifier::TCTLExpressionAdaptor(new compiler::Constant(0));
+  t.process("P", {{"A", false, false, upTo5},
+                  {"B", false, false, negative},
+                  {"C", false, false, failing},
+                  {"D", false, false, alwaysTrue},
+                  {"E", false, false, alwaysFalse}});
   base::Ref<System> system = t.build();
   struct Case {
     uint32_t location;
@@ -77,6 +85,8 @@ TEST(System, InvariantsConstrainTheZoneAndFailuresAreReported) {
       {0, true, ""},
       {1, false, ""},
       {2, false, "Cannot evaluate invariant: Division by zero at line 1\n"},
+      {3, true, ""},
+      {4, false, ""},
   };
   t.context->diagnostics = true;
   for (const Case& c : cases) {
@@ -86,7 +96,7 @@ TEST(System, InvariantsConstrainTheZoneAndFailuresAreReported) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(system->checkInvariants(*s), c.holds);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.diagnostic);
-    if (c.holds) {
+    if (c.location == 0) {
       EXPECT_EQ(s->getZone()[1 * 2 + 0], dbmWeakBound(5));
     }
     s->release();
