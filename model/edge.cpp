@@ -37,7 +37,7 @@ void Edge::addVariableDependencies(const std::set<int32_t>& variables) {
 }
 
 bool Edge::guardHolds(PublicState& state) const {
-  if (!guard) return true;
+  if (!guard || guardIsTrue) return true;
   try {
     return guard->evaluate(state) != 0;
   } catch (const CannotEvaluateExpression& e) {
@@ -47,7 +47,7 @@ bool Edge::guardHolds(PublicState& state) const {
 }
 
 bool Edge::applyClockGuard(PublicState& state) const {
-  if (!clockGuard) return true;
+  if (!clockGuard || clockGuardIsTrue) return true;
   try {
     return clockGuard->evaluate(state);
   } catch (const CannotEvaluateExpression& e) {
@@ -57,7 +57,7 @@ bool Edge::applyClockGuard(PublicState& state) const {
 }
 
 void Edge::applyUpdate(PublicState& state) const {
-  if (update) update->evaluate(state);
+  if (update && !updateIsConstant) update->evaluate(state);
 }
 
 void Edge::printShort(std::ostream& out) const { out << process << ' ' << number + 1 << '\n'; }

@@ -63,6 +63,12 @@ public:
   // The signed channel when the synchronisation is a compiled constant (most are), so that
   // successor generation reads it instead of evaluating it; 0 otherwise. Set by Process::prepare.
   int32_t constantSync = 0;
+  // Parts that successor generation need not evaluate, set by Process::prepare: a guard or a
+  // clock guard that is the constant true (an edge without one gets it), and an update that is
+  // a constant (an edge without assignments gets one), which changes nothing.
+  bool guardIsTrue = false;
+  bool clockGuardIsTrue = false;
+  bool updateIsConstant = false;
   verifier::TCTLExpressionRef clockGuard;
   compiler::ExpressionRef guard;
   compiler::ExpressionRef update;

@@ -11,12 +11,16 @@ namespace model {
 
 namespace {
 
-// The invariant of a location without one: an integer adaptor of a non-zero constant.
-bool isConstantTrue(const verifier::TCTLExpressionRef& invariant) {
-  const auto* adaptor = dynamic_cast<const verifier::TCTLExpressionAdaptor*>(invariant.get());
-  if (adaptor == nullptr) return false;
-  const auto* constant = dynamic_cast<const compiler::Constant*>(adaptor->expression.get());
+bool isConstantTrue(const compiler::ExpressionRef& expression) {
+  const auto* constant = dynamic_cast<const compiler::Constant*>(expression.get());
   return constant != nullptr && constant->value != 0;
+}
+
+// The invariant of a location without one, or the clock guard of an edge without clock
+// constraints: an integer adaptor of a non-zero constant.
+bool isConstantTrue(const verifier::TCTLExpressionRef& expression) {
+  const auto* adaptor = dynamic_cast<const verifier::TCTLExpressionAdaptor*>(expression.get());
+  return adaptor != nullptr && isConstantTrue(adaptor->expression);
 }
 
 }  // namespace
@@ -49,6 +53,9 @@ void Process::prepare(const ModelContext& context) {
     edge->context = &context;
     const auto* constant = dynamic_cast<const compiler::Constant*>(edge->sync.get());
     edge->constantSync = constant != nullptr ? constant->value : 0;
+    edge->guardIsTrue = isConstantTrue(edge->guard);
+    edge->clockGuardIsTrue = isConstantTrue(edge->clockGuard);
+    edge->updateIsConstant = dynamic_cast<const compiler::Constant*>(edge->update.get()) != nullptr;
     ControlState* source = edge->source;
     outgoing[static_cast<uint32_t>(source->number)].push_back(edge);
     incoming[static_cast<uint32_t>(edge->target->number)].push_back(edge);

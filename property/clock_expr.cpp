@@ -30,7 +30,20 @@ TCTLExpressionRef ClockExpr::negate() const {
   return result;
 }
 
+void ClockExpr::fixConstants() {
+  std::vector<ClockConstraint> constraints;
+  for (const Item& item : items) {
+    const auto* first = dynamic_cast<const compiler::Constant*>(item.first.get());
+    const auto* second = dynamic_cast<const compiler::Constant*>(item.second.get());
+    const auto* bound = dynamic_cast<const compiler::Constant*>(item.bound.get());
+    if (first == nullptr || second == nullptr || bound == nullptr) return;
+    constraints.push_back({first->value, second->value, dbmBound(bound->value, item.strict)});
+  }
+  fixed = std::move(constraints);
+}
+
 bool ClockExpr::evaluate(model::PublicState& state) const {
+  if (!fixed.empty()) return state.constrain(fixed.data(), static_cast<uint32_t>(fixed.size()));
   ClockConstraint inlineConstraints[INLINE_ITEMS];
   std::vector<ClockConstraint> heapConstraints;
   ClockConstraint* constraints = inlineConstraints;

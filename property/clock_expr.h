@@ -1,12 +1,15 @@
 // A conjunction of clock constraints x_i - x_j < b or <= b whose clock indices and bounds are
 // runtime expressions evaluated on the state. Evaluation collects all constraints first and
-// hands them to the state in one constrain call, so a zone is closed once per expression.
+// hands them to the state in one constrain call, so a zone is closed once per expression. When
+// every index and bound is a compiled constant (most guards and invariants), the constraints
+// are built once, at construction.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "bytecode/expression.h"
+#include "dbm/dbm.h"
 #include "property/tctl_expression.h"
 
 namespace verifier {
@@ -25,10 +28,12 @@ public:
 
   static constexpr compiler::Interval FULL_RANGE{INT32_MIN, INT32_MAX};
 
-  explicit ClockExpr(std::vector<Item> items) : items(std::move(items)) {}
+  explicit ClockExpr(std::vector<Item> items) : items(std::move(items)) { fixConstants(); }
   ClockExpr(compiler::ExpressionRef first, compiler::ExpressionRef second,
             compiler::ExpressionRef bound, bool strict, compiler::Interval boundRange = FULL_RANGE)
-      : items{Item{std::move(first), std::move(second), std::move(bound), strict, boundRange}} {}
+      : items{Item{std::move(first), std::move(second), std::move(bound), strict, boundRange}} {
+    fixConstants();
+  }
 
   void accept(TCTLVisitor& visitor) override { visitor.visitClock(*this); }
   bool kindFlag() const override { return false; }
@@ -45,6 +50,11 @@ public:
   bool isConstraint() const override { return true; }
 
   const std::vector<Item> items;
+
+private:
+  // Fills `fixed` when every item is made of constants.
+  void fixConstants();
+  std::vector<ClockConstraint> fixed;  // the items' constraints, or empty
 };
 
 }  // namespace verifier

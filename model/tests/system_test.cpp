@@ -275,6 +275,10 @@ TEST(Edge, GuardFailuresDisableTheEdge) {
   t.edge(p, {0, 0, t.compare(i, OP_LE, -1)});
   t.edge(p, {0, 0, t.code({{compiler::OP_PUSH, 1}, {compiler::OP_LID, i}, {compiler::OP_MOD}})});
   t.edge(p, {0, 0});
+  // Constant guards, as an edge without a guard label gets: the true one is not evaluated, the
+  // false one disables the edge as any other.
+  t.edge(p, {0, 0, new compiler::Constant(1)});
+  t.edge(p, {0, 0, new compiler::Constant(0)});
   base::Ref<System> system = t.build();
   GlobalState* s = system->createInitialState();
   const auto& edges = system->getProcess(0)->edges;
@@ -285,6 +289,10 @@ TEST(Edge, GuardFailuresDisableTheEdge) {
   EXPECT_FALSE(edges[2]->guardHolds(*s));
   EXPECT_TRUE(edges[3]->guardHolds(*s));
   EXPECT_TRUE(edges[3]->applyClockGuard(*s));
+  EXPECT_TRUE(edges[4]->guardIsTrue);
+  EXPECT_TRUE(edges[4]->guardHolds(*s));
+  EXPECT_FALSE(edges[5]->guardIsTrue);
+  EXPECT_FALSE(edges[5]->guardHolds(*s));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "Cannot evaluate guard: Division by zero at line 1\n");
   t.context->diagnostics = false;
