@@ -130,26 +130,53 @@ bool System::anyUrgent(GlobalState& state) const {
 bool System::urgentSynchronisationEnabled(GlobalState& state) const {
   if (context->channels.urgentCount() == 0) return false;
   const uint32_t processCount = state.getProcessCount();
-  // The locations with urgent handshake edges, in process order. They are kept on this call's
-  // stack (the shared model keeps no scratch that concurrent searches would write); a state
-  // with more of them than fit walks every pair of processes instead.
-  constexpr uint32_t MOST_CANDIDATES = 64;
-  const ControlState* candidates[MOST_CANDIDATES];
-  uint32_t candidateCount = 0;
-  bool allFit = true;
+  UrgentCandidates candidates;
   for (uint32_t p = 0; p < processCount; ++p) {
     const ControlState* location = locationOf(state, p);
     for (const base::Ref<Edge>& edge : location->urgentBroadcastEdges) {
       if (edge->guardHolds(state)) return true;
     }
-    if (location->urgentChannels.isEmpty()) continue;
-    if (candidateCount < MOST_CANDIDATES) {
-      candidates[candidateCount++] = location;
-    } else {
-      allFit = false;
+    candidates.add(location);
+  }
+  return urgentPairEnabled(state, candidates);
+}
+
+bool System::mayDelay(GlobalState& state) const {
+  // One walk over the locations finds the urgent and committed ones and lists the candidates
+  // of urgent synchronisations; guards are evaluated after it, only when time may pass so far,
+  // and in the order urgentSynchronisationEnabled evaluates them.
+  const uint32_t processCount = state.getProcessCount();
+  const bool urgentChannels = context->channels.urgentCount() != 0;
+  UrgentCandidates candidates;
+  bool broadcasts = false;
+  for (uint32_t p = 0; p < processCount; ++p) {
+    const ControlState* location = locationOf(state, p);
+    if (location->urgent != 0 || location->committed != 0) return false;
+    broadcasts = broadcasts || !location->urgentBroadcastEdges.empty();
+    candidates.add(location);
+  }
+  if (!urgentChannels) return true;
+  if (broadcasts) {
+    for (uint32_t p = 0; p < processCount; ++p) {
+      for (const base::Ref<Edge>& edge : locationOf(state, p)->urgentBroadcastEdges) {
+        if (edge->guardHolds(state)) return false;
+      }
     }
   }
-  if (candidateCount < 2) return false;
+  return !urgentPairEnabled(state, candidates);
+}
+
+void System::UrgentCandidates::add(const ControlState* location) {
+  if (location->urgentChannels.isEmpty()) return;
+  if (count < MOST) {
+    locations[count++] = location;
+  } else {
+    allFit = false;
+  }
+}
+
+bool System::urgentPairEnabled(GlobalState& state, const UrgentCandidates& candidates) const {
+  if (candidates.count < 2) return false;
   // Whether an urgent handshake edge of j and one of k synchronise, both guards holding.
   auto pairEnabled = [&state](const ControlState* j, const ControlState* k) {
     if (!ChannelSet::canSynchronise(j->urgentChannels, k->urgentChannels)) return false;
@@ -166,12 +193,13 @@ bool System::urgentSynchronisationEnabled(GlobalState& state) const {
     }
     return false;
   };
-  if (allFit) {
-    for (uint32_t a = 0; a < candidateCount; ++a)
-      for (uint32_t b = a + 1; b < candidateCount; ++b)
-        if (pairEnabled(candidates[a], candidates[b])) return true;
+  if (candidates.allFit) {
+    for (uint32_t a = 0; a < candidates.count; ++a)
+      for (uint32_t b = a + 1; b < candidates.count; ++b)
+        if (pairEnabled(candidates.locations[a], candidates.locations[b])) return true;
     return false;
   }
+  const uint32_t processCount = state.getProcessCount();
   for (uint32_t a = 0; a < processCount; ++a) {
     const ControlState* j = locationOf(state, a);
     if (j->urgentChannels.isEmpty()) continue;

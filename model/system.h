@@ -76,6 +76,10 @@ public:
   // whose synchronisation cannot be evaluated takes no part ("Cannot evaluate synchronisation: "
   // under diagnostics).
   bool urgentSynchronisationEnabled(GlobalState& state) const;
+  // Time may pass in the state: no process is in an urgent or committed location and no
+  // urgent synchronisation is enabled (urgentSynchronisationEnabled, evaluated only when the
+  // locations allow delay).
+  bool mayDelay(GlobalState& state) const;
   // False for a null or empty array; otherwise no participating process is in a loop entry.
   bool noLoopEntry(ConstEdgeArray edges, GlobalState& state) const;
   // Restricts `zone` to the valuations from which the transition can be taken: the invariants
@@ -97,6 +101,19 @@ public:
   compiler::ExpressionRef initialUpdate;
 
 private:
+  // The locations with urgent handshake edges of one state, in process order. They are kept on
+  // the caller's stack (the shared model keeps no scratch that concurrent searches would
+  // write); with more of them than fit, every pair of processes is walked instead.
+  struct UrgentCandidates {
+    static constexpr uint32_t MOST = 64;
+    void add(const ControlState* location);
+    const ControlState* locations[MOST];
+    uint32_t count = 0;
+    bool allFit = true;
+  };
+  // Whether an urgent handshake of two of the candidates is enabled by the integer guards.
+  bool urgentPairEnabled(GlobalState& state, const UrgentCandidates& candidates) const;
+
   std::vector<ControlState> locations;  // capacity fixed at construction: never reallocates
   base::Ref<ModelContext> context;
   StatePool pool;

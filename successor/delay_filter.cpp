@@ -4,11 +4,7 @@
 
 namespace verifier {
 
-bool mayDelay(model::GlobalState& state) {
-  const model::System* system = state.getSystem();
-  return !system->anyUrgent(state) && system->countCommitted(state) == 0 &&
-         !system->urgentSynchronisationEnabled(state);
-}
+bool mayDelay(model::GlobalState& state) { return state.getSystem()->mayDelay(state); }
 
 bool DelayFilter::put(model::Transition* transition) {
   model::GlobalState* state = transition->state;

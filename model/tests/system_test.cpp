@@ -183,6 +183,53 @@ TEST(System, UrgentSynchronisationAmongManyProcesses) {
   }
 }
 
+// Time may pass unless a location is urgent or committed or an urgent synchronisation is
+// enabled; the guards of the urgent edges are not evaluated once a location forbids the delay
+// (the sender's guard divides by zero and would be reported).
+TEST(System, MayDelay) {
+  struct Case {
+    const char* name;
+    uint32_t senderLocation, receiverLocation;
+    bool expected;
+    const char* diagnostic;
+  };
+  const Case cases[] = {
+      {"nothing urgent", 1, 0, true, ""},
+      {"urgent handshake enabled", 0, 0, false, ""},
+      {"committed location", 2, 0, false, ""},
+      {"urgent location, failing guard not evaluated", 3, 1, false, ""},
+      {"failing guard evaluated", 3, 0, true,
+       "Cannot evaluate guard: Division by zero at line 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestSystem t;
+    const int32_t i = t.integer("i", 0, 3, 0);
+    const int32_t a = t.channel("a", true, false);
+    const uint32_t sender = t.process("S", {{"A"}, {"B"}, {"C", true, false}, {"F"}});
+    t.edge(sender, {0, 1, {}, {}, a, {}});
+    t.edge(sender, {3,
+                    1,
+                    t.code({{compiler::OP_PUSH, 1}, {compiler::OP_LID, i}, {compiler::OP_DIV}}),
+                    {},
+                    a,
+                    {}});
+    const uint32_t receiver = t.process("R", {{"C"}, {"U", false, true}});
+    t.edge(receiver, {0, 1, {}, {}, -a, {}});
+    t.edge(receiver, {1, 1, {}, {}, -a, {}});
+    base::Ref<System> system = t.build();
+    GlobalState* s = system->createInitialState();
+    s->setLocationIndex(0, c.senderLocation);
+    s->setLocationIndex(1, 4 + c.receiverLocation);
+    t.context->diagnostics = true;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(system->mayDelay(*s), c.expected);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.diagnostic);
+    t.context->diagnostics = false;
+    s->release();
+  }
+}
+
 TEST(System, NoUrgentChannelMeansNoUrgentSynchronisation) {
   TestSystem t;
   const int32_t a = t.channel("a");
