@@ -173,14 +173,24 @@ TEST(Extrapolation, DiagonalOperatorsAreCoarserThanClassical) {
 }
 
 // The LU operator written from its definition, entry by entry, closed by Floyd-Warshall: the
-// operator's branch-free rows and its closure of the changed rows only must give the same
-// matrix.
+// operator's branch-free rows and its closure of the loosened entries or of the changed rows
+// must give the same matrix. Every other input has been extrapolated before with other
+// constants, and every third round leaves some clocks without any constant, as a search meets
+// its zones (few entries loosened at a time).
 TEST(Extrapolation, LUDiagonalMatchesItsDefinition) {
   std::mt19937 rng(23);
   for (uint32_t dim = 1; dim <= 9; ++dim)
-    for (int round = 0; round < 300; ++round) {
-      const TestZone input = TestZone::random(rng, dim, 8);
-      const Constants l = randomConstants(rng, dim), u = randomConstants(rng, dim);
+    for (int round = 0; round < 600; ++round) {
+      TestZone input = TestZone::random(rng, dim, 8);
+      Constants l = randomConstants(rng, dim), u = randomConstants(rng, dim);
+      if (round % 2 == 1) {
+        const Constants earlierL = randomConstants(rng, dim), earlierU = randomConstants(rng, dim);
+        dbmExtrapolateLUDiagonal(input.data(), dim, earlierL.data(), earlierU.data());
+        if (rng() % 2 == 0) dbmDelay(input.data(), dim);
+      }
+      if (round % 3 == 0)
+        for (uint32_t k = 1; k < dim; ++k)
+          if (rng() % 2 == 0) l[k] = u[k] = DBM_NO_CONSTANT;
       TestZone expected = input;
       int32_t* d = expected.data();
       const int32_t* in = input.data();
