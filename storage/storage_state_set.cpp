@@ -1,5 +1,7 @@
 #include "storage/storage_state_set.h"
 
+#include <algorithm>
+
 #include "base/hash.h"
 #include "property/property_keys.h"
 #include "state/global_state.h"
@@ -42,6 +44,7 @@ void StorageStateSet::setCompress(bool on) {
   if (on == compress) return;
   compress = on;
   forgetAll();
+  recentIntegers.valid = false;
   discrete.reset();
   zones.reset();
   allocator.reset();
@@ -52,6 +55,7 @@ void StorageStateSet::clear() {
   AbstractStateSet::clear();
   if (!hasEntries() && discrete) {
     // Nothing refers to the storages any more: give their memory back in one go.
+    recentIntegers.valid = false;
     discrete->clear();
     zones->clear();
     allocator.reset();
@@ -86,7 +90,7 @@ WordRef StorageStateSet::createEntry(model::GlobalState& state) {
 
   uint32_t* entry = allocator.allocate(ENTRY_WORDS);
   const WordRef ref = refOf(allocator, entry);
-  entry[INTEGERS] = discrete->store(integers, nInt, hashOf(integers, nInt));
+  entry[INTEGERS] = storeIntegers(integers, nInt);
   entry[METAS] = discrete->store(metas, nMeta, hashOf(metas, nMeta));
   entry[ZONE] = zones->store(zone, dim, hashOf(zone, dim * dim));
   entry[LOCATIONS] = discrete->store(locations, processCount, hashOf(locations, processCount));
@@ -94,6 +98,16 @@ WordRef StorageStateSet::createEntry(model::GlobalState& state) {
   entry[COST] = static_cast<uint32_t>(stateCost(state));
   entry[SEARCH_MARK] = static_cast<uint32_t>(state.searchMark);
   return ref;
+}
+
+uint32_t StorageStateSet::storeIntegers(const int32_t* values, uint32_t n) {
+  if (recentIntegers.valid && recentIntegers.values.size() == n &&
+      std::equal(values, values + n, recentIntegers.values.begin())) {
+    return recentIntegers.handle;
+  }
+  const uint32_t handle = discrete->store(values, n, hashOf(values, n));
+  recentIntegers.remember(values, n, handle);
+  return handle;
 }
 
 void StorageStateSet::freeEntry(uint32_t* entry) {
@@ -126,7 +140,8 @@ bool StorageStateSet::entryCovers(uint32_t* entry, model::GlobalState& state) {
 
 void StorageStateSet::readEntry(const uint32_t* entry, model::GlobalState& target) {
   discrete->read(reinterpret_cast<int32_t*>(target.getLocationIndices()), entry[LOCATIONS]);
-  discrete->read(target.getIntegers(), entry[INTEGERS]);
+  const uint32_t nInt = discrete->read(target.getIntegers(), entry[INTEGERS]);
+  recentIntegers.remember(target.getIntegers(), nInt, entry[INTEGERS]);
   discrete->read(target.getMetaVariables(), entry[METAS]);
   zones->read(target.getZone(), entry[ZONE]);
   target.searchMark = static_cast<int32_t>(entry[SEARCH_MARK]);

@@ -55,7 +55,23 @@ private:
   // The relation of the state's zone to the entry's; tellEqual as for ZoneStorage::relation.
   Relation zoneRelation(const uint32_t* entry, model::GlobalState& state, bool tellEqual);
 
+  // The integer vector last stored or read, with its handle: the successors of one state mostly
+  // keep its integers, and then need neither a hash nor a look into the discrete storage.
+  // Forgotten with the storages.
+  struct RecentVector {
+    void remember(const int32_t* given, uint32_t n, uint32_t givenHandle) {
+      values.assign(given, given + n);
+      handle = givenHandle;
+      valid = true;
+    }
+    std::vector<int32_t> values;
+    uint32_t handle = 0;
+    bool valid = false;
+  };
+  uint32_t storeIntegers(const int32_t* values, uint32_t n);
+
   bool compress;
+  RecentVector recentIntegers;
   base::DataAllocator discreteAllocator;
   std::unique_ptr<DiscreteStorage> discrete;
   std::unique_ptr<ZoneStorage> zones;

@@ -342,6 +342,29 @@ TEST_F(StateSetTest, ClearKeepsWaitingAndMarkedEntries) {
   EXPECT_EQ(add(set, make(1, 1, 0, 1)), STATE_ACCEPTED);
 }
 
+// Integers too large for a handle live in the discrete storage, which a clear that leaves no
+// entry empties; a vector stored again afterwards, and one stored after it, read back as
+// themselves.
+TEST_F(StateSetTest, VectorsStoredAfterAClearReadBack) {
+  StorageStateSet set;
+  const int32_t a = 5000000, c = 6000000;
+  add(set, make(0, a, 0, 1));
+  set.clear();
+  ASSERT_EQ(set.size(), 0u);
+  add(set, make(0, a, 0, 1));
+  add(set, make(1, c, 0, 1));
+  std::vector<int32_t> values;
+  base::Ref<Enumerator<void const*>> walk(set.enumerate());
+  void const* key = nullptr;
+  GlobalState* target = blank();
+  while (walk->next(key)) {
+    set.readState(key, *target);
+    values.push_back(target->getIntegers()[0]);
+  }
+  std::sort(values.begin(), values.end());
+  EXPECT_EQ(values, (std::vector<int32_t>{a, c}));
+}
+
 TEST_F(StateSetTest, RemoveFreesUnlessLocked) {
   StorageStateSet set;
   add(set, make(0, 1, 0, 1), true);
