@@ -23,8 +23,7 @@ void ChannelSet::add(int32_t channel, bool send) {
   (send ? sends : receives) = true;
 }
 
-bool ChannelSet::canSynchronise(const ChannelSet& a, const ChannelSet& b) {
-  if (!(a.sends && b.receives) && !(a.receives && b.sends)) return false;
+bool ChannelSet::shareChannel(const ChannelSet& a, const ChannelSet& b) {
   const size_t words = std::min(a.receiving.size(), b.receiving.size());
   for (size_t k = 0; k < words; ++k) {
     if ((a.receiving[k] & b.sending[k]) != 0 || (a.sending[k] & b.receiving[k]) != 0) {

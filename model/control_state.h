@@ -23,13 +23,20 @@ public:
   void add(int32_t channel, bool send);
   // Asked for every location of every state explored, hence kept rather than computed.
   bool isEmpty() const { return empty; }
-  // Some channel is received by one set and sent by the other.
-  static bool canSynchronise(const ChannelSet& a, const ChannelSet& b);
+  // Some channel is received by one set and sent by the other. Two sets of which neither
+  // sends to the other are told apart here, without a call.
+  static bool canSynchronise(const ChannelSet& a, const ChannelSet& b) {
+    if (!(a.sends && b.receives) && !(a.receives && b.sends)) return false;
+    return shareChannel(a, b);
+  }
 
   std::vector<uint32_t> receiving;
   std::vector<uint32_t> sending;
 
 private:
+  // The scan of canSynchronise over the channel words.
+  static bool shareChannel(const ChannelSet& a, const ChannelSet& b);
+
   bool empty = true;
   // Whether some channel is sent (received): two sets that only receive, as the locations of
   // most processes waiting for a controller do, are told apart without a scan.
