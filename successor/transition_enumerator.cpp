@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "base/bit_set.h"
 #include "state/model_context.h"
 #include "state/runtime_error.h"
 
@@ -13,14 +14,31 @@ using model::GlobalState;
 
 // The scratch memory of one enumeration. Per-channel and per-process entries are reset only
 // where the last enumeration at this depth wrote them (`touched`, `groupProcesses`).
+// The channels with records are a bit set, which gives them in increasing order without a
+// sort; only its words from firstTouched to lastTouched hold bits.
 struct TransitionEnumerator::Frame {
   Frame(uint32_t processes, uint32_t channels, uint32_t capacity)
       : recordEdge(capacity), recordNext(capacity), sendHead(channels + 1, -1),
         sendTail(channels + 1, -1), receiveHead(channels + 1, -1), receiveTail(channels + 1, -1),
-        senders(capacity), receivers(capacity), groupSize(processes, 0), groupStart(processes, 0),
-        grouped(capacity), position(processes, 0), buffer(processes + 1, nullptr) {
-    touched.reserve(std::min(channels, capacity));
+        touched(base::bitSetWords(uint64_t{channels} + 1), 0), senders(capacity),
+        receivers(capacity), groupSize(processes, 0), groupStart(processes, 0), grouped(capacity),
+        position(processes, 0), buffer(processes + 1, nullptr) {
     groupProcesses.reserve(processes);
+  }
+
+  void touch(uint32_t channel) {
+    base::setBit(touched.data(), channel);
+    firstTouched = std::min(firstTouched, channel >> 5);
+    lastTouched = std::max(lastTouched, channel >> 5);
+  }
+
+  // Calls visit(c) for every touched channel c, in increasing order.
+  template <class Visit> void forEachTouched(Visit visit) const {
+    for (uint32_t w = firstTouched; w <= lastTouched && firstTouched != NONE; ++w) {
+      for (uint32_t bits = touched[w]; bits != 0; bits &= bits - 1) {
+        visit(w * 32 + static_cast<uint32_t>(__builtin_ctz(bits)));
+      }
+    }
   }
 
   // One record per synchronising edge of the state, chained per channel and direction in scan
@@ -28,7 +46,10 @@ struct TransitionEnumerator::Frame {
   std::vector<const Edge*> recordEdge;
   std::vector<int32_t> recordNext;
   std::vector<int32_t> sendHead, sendTail, receiveHead, receiveTail;  // by channel; -1: empty
-  std::vector<uint32_t> touched;                                      // channels with records
+  static constexpr uint32_t NONE = UINT32_MAX;
+  std::vector<uint32_t> touched;  // bit set of the channels with records
+  uint32_t firstTouched = NONE;   // word range of touched that holds bits
+  uint32_t lastTouched = 0;
   // One channel's lists, filtered in place.
   std::vector<const Edge*> senders;
   std::vector<const Edge*> receivers;
@@ -42,8 +63,11 @@ struct TransitionEnumerator::Frame {
   std::vector<const Edge*> buffer;  // the transition being emitted, null-terminated
 
   void reset() {
-    for (uint32_t c : touched) sendHead[c] = sendTail[c] = receiveHead[c] = receiveTail[c] = -1;
-    touched.clear();
+    forEachTouched(
+        [this](uint32_t c) { sendHead[c] = sendTail[c] = receiveHead[c] = receiveTail[c] = -1; });
+    for (uint32_t w = firstTouched; w <= lastTouched && firstTouched != NONE; ++w) touched[w] = 0;
+    firstTouched = NONE;
+    lastTouched = 0;
     for (uint32_t p : groupProcesses) groupSize[p] = 0;
     groupProcesses.clear();
   }
@@ -181,7 +205,7 @@ void TransitionEnumerator::scan(Frame& f, GlobalState& state, bool committedMode
         continue;
       }
       const auto c = static_cast<uint32_t>(v < 0 ? -v : v);
-      if (f.sendHead[c] < 0 && f.receiveHead[c] < 0) f.touched.push_back(c);
+      if (f.sendHead[c] < 0 && f.receiveHead[c] < 0) f.touch(c);
       f.recordEdge[static_cast<uint32_t>(records)] = e;
       f.recordNext[static_cast<uint32_t>(records)] = -1;
       if (v > 0) {
@@ -196,18 +220,17 @@ void TransitionEnumerator::scan(Frame& f, GlobalState& state, bool committedMode
 
 void TransitionEnumerator::synchronise(Frame& f, GlobalState& state, bool committedMode,
                                        TransitionReceiver& receiver) {
-  std::sort(f.touched.begin(), f.touched.end());
-  for (uint32_t c : f.touched) {
-    if (f.sendHead[c] < 0) continue;
+  f.forEachTouched([&](uint32_t c) {
+    if (f.sendHead[c] < 0) return;
     uint32_t receivers = collect(f.recordEdge, f.recordNext, f.receiveHead[c], f.receivers.data());
     receivers = filterByGuard(f.receivers.data(), receivers, state);
     const bool isBroadcast = broadcastChannel[c] != 0;
-    if (!isBroadcast && receivers == 0) continue;
+    if (!isBroadcast && receivers == 0) return;
     uint32_t senders = collect(f.recordEdge, f.recordNext, f.sendHead[c], f.senders.data());
     senders = filterByGuard(f.senders.data(), senders, state);
     if (isBroadcast) {
       broadcast(f, state, committedMode, senders, receivers, receiver);
-      continue;
+      return;
     }
     for (uint32_t s = 0; s < senders; ++s) {
       const Edge* e = f.senders[s];
@@ -221,7 +244,7 @@ void TransitionEnumerator::synchronise(Frame& f, GlobalState& state, bool commit
         receiver.emitTransition(state, f.buffer.data());
       }
     }
-  }
+  });
 }
 
 void TransitionEnumerator::broadcast(Frame& f, GlobalState& state, bool committedMode,
