@@ -36,8 +36,7 @@ void Edge::addVariableDependencies(const std::set<int32_t>& variables) {
   variableDependenciesB.insert(variables.begin(), variables.end());
 }
 
-bool Edge::guardHolds(PublicState& state) const {
-  if (!guard || guardIsTrue) return true;
+bool Edge::evaluateGuard(PublicState& state) const {
   try {
     return guard->evaluate(state) != 0;
   } catch (const CannotEvaluateExpression& e) {
@@ -46,8 +45,7 @@ bool Edge::guardHolds(PublicState& state) const {
   }
 }
 
-bool Edge::applyClockGuard(PublicState& state) const {
-  if (!clockGuard || clockGuardIsTrue) return true;
+bool Edge::evaluateClockGuard(PublicState& state) const {
   try {
     return clockGuard->evaluate(state);
   } catch (const CannotEvaluateExpression& e) {
@@ -56,9 +54,7 @@ bool Edge::applyClockGuard(PublicState& state) const {
   }
 }
 
-void Edge::applyUpdate(PublicState& state) const {
-  if (update && !updateIsConstant) update->evaluate(state);
-}
+void Edge::evaluateUpdate(PublicState& state) const { update->evaluate(state); }
 
 void Edge::printShort(std::ostream& out) const { out << process << ' ' << number + 1 << '\n'; }
 

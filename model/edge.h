@@ -37,13 +37,20 @@ public:
   void addVariableDependencies(const std::set<int32_t>& variables);
 
   // The integer guard is non-zero (true without one). An evaluation failure is reported as
-  // "Cannot evaluate guard: " under diagnostics and yields false.
-  bool guardHolds(PublicState& state) const;
+  // "Cannot evaluate guard: " under diagnostics and yields false. The parts that need no
+  // evaluation are answered inline: successor generation asks this of every edge it meets.
+  bool guardHolds(PublicState& state) const {
+    return !guard || guardIsTrue || evaluateGuard(state);
+  }
   // Constrains the state's zone by the clock guard; false when it became empty or the guard
   // cannot be evaluated (reported like guardHolds).
-  bool applyClockGuard(PublicState& state) const;
+  bool applyClockGuard(PublicState& state) const {
+    return !clockGuard || clockGuardIsTrue || evaluateClockGuard(state);
+  }
   // Runs the update on the state when there is one; evaluation failures propagate.
-  void applyUpdate(PublicState& state) const;
+  void applyUpdate(PublicState& state) const {
+    if (update && !updateIsConstant) evaluateUpdate(state);
+  }
   // The wire form of the edge in a transition: process, a blank, number + 1, newline.
   void printShort(std::ostream& out) const;
   // "P: A -> B", the process and the locations the edge joins. Requires Process::prepare.
@@ -76,6 +83,12 @@ public:
   std::set<int32_t> clockDependencies;
   std::set<int32_t> variableDependenciesA;
   std::set<int32_t> variableDependenciesB;
+
+private:
+  // The evaluations behind guardHolds, applyClockGuard and applyUpdate.
+  bool evaluateGuard(PublicState& state) const;
+  bool evaluateClockGuard(PublicState& state) const;
+  void evaluateUpdate(PublicState& state) const;
 };
 
 // The edges of one transition, one per participating process, as a null-terminated array of
