@@ -66,6 +66,15 @@ public:
   std::string name;
   ChannelSet channels;
   ChannelSet urgentChannels;  // restricted to urgent handshake channels
+  // The outgoing edges in their order with what the transition scan reads of every one, side
+  // by side, so that the scan of a location with many edges reads one small array and touches
+  // an edge object only where it evaluates something. Set by Process::prepare.
+  struct OutEdge {
+    const Edge* edge;
+    int32_t constantSync;  // Edge::constantSync
+    bool computedSync;     // the synchronisation is an expression to evaluate on the state
+  };
+  std::vector<OutEdge> outEdges;
   std::vector<base::Ref<Edge>> urgentHandshakeEdges;
   std::vector<base::Ref<Edge>> urgentBroadcastEdges;  // edges sending on urgent broadcasts
   verifier::TCTLExpressionRef invariant;

@@ -40,6 +40,7 @@ void Process::prepare(const ModelContext& context) {
     if (location == nullptr) continue;
     location->channels.resize(registry.size());
     location->urgentChannels.resize(registry.size());
+    location->outEdges.clear();
     location->urgentHandshakeEdges.clear();
     location->urgentBroadcastEdges.clear();
     location->loopEntry = 0;
@@ -58,6 +59,7 @@ void Process::prepare(const ModelContext& context) {
     edge->updateIsConstant = dynamic_cast<const compiler::Constant*>(edge->update.get()) != nullptr;
     ControlState* source = edge->source;
     outgoing[static_cast<uint32_t>(source->number)].push_back(edge);
+    source->outEdges.push_back({edge.get(), edge->constantSync, edge->sync && constant == nullptr});
     incoming[static_cast<uint32_t>(edge->target->number)].push_back(edge);
     bool anyUrgent = false;
     bool anyBroadcast = false;

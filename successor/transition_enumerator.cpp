@@ -173,11 +173,10 @@ void TransitionEnumerator::scan(Frame& f, GlobalState& state, bool committedMode
   const auto channels = static_cast<int64_t>(channelCount);
   for (uint32_t p = 0; p < processCount; ++p) {
     const model::ControlState* location = model::locationOf(state, p);
-    const auto& out = system->getProcess(p)->outgoing[static_cast<uint32_t>(location->number)];
-    for (const base::Ref<Edge>& ref : out) {
-      const Edge* e = ref.get();
-      int32_t v = e->constantSync;
-      if (v == 0 && e->sync) {
+    for (const model::ControlState::OutEdge& out : location->outEdges) {
+      const Edge* e = out.edge;
+      int32_t v = out.constantSync;
+      if (out.computedSync) {
         try {
           v = e->sync->evaluate(state);
         } catch (const model::CannotEvaluateExpression& failure) {

@@ -24,6 +24,10 @@ TEST(Process, PrepareTwiceGivesTheSameLists) {
   EXPECT_EQ(process->outgoing[0].size(), 1u);
   EXPECT_EQ(process->incoming[0].size(), 1u);
   EXPECT_EQ(process->locationsByNumber[0]->urgentHandshakeEdges.size(), 1u);
+  ASSERT_EQ(process->locationsByNumber[0]->outEdges.size(), 1u);
+  EXPECT_EQ(process->locationsByNumber[0]->outEdges[0].edge, process->edges[0].get());
+  EXPECT_EQ(process->locationsByNumber[0]->outEdges[0].constantSync, go);
+  EXPECT_FALSE(process->locationsByNumber[0]->outEdges[0].computedSync);
   EXPECT_EQ(process->edges[0]->owner, process);
 }
 
