@@ -19,8 +19,7 @@ public:
 
   uint32_t read(int32_t* out, uint32_t handle) override;
   uint32_t store(const int32_t* d, uint32_t dim, uint32_t hash) override;
-  Relation relation(const int32_t* d, uint32_t dim, uint32_t handle,
-                    bool tellEqual = true) override;
+  Relation relation(const int32_t* d, uint32_t dim, uint32_t handle, bool tellEqual) override;
   void hull(int32_t* d, uint32_t dim, uint32_t handle) override;
   uint32_t dimension(uint32_t handle) const override;
   void release(uint32_t handle) override;
