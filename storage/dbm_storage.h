@@ -25,9 +25,6 @@ public:
   void release(uint32_t handle) override;
   void clear() override;
 
-  // The cache of decoded zones; empty unless the kind keeps one.
-  const DecodedZoneCache& getDecodedCache() const { return decoded; }
-
 protected:
   uint32_t entryWords(const uint32_t* entry) const override;
 

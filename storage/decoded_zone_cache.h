@@ -40,8 +40,6 @@ public:
   // Drops every matrix and gives the slots back.
   void clear();
 
-  uint32_t getSlotCount() const { return slotCount; }
-
 private:
   uint32_t slotOf(uint32_t handle) const { return (handle * 0x9e3779b1u) >> (32 - bits); }
   void resize(uint32_t dim, uint32_t slots);
