@@ -65,6 +65,7 @@ void AbstractStateSet::release(uint32_t* entry) {
 
 int32_t AbstractStateSet::add(model::GlobalState& state, bool wait, void const*& key, bool mark) {
   markRequest = mark;
+  keptEntries = keptEntries || wait || mark;
   const uint32_t hash = hashState(state);
   // Whatever path leaves add, no removed entry may stay pending for the next one: it keeps its
   // lock and is unlocked when its key is popped.
@@ -212,6 +213,7 @@ void AbstractStateSet::clear() {
       chain = following;
     }
   }
+  if (liveEntries == 0) keptEntries = false;
 }
 
 void AbstractStateSet::destroyAll() {
@@ -225,6 +227,7 @@ void AbstractStateSet::destroyAll() {
     }
   }
   storedCount = 0;
+  if (liveEntries == 0) keptEntries = false;
 }
 
 void AbstractStateSet::forgetAll() {
@@ -232,6 +235,7 @@ void AbstractStateSet::forgetAll() {
   storedCount = 0;
   liveEntries = 0;
   pendingWaiting = nullptr;
+  keptEntries = false;
 }
 
 Enumerator<void const*>* AbstractStateSet::enumerate() { return new SetEnumerator(*this); }

@@ -142,6 +142,9 @@ protected:
   // Forgets every entry without freeing them one by one, for subclasses that then reset the
   // memory the entries live in.
   void forgetAll();
+  // True when every entry is a plain stored one: since the set was last empty no add asked to
+  // wait or to mark, so a clear would free every entry and keep none.
+  bool holdsOnlyPlainEntries() const { return !keptEntries && liveEntries == storedCount; }
 
   base::DataAllocator allocator;  // entries (and, in subclasses, what they share)
 
@@ -159,6 +162,7 @@ private:
   uint32_t liveEntries = 0;  // created and not yet freed, stored or not
   uint32_t* pendingWaiting = nullptr;
   bool markRequest = false;
+  bool keptEntries = false;  // some add since the set was last empty asked to wait or to mark
 };
 
 }  // namespace storage

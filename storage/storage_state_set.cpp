@@ -52,7 +52,13 @@ void StorageStateSet::setCompress(bool on) {
 }
 
 void StorageStateSet::clear() {
-  AbstractStateSet::clear();
+  if (discrete && holdsOnlyPlainEntries()) {
+    // Every entry would be freed: drop them all with the storages instead of one by one (a
+    // search's passed list of millions of states is cleared at its end).
+    forgetAll();
+  } else {
+    AbstractStateSet::clear();
+  }
   if (!hasEntries() && discrete) {
     // Nothing refers to the storages any more: give their memory back in one go.
     recentIntegers.valid = false;

@@ -342,6 +342,36 @@ TEST_F(StateSetTest, ClearKeepsWaitingAndMarkedEntries) {
   EXPECT_EQ(add(set, make(1, 1, 0, 1)), STATE_ACCEPTED);
 }
 
+// A set that only ever stored plain entries is emptied in one go, memory and all; one that was
+// asked to keep a waiting state is cleared entry by entry even after that state was unlocked,
+// and frees what nothing keeps.
+TEST_F(StateSetTest, ClearEmptiesASetOfPlainEntriesWhole) {
+  StorageStateSet plain;
+  add(plain, make(0, 1, 0, 2));
+  plain.clear();
+  const uint64_t emptyBytes = plain.getMemoryBytes();  // the storages' empty tables
+  for (int32_t k = 0; k < 50; ++k) add(plain, make(k, k + 1, 0, k + 2));
+  plain.clear();
+  EXPECT_EQ(plain.size(), 0u);
+  EXPECT_EQ(plain.getLiveEntryCount(), 0u);
+  EXPECT_EQ(plain.getMemoryBytes(), emptyBytes);
+  EXPECT_EQ(add(plain, make(3, 4, 0, 5)), STATE_ACCEPTED);
+  EXPECT_EQ(stored(plain), (Zones{{0, 5}}));
+
+  StorageStateSet once;
+  add(once, make(0, 1, 0, 1), true);
+  void const* waiting = lastKey;
+  add(once, make(1, 1, 0, 1));
+  once.clear();
+  EXPECT_EQ(once.size(), 1u);
+  once.unlock(waiting);
+  add(once, make(2, 1, 0, 1));
+  once.clear();
+  EXPECT_EQ(once.size(), 0u);
+  EXPECT_EQ(once.getLiveEntryCount(), 0u);
+  EXPECT_EQ(add(once, make(0, 1, 0, 1)), STATE_ACCEPTED);
+}
+
 // Integers too large for a handle live in the discrete storage, which a clear that leaves no
 // entry empties; a vector stored again afterwards, and one stored after it, read back as
 // themselves.
