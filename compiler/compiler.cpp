@@ -107,6 +107,8 @@ void Compiler::patchHere(int32_t operandPosition) {
 }
 
 bool Compiler::compileExpression(const expression_t& root, const Scope& rootScope, Mode mode) {
+  const bool discarded = discardRoot;
+  discardRoot = false;
   std::vector<Frame> stack;
   stack.emplace_back(root, &rootScope, mode);
   bool last = false;
@@ -114,7 +116,9 @@ bool Compiler::compileExpression(const expression_t& root, const Scope& rootScop
     Frame& top = stack.back();
     const Quill::position_t position = top.e.getPosition();
     if (position.isKnown()) line = position.first_line;
+    rootValueDiscarded = discarded && stack.size() == 1;
     Step next = advance(top, last);
+    rootValueDiscarded = false;
     if (!next.done) {
       stack.emplace_back(next.child, next.scope, next.mode);
       continue;
@@ -269,7 +273,9 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
   case Quill::POSTDECREMENT: {
     if (f.step++ == 0) return Step::operand(e[0], MODE_ID, scope);
     const int32_t delta = kind == Quill::PREINCREMENT || kind == Quill::POSTINCREMENT ? 1 : -1;
-    const bool post = kind == Quill::POSTINCREMENT || kind == Quill::POSTDECREMENT;
+    // Whose value nobody reads, the postfix form need not keep the old value.
+    const bool post =
+        (kind == Quill::POSTINCREMENT || kind == Quill::POSTDECREMENT) && !rootValueDiscarded;
     emit(OP_COPY);
     emit(OP_LOADVAR);
     if (post) {

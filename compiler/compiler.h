@@ -84,6 +84,10 @@ private:
   Program& program;
   Scope* scope = nullptr;  // of the statements being compiled
   int32_t line = 0;        // source line recorded with each instruction
+  // Set before compiling an expression statement, whose value is popped unread: its root may
+  // then leave whatever is cheapest (a postfix increment compiles as the prefix one).
+  bool discardRoot = false;
+  bool rootValueDiscarded = false;  // the frame being advanced is such a root
 };
 
 }  // namespace compiler
