@@ -271,6 +271,39 @@ TEST(CommonBuilder, ComputedClockBoundsOutOfRangeFailWhenEvaluated) {
   }
 }
 
+// An increment statement whose value nobody reads is compiled without keeping the old value;
+// it still assigns through the range check, so stepping past the bound fails as before.
+TEST(CommonBuilder, DiscardedIncrementsStillCheckTheRange) {
+  struct Case {
+    const char* body;
+    int32_t expected;  // of n, or -1 when the update must fail
+  };
+  const Case cases[] = {
+      {"int[0,3] v = 2; v++; return v;", 3},
+      {"int[0,3] v = 3; v++; return v;", -1},
+      {"int[0,3] v = 0; v--; return v;", -1},
+      {"int[0,3] v = 1; for (v = 0; v < 3; v++) {} return v;", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    CompiledModel m(
+        oneEdge(std::string("int n;\nint f() {\n") + c.body + "\n}", "", "assign n = f();"));
+    ASSERT_TRUE(m.ok()) << m.errors();
+    StateHandle s = m.initial();
+    if (c.expected >= 0) {
+      m.edge(0, 0).update->evaluate(*s);
+      EXPECT_EQ(CompiledModel::value(*s, "n"), c.expected);
+      continue;
+    }
+    try {
+      m.edge(0, 0).update->evaluate(*s);
+      ADD_FAILURE() << "no evaluation error";
+    } catch (const model::CannotEvaluateExpression& e) {
+      EXPECT_STREQ(e.what(), "Assignment to variable v at line 3 is out of range");
+    }
+  }
+}
+
 TEST(CommonBuilder, FieldOfAProcessResolvesByName) {
   // The typedef and the parameter come before the location in the template's frame.
   CompiledModel m("process P(const int id) { typedef int[0,3] small; small v = id; "
