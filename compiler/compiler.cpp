@@ -70,7 +70,8 @@ struct Compiler::Frame {
   int32_t end = -1;   // a second pending jump
   int32_t slot = -1;  // a reserved word that may become `loadvar`
   bool firstLeftId = false;
-  ClockRelation relation;  // clock relations only
+  ClockRelation relation;       // clock relations only
+  bool valueDiscarded = false;  // the root of an expression whose value is popped unread
 };
 
 // What to do next: emit an operand (child) or finish, leaving an id or a value.
@@ -107,18 +108,25 @@ void Compiler::patchHere(int32_t operandPosition) {
 }
 
 bool Compiler::compileExpression(const expression_t& root, const Scope& rootScope, Mode mode) {
-  const bool discarded = discardRoot;
-  discardRoot = false;
+  return compileTree(root, rootScope, mode, false);
+}
+
+void Compiler::compileDiscarded(const expression_t& e) {
+  compileTree(e, *scope, MODE_ANY, true);
+  emit(OP_POP);
+}
+
+bool Compiler::compileTree(const expression_t& root, const Scope& rootScope, Mode mode,
+                           bool discarded) {
   std::vector<Frame> stack;
   stack.emplace_back(root, &rootScope, mode);
+  stack.back().valueDiscarded = discarded;
   bool last = false;
   while (!stack.empty()) {
     Frame& top = stack.back();
     const Quill::position_t position = top.e.getPosition();
     if (position.isKnown()) line = position.first_line;
-    rootValueDiscarded = discarded && stack.size() == 1;
     Step next = advance(top, last);
-    rootValueDiscarded = false;
     if (!next.done) {
       stack.emplace_back(next.child, next.scope, next.mode);
       continue;
@@ -275,7 +283,7 @@ Compiler::Step Compiler::advance(Frame& f, bool last) {
     const int32_t delta = kind == Quill::PREINCREMENT || kind == Quill::POSTINCREMENT ? 1 : -1;
     // Whose value nobody reads, the postfix form need not keep the old value.
     const bool post =
-        (kind == Quill::POSTINCREMENT || kind == Quill::POSTDECREMENT) && !rootValueDiscarded;
+        (kind == Quill::POSTINCREMENT || kind == Quill::POSTDECREMENT) && !f.valueDiscarded;
     emit(OP_COPY);
     emit(OP_LOADVAR);
     if (post) {

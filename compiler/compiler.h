@@ -69,6 +69,11 @@ public:
 private:
   struct Frame;
   struct Step;
+  // compileExpression; with `discarded`, the value is popped unread, so the root may leave
+  // whatever is cheapest (a postfix increment compiles as the prefix one).
+  bool compileTree(const Quill::expression_t& e, const Scope& scope, Mode mode, bool discarded);
+  // Emits an expression evaluated for its effects only, and the `pop` of what it leaves.
+  void compileDiscarded(const Quill::expression_t& e);
   Step advance(Frame& frame, bool lastLeftId);
   Step advanceCall(Frame& frame, bool lastLeftId);
   Step advanceClockRelation(Frame& frame, bool lastLeftId);
@@ -84,10 +89,6 @@ private:
   Program& program;
   Scope* scope = nullptr;  // of the statements being compiled
   int32_t line = 0;        // source line recorded with each instruction
-  // Set before compiling an expression statement, whose value is popped unread: its root may
-  // then leave whatever is cheapest (a postfix increment compiles as the prefix one).
-  bool discardRoot = false;
-  bool rootValueDiscarded = false;  // the frame being advanced is such a root
 };
 
 }  // namespace compiler

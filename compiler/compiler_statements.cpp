@@ -94,17 +94,13 @@ int32_t Compiler::visitEmptyStatement(Quill::EmptyStatement*) { return 0; }
 
 int32_t Compiler::visitExprStatement(Quill::ExprStatement* stat) {
   if (stat->expr.empty()) return 0;
-  discardRoot = true;
-  compileExpression(stat->expr, *scope, MODE_ANY);
-  emit(OP_POP);
+  compileDiscarded(stat->expr);
   return 0;
 }
 
 int32_t Compiler::visitForStatement(Quill::ForStatement* stat) {
   if (!stat->init.empty()) {
-    discardRoot = true;
-    compileExpression(stat->init, *scope, MODE_ANY);
-    emit(OP_POP);
+    compileDiscarded(stat->init);
   }
   const int32_t start = program.label();
   int32_t exit = -1;
@@ -115,9 +111,7 @@ int32_t Compiler::visitForStatement(Quill::ForStatement* stat) {
   const int32_t loopLine = line;  // a loop that runs out of steps is reported at its head
   if (stat->stat) stat->stat->accept(*this);
   if (!stat->step.empty()) {
-    discardRoot = true;
-    compileExpression(stat->step, *scope, MODE_ANY);
-    emit(OP_POP);
+    compileDiscarded(stat->step);
   }
   line = loopLine;
   emit(OP_JMP, start);
