@@ -131,48 +131,44 @@ bool System::urgentSynchronisationEnabled(GlobalState& state) const {
   if (context->channels.urgentCount() == 0) return false;
   const uint32_t processCount = state.getProcessCount();
   UrgentCandidates candidates;
-  for (uint32_t p = 0; p < processCount; ++p) {
-    const ControlState* location = locationOf(state, p);
-    for (const base::Ref<Edge>& edge : location->urgentBroadcastEdges) {
-      if (edge->guardHolds(state)) return true;
-    }
-    candidates.add(location);
-  }
-  return urgentPairEnabled(state, candidates);
+  for (uint32_t p = 0; p < processCount; ++p) candidates.add(locationOf(state, p));
+  return urgentEnabled(state, candidates);
 }
 
 bool System::mayDelay(GlobalState& state) const {
   // One walk over the locations finds the urgent and committed ones and lists the candidates
-  // of urgent synchronisations; guards are evaluated after it, only when time may pass so far,
-  // and in the order urgentSynchronisationEnabled evaluates them.
+  // of urgent synchronisations; their guards are evaluated after it, only when time may pass
+  // so far.
   const uint32_t processCount = state.getProcessCount();
-  const bool urgentChannels = context->channels.urgentCount() != 0;
   UrgentCandidates candidates;
-  bool broadcasts = false;
   for (uint32_t p = 0; p < processCount; ++p) {
     const ControlState* location = locationOf(state, p);
     if (location->urgent != 0 || location->committed != 0) return false;
-    broadcasts = broadcasts || !location->urgentBroadcastEdges.empty();
     candidates.add(location);
   }
-  if (!urgentChannels) return true;
-  if (broadcasts) {
-    for (uint32_t p = 0; p < processCount; ++p) {
-      for (const base::Ref<Edge>& edge : locationOf(state, p)->urgentBroadcastEdges) {
-        if (edge->guardHolds(state)) return false;
-      }
-    }
-  }
-  return !urgentPairEnabled(state, candidates);
+  return context->channels.urgentCount() == 0 || !urgentEnabled(state, candidates);
 }
 
 void System::UrgentCandidates::add(const ControlState* location) {
+  broadcasts = broadcasts || !location->urgentBroadcastEdges.empty();
   if (location->urgentChannels.isEmpty()) return;
   if (count < MOST) {
     locations[count++] = location;
   } else {
     allFit = false;
   }
+}
+
+bool System::urgentEnabled(GlobalState& state, const UrgentCandidates& candidates) const {
+  if (candidates.broadcasts) {
+    const uint32_t processCount = state.getProcessCount();
+    for (uint32_t p = 0; p < processCount; ++p) {
+      for (const base::Ref<Edge>& edge : locationOf(state, p)->urgentBroadcastEdges) {
+        if (edge->guardHolds(state)) return true;
+      }
+    }
+  }
+  return urgentPairEnabled(state, candidates);
 }
 
 bool System::urgentPairEnabled(GlobalState& state, const UrgentCandidates& candidates) const {

@@ -101,16 +101,22 @@ public:
   compiler::ExpressionRef initialUpdate;
 
 private:
-  // The locations with urgent handshake edges of one state, in process order. They are kept on
-  // the caller's stack (the shared model keeps no scratch that concurrent searches would
-  // write); with more of them than fit, every pair of processes is walked instead.
+  // The locations with urgent handshake edges of one state, in process order, and whether some
+  // location sends on an urgent broadcast. Kept on the caller's stack (the shared model keeps
+  // no scratch that concurrent searches would write); with more locations than fit, every pair
+  // of processes is walked instead.
   struct UrgentCandidates {
     static constexpr uint32_t MOST = 64;
+    // Notes the location of the next process.
     void add(const ControlState* location);
     const ControlState* locations[MOST];
     uint32_t count = 0;
     bool allFit = true;
+    bool broadcasts = false;
   };
+  // Whether an urgent synchronisation is enabled in the state whose locations the candidates
+  // list: an urgent broadcast whose sender's guard holds (in process order), else a handshake.
+  bool urgentEnabled(GlobalState& state, const UrgentCandidates& candidates) const;
   // Whether an urgent handshake of two of the candidates is enabled by the integer guards.
   bool urgentPairEnabled(GlobalState& state, const UrgentCandidates& candidates) const;
 
