@@ -64,7 +64,12 @@ int32_t IncrementMeta::evaluate(model::PublicState& state) {
   return 0;
 }
 
+ProgramExpression::ProgramExpression(base::Ref<Program> givenProgram, int32_t entry)
+    : program(std::move(givenProgram)), entry(entry),
+      straightLine(recogniseStraightLine(*program, entry)) {}
+
 int32_t ProgramExpression::evaluate(model::PublicState& state) {
+  if (straightLine.kind != StraightLine::NONE) return runStraightLine(straightLine, state);
   return program->run(state, entry);
 }
 

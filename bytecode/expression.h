@@ -8,6 +8,7 @@
 
 #include "base/object.h"
 #include "bytecode/program.h"
+#include "bytecode/straight_line.h"
 #include "state/public_state.h"
 
 namespace compiler {
@@ -130,16 +131,22 @@ public:
   const int32_t index;
 };
 
-// Runs the shared byte-code program from `entry` and returns its result.
+// Runs the shared byte-code program from `entry` and returns its result. The code from
+// `entry` to its halt must be complete when the expression is built: a straight-line form is
+// recognised then and evaluated without the interpreter loop.
 class ProgramExpression final : public Expression {
 public:
-  ProgramExpression(base::Ref<Program> program, int32_t entry)
-      : program(std::move(program)), entry(entry) {}
+  ProgramExpression(base::Ref<Program> program, int32_t entry);
   void accept(ExpressionVisitor&) override {}
   int32_t evaluate(model::PublicState& state) override;
+  // Whether the code has one of the straight-line forms.
+  bool isStraightLine() const { return straightLine.kind != StraightLine::NONE; }
 
   const base::Ref<Program> program;
   const int32_t entry;
+
+private:
+  const StraightLine straightLine;
 };
 
 }  // namespace compiler

@@ -12,6 +12,7 @@
 #include "base/errors.h"
 #include "base/interrupt.h"
 #include "bytecode/program.h"
+#include "bytecode/zone_meets.h"
 #include "dbm/dbm.h"
 #include "state/global_state.h"
 #include "state/runtime_error.h"
@@ -50,13 +51,6 @@ bool assignRecursive(model::PublicState& state, Variable* x, Variable* y) {
     if (!assignRecursive(state, x->children[k], y->children[k])) return false;
   }
   return true;
-}
-
-// True when some valuation of zone d satisfies x_i - x_j < c (strict) or <= c.
-bool clockTest(const int32_t* d, uint32_t dim, uint32_t i, uint32_t j, int32_t c, bool strict) {
-  const int32_t b = dbmBound(c, strict);
-  if (d[i * dim + j] <= b) return true;             // the zone already implies it
-  return int64_t{d[j * dim + i]} > 1 - int64_t{b};  // the constraint and the zone intersect
 }
 
 }  // namespace
@@ -234,7 +228,7 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
         if (i >= global->getDim() || j >= global->getDim()) {
           throw base::Bug("Clock index out of range at line %d", lineOf(at));
         }
-        stack[sp] = clockTest(global->getZone(), global->getDim(), i, j, c, strict) ? 1 : 0;
+        stack[sp] = zoneMeets(global->getZone(), global->getDim(), i, j, c, strict) ? 1 : 0;
       }
       break;
     }

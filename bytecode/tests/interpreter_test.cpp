@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
 #include "base/interrupt.h"
+#include "bytecode/expression.h"
 #include "bytecode/program.h"
 #include "dbm/dbm.h"
 #include "state/model_context.h"
@@ -325,6 +327,108 @@ TEST_F(InterpreterTest, UnknownOpcodesAreBugs) {
     } catch (const base::Bug& e) {
       EXPECT_STREQ(e.what(), "Unsupported operation");
     }
+  }
+}
+
+// What one evaluation did: its value or its error, and the integers, statics and zone after it.
+struct Outcome {
+  std::string result;
+  std::vector<int32_t> after;
+
+  bool operator==(const Outcome&) const = default;
+};
+
+// The forms evaluated without the interpreter loop give what a run of the same code gives,
+// value, error and effects alike.
+TEST_F(InterpreterTest, StraightLineFormsEvaluateAsTheirRuns) {
+  const std::vector<std::vector<Instr>> forms = {
+      {{OP_LID, A}, {OP_HALT}},
+      {{OP_LID, S}, {OP_HALT}},
+      {{OP_LID, X}, {OP_HALT}},
+      {{OP_LID, P}, {OP_HALT}},  // an aggregate has no value: a bug either way
+      {{OP_LID, A}, {OP_PUSH, 3}, {OP_LT}, {OP_HALT}},
+      {{OP_LID, A}, {OP_PUSH, 3}, {OP_LE}, {OP_HALT}},
+      {{OP_PUSH, -5}, {OP_LID, B}, {OP_LT}, {OP_HALT}},
+      {{OP_PUSH, -4}, {OP_LID, B}, {OP_LE}, {OP_NOT}, {OP_HALT}},
+      {{OP_LID, B}, {OP_PUSH, -4}, {OP_EQ}, {OP_HALT}},
+      {{OP_LID, B}, {OP_PUSH, -4}, {OP_EQ}, {OP_NOT}, {OP_HALT}},
+      {{OP_PUSH, X}, {OP_PUSH, REF}, {OP_PUSH, 2}, {OP_CEXPR, 1}, {OP_HALT}},
+      {{OP_PUSH, X}, {OP_PUSH, REF}, {OP_PUSH, 2}, {OP_CEXPR, 0}, {OP_HALT}},
+      {{OP_PUSH, REF}, {OP_PUSH, X}, {OP_PUSH, -5}, {OP_CEXPR, 1}, {OP_HALT}},
+      {{OP_PUSH, Y}, {OP_PUSH, X}, {OP_PUSH, -6}, {OP_CEXPR, 0}, {OP_HALT}},
+      {{OP_PUSH, A}, {OP_PUSH, 2}, {OP_ASSIGN}, {OP_HALT}},
+      {{OP_PUSH, A}, {OP_PUSH, 4}, {OP_ASSIGN, 0, 9}, {OP_HALT}},
+      {{OP_PUSH, X}, {OP_PUSH, 0}, {OP_ASSIGN}, {OP_HALT}},
+      {{OP_PUSH, X}, {OP_PUSH, -1}, {OP_ASSIGN, 0, 5}, {OP_HALT}},
+      {{OP_PUSH, B},
+       {OP_PUSH, -1},
+       {OP_ASSIGN},
+       {OP_POP},
+       {OP_PUSH, Y},
+       {OP_PUSH, 3},
+       {OP_ASSIGN},
+       {OP_POP},
+       {OP_PUSH, S},
+       {OP_PUSH, 2, 6},
+       {OP_ASSIGN, 0, 6},
+       {OP_HALT}},  // b and y are set before s refuses 2
+      {{OP_PUSH, P0},
+       {OP_PUSH, 5},
+       {OP_ASSIGN},
+       {OP_POP},
+       {OP_PUSH, S},
+       {OP_PUSH, 1},
+       {OP_ASSIGN},
+       {OP_HALT}},
+  };
+  const std::vector<int32_t> integers(state->getIntegers(), state->getIntegers() + 6);
+  const std::vector<int32_t> zone(state->getZone(), state->getZone() + 9);
+  auto outcome = [&](const std::function<int32_t()>& evaluate) {
+    std::copy(integers.begin(), integers.end(), state->getIntegers());
+    std::copy(zone.begin(), zone.end(), state->getZone());
+    state->getStatics()[0] = 0;
+    Outcome o;
+    try {
+      o.result = std::to_string(evaluate());
+    } catch (const std::exception& e) {
+      o.result = e.what();
+    }
+    o.after.assign(state->getIntegers(), state->getIntegers() + 6);
+    o.after.insert(o.after.end(), state->getZone(), state->getZone() + 9);
+    o.after.push_back(state->getStatics()[0]);
+    return o;
+  };
+  for (size_t k = 0; k < forms.size(); ++k) {
+    SCOPED_TRACE("form " + std::to_string(k));
+    assemble(forms[k]);
+    base::Ref<ProgramExpression> expression = new ProgramExpression(program, 0);
+    EXPECT_TRUE(expression->isStraightLine());
+    const Outcome fast = outcome([&] { return expression->evaluate(*state); });
+    const Outcome interpreted = outcome([&] { return program->run(*state, 0); });
+    EXPECT_EQ(fast.result, interpreted.result);
+    EXPECT_EQ(fast.after, interpreted.after);
+  }
+  // A recording state has no zone to test: the clock test answers 1, as a run does.
+  model::RegionRecorder recorder(state, 6, 0);
+  assemble({{OP_PUSH, X}, {OP_PUSH, REF}, {OP_PUSH, 1}, {OP_CEXPR, 0}, {OP_HALT}});
+  EXPECT_EQ(base::Ref<ProgramExpression>(new ProgramExpression(program, 0))->evaluate(recorder), 1);
+}
+
+TEST_F(InterpreterTest, OtherCodeIsLeftToTheInterpreter) {
+  const std::vector<std::vector<Instr>> others = {
+      {{OP_LID, A}},               // no halt
+      {{OP_LID, 999}, {OP_HALT}},  // unknown variable: the run's bug
+      {{OP_PUSH, A}, {OP_PUSH, REF}, {OP_PUSH, 1}, {OP_CEXPR, 0}, {OP_HALT}},  // a is no clock
+      {{OP_PUSH, A}, {OP_PUSH, 1}, {OP_INCREMENT}, {OP_HALT}},
+      {{OP_PUSH, A}, {OP_LID, B}, {OP_ASSIGN}, {OP_HALT}},  // a value read from the state
+      {{OP_LID, A}, {OP_LID, B}, {OP_LT}, {OP_HALT}},
+      {{OP_PUSH, 0}, {OP_JMPZ, 5}, {OP_LID, A}, {OP_HALT}},
+      {{OP_PUSH, A}, {OP_PUSH, 2}, {OP_ASSIGN}, {OP_POP}, {OP_PUSH, 0}, {OP_HALT}},
+  };
+  for (size_t k = 0; k < others.size(); ++k) {
+    SCOPED_TRACE("code " + std::to_string(k));
+    assemble(others[k]);
+    EXPECT_FALSE(base::Ref<ProgramExpression>(new ProgramExpression(program, 0))->isStraightLine());
   }
 }
 
