@@ -16,44 +16,66 @@ inline RawBound beyondConstant(int32_t k) { return k >= 0 ? -2 * k : DBM_LE_ZERO
 // when x_j's lower bound is beyond u[j]. The row loop has no branch, so that the compiler
 // vectorises it: the diagonal is released with the rest and put back afterwards. Entries are
 // only loosened, so only the rows that changed need closing again.
+//
+// Two kinds of change need no closing, which keeps the closure to the rows of the active clocks
+// whose bounds lie beyond their constants:
+// - A column j whose lower bound is beyond u[j] goes in every row. The closure would give back
+//   each entry (i, j) as (i, 0) plus the new (0, j), the only path left into x_j, so it is
+//   written as that sum directly; a row keeps its other triangles, since its entries only grow.
+// - A row that goes whole is all infinity, which is closed.
 void extrapolateDiagonal(int32_t* d, uint32_t dim, const int32_t* l, const int32_t* u) {
-  // -1 where the column goes, else 0; column 0 (x_0 = 0) never goes and stays at the zero the
-  // scratch starts with.
-  ScratchWords<256> scratch(dim);
-  int32_t* columnBeyond = reinterpret_cast<int32_t*>(scratch.get());
-  for (uint32_t j = 1; j < dim; ++j) columnBeyond[j] = -int32_t{dbmBoundValue(d[j]) < -u[j]};
+  // The columns that go whole, with their new lower bounds (0, j).
+  ScratchWords<256> beyondScratch(2 * dim);
+  uint32_t* beyondColumns = beyondScratch.get();
+  RawBound* beyondLower = reinterpret_cast<RawBound*>(beyondScratch.get() + dim);
+  uint32_t beyondCount = 0;
+  for (uint32_t j = 1; j < dim; ++j) {
+    if (dbmBoundValue(d[j]) < -u[j]) {
+      beyondLower[beyondCount] = beyondConstant(u[j]);
+      beyondColumns[beyondCount++] = j;
+    }
+  }
   ScratchWords<8> changedRows(dbmClockSetWords(dim));
   bool changed = false;
   for (uint32_t i = 1; i < dim; ++i) {
     int32_t* rowI = d + i * dim;
-    // Every finite value exceeds this bound when the whole row goes.
-    const int32_t rowBound = dbmBoundValue(d[i]) < -l[i] ? DBM_NO_CONSTANT - 1 : l[i];
-    const bool diagonalGoes = 0 > rowBound || columnBeyond[i] != 0;
+    const bool rowGoes = dbmBoundValue(d[i]) < -l[i];
+    if (rowGoes) {
+      for (uint32_t j = 0; j < dim; ++j) rowI[j] = DBM_INFINITY;
+      rowI[i] = DBM_LE_ZERO;
+      continue;
+    }
+    const int32_t rowBound = l[i];
+    // Entries of the columns that go whole are rewritten below: their release is no change.
     uint32_t released = 0;
+    for (uint32_t k = 0; k < beyondCount; ++k) {
+      const int32_t dij = rowI[beyondColumns[k]];
+      released -= static_cast<uint32_t>(dij < DBM_INFINITY && dbmBoundValue(dij) > rowBound);
+    }
     for (uint32_t j = 0; j < dim; ++j) {
       const int32_t dij = rowI[j];
-      const int32_t goes = -int32_t{dbmBoundValue(dij) > rowBound} | columnBeyond[j];
+      const int32_t goes = -int32_t{dbmBoundValue(dij) > rowBound};
       const int32_t result = (goes & DBM_INFINITY) | (~goes & dij);
       released += static_cast<uint32_t>(result != dij);
       rowI[j] = result;
     }
+    // The diagonal is (0, <=) and goes only when the constant is negative.
+    const bool diagonalGoes = 0 > rowBound;
     rowI[i] = DBM_LE_ZERO;
+    const int32_t toZero = rowI[0];
+    for (uint32_t k = 0; k < beyondCount; ++k) {
+      const uint32_t j = beyondColumns[k];
+      if (j != i)
+        rowI[j] = toZero < DBM_INFINITY ? dbmBoundSum(toZero, beyondLower[k]) : DBM_INFINITY;
+    }
     if (released != static_cast<uint32_t>(diagonalGoes)) {
       base::setBit(changedRows.get(), i);
       changed = true;
     }
   }
-  // Row 0 last: the rows above read the lower bounds as they were.
-  for (uint32_t j = 1; j < dim; ++j) {
-    if (columnBeyond[j] != 0) {
-      const RawBound b = beyondConstant(u[j]);
-      if (b != d[j]) {
-        d[j] = b;
-        base::setBit(changedRows.get(), 0);
-        changed = true;
-      }
-    }
-  }
+  // Row 0 last: the rows above read the lower bounds as they were. Its new entries are closed:
+  // (0, j) is the tightest path into x_j.
+  for (uint32_t k = 0; k < beyondCount; ++k) d[beyondColumns[k]] = beyondLower[k];
   if (changed) dbmCloseLoosenedRows(d, dim, changedRows.get());
 }
 
