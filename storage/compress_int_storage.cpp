@@ -1,6 +1,7 @@
 #include "storage/compress_int_storage.h"
 
 #include <cassert>
+#include <cstring>
 #include <new>
 
 namespace storage {
@@ -106,34 +107,82 @@ const uint32_t* entryData(const uint32_t* entry) {
   return entry + ((entry[CopyIntStorage::KEY_WORD] & HEADER_LONG) ? 3 : 2);
 }
 
-// Calls visit(i, value) for the n values packed at data with 2^w bits each; stops early and
-// returns false as soon as visit does. Word by word, shifting each value down in turn, so that
-// no value costs a division by the values per word.
-template <class Visit>
-bool forEachPacked(const uint32_t* data, uint32_t n, uint32_t w, Visit visit) {
-  const uint32_t width = 1u << w;
-  const uint32_t perWord = 32 >> w;
-  const uint32_t shift = 32 - width;
-  for (uint32_t i = 0; i < n; ++data) {
-    uint64_t bits = *data;  // 64 bits, so that a shift by a whole 32-bit value stays defined
-    const uint32_t end = n - i < perWord ? n : i + perWord;
-    for (; i < end; ++i, bits >>= width) {
-      const auto field = static_cast<uint32_t>(bits);
-      if (!visit(i, static_cast<int32_t>(field << shift) >> shift)) return false;
+// The n values packed at data with 2^W bits each, lowest bits first, never across a word. The
+// width is a template parameter, so that each word's fields are taken apart with constant
+// shifts.
+template <uint32_t W> struct PackedWidth {
+  static constexpr uint32_t WIDTH = 1u << W;
+  static constexpr uint32_t PER_WORD = 32 >> W;
+  static constexpr uint32_t SHIFT = 32 - WIDTH;
+
+  // Field k of a word, sign-extended.
+  static int32_t field(uint32_t word, uint32_t k) {
+    return static_cast<int32_t>(word << (SHIFT - k * WIDTH)) >> SHIFT;
+  }
+
+  static void unpack(const uint32_t* data, uint32_t n, int32_t* out) {
+    uint32_t i = 0;
+    for (; i + PER_WORD <= n; i += PER_WORD, ++data) {
+      const uint32_t word = *data;
+      for (uint32_t k = 0; k < PER_WORD; ++k) out[i + k] = field(word, k);
     }
+    for (uint32_t k = 0; i < n; ++k, ++i) out[i] = field(*data, k);
+  }
+
+  static bool equals(const uint32_t* data, uint32_t n, const int32_t* values) {
+    uint32_t i = 0;
+    for (; i + PER_WORD <= n; i += PER_WORD, ++data) {
+      const uint32_t word = *data;
+      bool same = true;
+      for (uint32_t k = 0; k < PER_WORD; ++k) same &= field(word, k) == values[i + k];
+      if (!same) return false;
+    }
+    for (uint32_t k = 0; i < n; ++k, ++i) {
+      if (field(*data, k) != values[i]) return false;
+    }
+    return true;
+  }
+
+  // Writes dataWords(n, W) words; the bits beyond the last value are 0.
+  static void pack(const int32_t* values, uint32_t n, uint32_t* data) {
+    constexpr uint32_t mask = WIDTH == 32 ? ~0u : (1u << WIDTH) - 1;
+    for (uint32_t i = 0; i < n; ++data) {
+      uint32_t word = 0;
+      const uint32_t end = n - i < PER_WORD ? n : i + PER_WORD;
+      for (uint32_t at = 0; i < end; ++i, at += WIDTH) {
+        word |= (static_cast<uint32_t>(values[i]) & mask) << at;
+      }
+      *data = word;
+    }
+  }
+};
+
+// Calls f.template operator()<W>() for the run-time width code w (1 to 5).
+template <class F> decltype(auto) withWidth(uint32_t w, F f) {
+  switch (w) {
+  case 1: return f.template operator()<1>();
+  case 2: return f.template operator()<2>();
+  case 3: return f.template operator()<3>();
+  case 4: return f.template operator()<4>();
+  default: return f.template operator()<5>();
+  }
+}
+
+bool packedEquals(const uint32_t* data, uint32_t w, const int32_t* values, uint32_t n) {
+  return withWidth(w, [&]<uint32_t W>() { return PackedWidth<W>::equals(data, n, values); });
+}
+
+// Most vectors pack into a few words: a loop beats a call to memcmp.
+bool sameWords(const uint32_t* a, const uint32_t* b, uint32_t n) {
+  for (uint32_t k = 0; k < n; ++k) {
+    if (a[k] != b[k]) return false;
   }
   return true;
 }
 
-bool packedEquals(const uint32_t* data, uint32_t w, const int32_t* values, uint32_t n) {
-  if (w == 5) {
-    for (uint32_t i = 0; i < n; ++i) {
-      if (static_cast<int32_t>(data[i]) != values[i]) return false;
-    }
-    return true;
-  }
-  return forEachPacked(data, n, w, [&](uint32_t i, int32_t v) { return v == values[i]; });
-}
+// Packed forms up to this many words are built before the table is searched, so that each
+// candidate entry is compared word by word.
+constexpr uint32_t LOCAL_PACKED_WORDS = 64;
 
 }  // namespace
 
@@ -154,17 +203,27 @@ uint32_t CompressIntStorage::store(const int32_t* values, uint32_t n, uint32_t h
   const bool isLong = n > LONGEST_HEADER_COUNT;
   const uint32_t header =
       (hash & 0xffff0000) | (isLong ? 0 : n << HEADER_COUNT_SHIFT) | (isLong ? HEADER_LONG : 0) | w;
+  const uint32_t words = dataWords(n, w);
+  uint32_t localPacked[LOCAL_PACKED_WORDS];
+  const uint32_t* packed = nullptr;  // the data words of the vector, when built beforehand
+  if (w == 5) {
+    packed = reinterpret_cast<const uint32_t*>(values);
+  } else if (words <= LOCAL_PACKED_WORDS) {
+    withWidth(w, [&]<uint32_t W>() { PackedWidth<W>::pack(values, n, localPacked); });
+    packed = localPacked;
+  }
   for (WordRef ref = table.slotOf(hash); ref != 0;) {
     const uint32_t* entry = wordsOf(allocator, ref);
     if (entry[KEY_WORD] == header && (!isLong || entry[LONG_COUNT_WORD] == n) &&
-        packedEquals(entryData(entry), w, values, n)) {
+        (packed != nullptr ? sameWords(entryData(entry), packed, words)
+                           : packedEquals(entryData(entry), w, values, n))) {
       return (ref + 1) << 2;
     }
     ref = entry[LINK_WORD];
   }
 
   const uint32_t headerWords = isLong ? 3 : 2;
-  const uint32_t size = dataWords(n, w) + headerWords;
+  const uint32_t size = words + headerWords;
   uint32_t* entry = allocator.allocate(size);
   const WordRef ref = refOf(allocator, entry);
   if (ref + 1 >= (1u << 30)) {  // the handle keeps two bits for its tag
@@ -174,19 +233,10 @@ uint32_t CompressIntStorage::store(const int32_t* values, uint32_t n, uint32_t h
   entry[KEY_WORD] = header;
   if (isLong) entry[LONG_COUNT_WORD] = n;
   uint32_t* data = entry + headerWords;
-  if (w == 5) {
-    for (uint32_t i = 0; i < n; ++i) data[i] = static_cast<uint32_t>(values[i]);
+  if (packed != nullptr) {
+    std::memcpy(data, packed, sizeof(uint32_t) * words);
   } else {
-    const uint32_t width = 1u << w;
-    const uint32_t perWord = 32 >> w;
-    const uint32_t mask = fieldMask(width);
-    for (uint32_t k = 0; k < size - headerWords; ++k) data[k] = 0;
-    for (uint32_t i = 0, word = 0; i < n; ++word) {
-      const uint32_t end = n - i < perWord ? n : i + perWord;
-      for (uint32_t at = 0; i < end; ++i, at += width) {
-        data[word] |= (static_cast<uint32_t>(values[i]) & mask) << at;
-      }
-    }
+    withWidth(w, [&]<uint32_t W>() { PackedWidth<W>::pack(values, n, data); });
   }
   table.pushFront(hash, ref, entry);
   countEntry();
@@ -205,14 +255,7 @@ uint32_t CompressIntStorage::read(int32_t* out, uint32_t handle) const {
   const uint32_t n = entryCount(entry);
   const uint32_t w = entry[KEY_WORD] & 7;
   const uint32_t* data = entryData(entry);
-  if (w == 5) {
-    for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<int32_t>(data[i]);
-  } else {
-    forEachPacked(data, n, w, [&](uint32_t i, int32_t v) {
-      out[i] = v;
-      return true;
-    });
-  }
+  withWidth(w, [&]<uint32_t W>() { PackedWidth<W>::unpack(data, n, out); });
   return n;
 }
 
