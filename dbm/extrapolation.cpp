@@ -46,22 +46,27 @@ void extrapolateDiagonal(int32_t* d, uint32_t dim, const int32_t* l, const int32
       continue;
     }
     const int32_t rowBound = l[i];
-    // Entries of the columns that go whole are rewritten below: their release is no change.
+    // Every entry of the row is at most its bound to 0 (the lower bounds are at most 0): when
+    // that one stays, so do all.
     uint32_t released = 0;
-    for (uint32_t k = 0; k < beyondCount; ++k) {
-      const int32_t dij = rowI[beyondColumns[k]];
-      released -= static_cast<uint32_t>(dij < DBM_INFINITY && dbmBoundValue(dij) > rowBound);
+    bool diagonalGoes = false;
+    if (dbmBoundValue(rowI[0]) > rowBound) {
+      // Entries of the columns that go whole are rewritten below: their release is no change.
+      for (uint32_t k = 0; k < beyondCount; ++k) {
+        const int32_t dij = rowI[beyondColumns[k]];
+        released -= static_cast<uint32_t>(dij < DBM_INFINITY && dbmBoundValue(dij) > rowBound);
+      }
+      for (uint32_t j = 0; j < dim; ++j) {
+        const int32_t dij = rowI[j];
+        const int32_t goes = -int32_t{dbmBoundValue(dij) > rowBound};
+        const int32_t result = (goes & DBM_INFINITY) | (~goes & dij);
+        released += static_cast<uint32_t>(result != dij);
+        rowI[j] = result;
+      }
+      // The diagonal is (0, <=) and goes only when the constant is negative.
+      diagonalGoes = 0 > rowBound;
+      rowI[i] = DBM_LE_ZERO;
     }
-    for (uint32_t j = 0; j < dim; ++j) {
-      const int32_t dij = rowI[j];
-      const int32_t goes = -int32_t{dbmBoundValue(dij) > rowBound};
-      const int32_t result = (goes & DBM_INFINITY) | (~goes & dij);
-      released += static_cast<uint32_t>(result != dij);
-      rowI[j] = result;
-    }
-    // The diagonal is (0, <=) and goes only when the constant is negative.
-    const bool diagonalGoes = 0 > rowBound;
-    rowI[i] = DBM_LE_ZERO;
     const int32_t toZero = rowI[0];
     for (uint32_t k = 0; k < beyondCount; ++k) {
       const uint32_t j = beyondColumns[k];
