@@ -24,54 +24,58 @@ inline RawBound beyondConstant(int32_t k) { return k >= 0 ? -2 * k : DBM_LE_ZERO
 //   written as that sum directly; a row keeps its other triangles, since its entries only grow.
 // - A row that goes whole is all infinity, which is closed.
 void extrapolateDiagonal(int32_t* d, uint32_t dim, const int32_t* l, const int32_t* u) {
-  // The columns that go whole, with their new lower bounds (0, j).
-  ScratchWords<256> beyondScratch(2 * dim);
-  uint32_t* beyondColumns = beyondScratch.get();
-  RawBound* beyondLower = reinterpret_cast<RawBound*>(beyondScratch.get() + dim);
-  uint32_t beyondCount = 0;
+  // -1 where the column goes whole, else 0 (column 0 never goes), and the column's new lower
+  // bound (0, j) there. Dense, so that the row loops below stay branch-free.
+  ScratchWords<256> scratch(2 * dim);
+  int32_t* beyond = reinterpret_cast<int32_t*>(scratch.get());
+  RawBound* newLower = reinterpret_cast<RawBound*>(scratch.get() + dim);
+  bool anyBeyond = false;
   for (uint32_t j = 1; j < dim; ++j) {
     if (dbmBoundValue(d[j]) < -u[j]) {
-      beyondLower[beyondCount] = beyondConstant(u[j]);
-      beyondColumns[beyondCount++] = j;
+      beyond[j] = -1;
+      newLower[j] = beyondConstant(u[j]);
+      anyBeyond = true;
     }
   }
   ScratchWords<8> changedRows(dbmClockSetWords(dim));
   bool changed = false;
   for (uint32_t i = 1; i < dim; ++i) {
     int32_t* rowI = d + i * dim;
-    const bool rowGoes = dbmBoundValue(d[i]) < -l[i];
-    if (rowGoes) {
+    if (dbmBoundValue(d[i]) < -l[i]) {
       for (uint32_t j = 0; j < dim; ++j) rowI[j] = DBM_INFINITY;
       rowI[i] = DBM_LE_ZERO;
       continue;
     }
     const int32_t rowBound = l[i];
     // Every entry of the row is at most its bound to 0 (the lower bounds are at most 0): when
-    // that one stays, so do all.
+    // that one stays, so do all. Entries of the columns that go whole are rewritten below, so
+    // their release is no change.
     uint32_t released = 0;
     bool diagonalGoes = false;
     if (dbmBoundValue(rowI[0]) > rowBound) {
-      // Entries of the columns that go whole are rewritten below: their release is no change.
-      for (uint32_t k = 0; k < beyondCount; ++k) {
-        const int32_t dij = rowI[beyondColumns[k]];
-        released -= static_cast<uint32_t>(dij < DBM_INFINITY && dbmBoundValue(dij) > rowBound);
-      }
       for (uint32_t j = 0; j < dim; ++j) {
         const int32_t dij = rowI[j];
-        const int32_t goes = -int32_t{dbmBoundValue(dij) > rowBound};
+        const int32_t goes = -int32_t{dbmBoundValue(dij) > rowBound} & ~beyond[j];
         const int32_t result = (goes & DBM_INFINITY) | (~goes & dij);
         released += static_cast<uint32_t>(result != dij);
         rowI[j] = result;
       }
       // The diagonal is (0, <=) and goes only when the constant is negative.
-      diagonalGoes = 0 > rowBound;
+      diagonalGoes = 0 > rowBound && beyond[i] == 0;
       rowI[i] = DBM_LE_ZERO;
     }
-    const int32_t toZero = rowI[0];
-    for (uint32_t k = 0; k < beyondCount; ++k) {
-      const uint32_t j = beyondColumns[k];
-      if (j != i)
-        rowI[j] = toZero < DBM_INFINITY ? dbmBoundSum(toZero, beyondLower[k]) : DBM_INFINITY;
+    if (anyBeyond) {
+      const int32_t toZero = rowI[0];
+      if (toZero < DBM_INFINITY) {
+        for (uint32_t j = 0; j < dim; ++j) {
+          const int32_t through = dbmBoundSum(toZero, newLower[j]);
+          rowI[j] = (beyond[j] & through) | (~beyond[j] & rowI[j]);
+        }
+      } else {
+        for (uint32_t j = 0; j < dim; ++j)
+          rowI[j] = (beyond[j] & DBM_INFINITY) | (~beyond[j] & rowI[j]);
+      }
+      rowI[i] = DBM_LE_ZERO;
     }
     if (released != static_cast<uint32_t>(diagonalGoes)) {
       base::setBit(changedRows.get(), i);
@@ -80,7 +84,9 @@ void extrapolateDiagonal(int32_t* d, uint32_t dim, const int32_t* l, const int32
   }
   // Row 0 last: the rows above read the lower bounds as they were. Its new entries are closed:
   // (0, j) is the tightest path into x_j.
-  for (uint32_t k = 0; k < beyondCount; ++k) d[beyondColumns[k]] = beyondLower[k];
+  if (anyBeyond) {
+    for (uint32_t j = 1; j < dim; ++j) d[j] = (beyond[j] & newLower[j]) | (~beyond[j] & d[j]);
+  }
   if (changed) dbmCloseLoosenedRows(d, dim, changedRows.get());
 }
 
