@@ -22,6 +22,28 @@ const int32_t* locationsOf(model::GlobalState& state) {
   return reinterpret_cast<const int32_t*>(state.getLocationIndices());
 }
 
+// Entry words after the header. Every entry has its location, integer and zone handles and a
+// word with its search mark. A state with meta variables, a trace id or a cost, which most
+// searches never have, keeps them and its whole search mark in four words more (the long
+// form, flagged in the mark word).
+constexpr uint32_t LOCATION_WORD = AbstractStateSet::HEADER_WORDS;
+constexpr uint32_t INTEGER_WORD = LOCATION_WORD + 1;
+constexpr uint32_t ZONE_WORD = INTEGER_WORD + 1;
+constexpr uint32_t MARK_WORD = ZONE_WORD + 1;  // bit 31: long form; else the search mark
+constexpr uint32_t SHORT_WORDS = MARK_WORD + 1;
+constexpr uint32_t META_WORD = SHORT_WORDS;
+constexpr uint32_t TRACE_WORD = META_WORD + 1;
+constexpr uint32_t COST_WORD = TRACE_WORD + 1;
+constexpr uint32_t FULL_MARK_WORD = COST_WORD + 1;
+constexpr uint32_t LONG_WORDS = FULL_MARK_WORD + 1;
+constexpr uint32_t LONG_FORM = 0x80000000u;
+
+bool isLong(const uint32_t* entry) { return (entry[MARK_WORD] & LONG_FORM) != 0; }
+
+int32_t costOf(const uint32_t* entry) {
+  return isLong(entry) ? static_cast<int32_t>(entry[COST_WORD]) : 0;
+}
+
 }  // namespace
 
 StorageStateSet::StorageStateSet(bool compress) : compress(compress) {}
@@ -94,15 +116,23 @@ WordRef StorageStateSet::createEntry(model::GlobalState& state) {
   const int32_t* zone = state.getZone();
   const int32_t* locations = locationsOf(state);
 
-  uint32_t* entry = allocator.allocate(ENTRY_WORDS);
+  const uint32_t metaHandle = discrete->store(metas, nMeta, hashOf(metas, nMeta));
+  const int32_t cost = stateCost(state);
+  const bool longForm = metaHandle != 0 || state.traceId != -1 || cost != 0 || state.searchMark < 0;
+  uint32_t* entry = allocator.allocate(longForm ? LONG_WORDS : SHORT_WORDS);
   const WordRef ref = refOf(allocator, entry);
-  entry[INTEGERS] = storeIntegers(integers, nInt);
-  entry[METAS] = discrete->store(metas, nMeta, hashOf(metas, nMeta));
-  entry[ZONE] = zones->store(zone, dim, hashOf(zone, dim * dim));
-  entry[LOCATIONS] = discrete->store(locations, processCount, hashOf(locations, processCount));
-  entry[TRACE_ID] = static_cast<uint32_t>(state.traceId);
-  entry[COST] = static_cast<uint32_t>(stateCost(state));
-  entry[SEARCH_MARK] = static_cast<uint32_t>(state.searchMark);
+  entry[INTEGER_WORD] = storeIntegers(integers, nInt);
+  entry[ZONE_WORD] = zones->store(zone, dim, hashOf(zone, dim * dim));
+  entry[LOCATION_WORD] = discrete->store(locations, processCount, hashOf(locations, processCount));
+  if (longForm) {
+    entry[MARK_WORD] = LONG_FORM;
+    entry[META_WORD] = metaHandle;
+    entry[TRACE_WORD] = static_cast<uint32_t>(state.traceId);
+    entry[COST_WORD] = static_cast<uint32_t>(cost);
+    entry[FULL_MARK_WORD] = static_cast<uint32_t>(state.searchMark);
+  } else {
+    entry[MARK_WORD] = static_cast<uint32_t>(state.searchMark);
+  }
   return ref;
 }
 
@@ -117,41 +147,45 @@ uint32_t StorageStateSet::storeIntegers(const int32_t* values, uint32_t n) {
 }
 
 void StorageStateSet::freeEntry(uint32_t* entry) {
-  zones->release(entry[ZONE]);
-  allocator.deallocate(entry, ENTRY_WORDS);
+  zones->release(entry[ZONE_WORD]);
+  allocator.deallocate(entry, isLong(entry) ? LONG_WORDS : SHORT_WORDS);
 }
 
 bool StorageStateSet::discreteEqual(const uint32_t* entry, model::GlobalState& state) const {
-  return discrete->equal(locationsOf(state), state.getProcessCount(), entry[LOCATIONS]) &&
-         discrete->equal(state.getIntegers(), state.getIntegerCount(), entry[INTEGERS]);
+  return discrete->equal(locationsOf(state), state.getProcessCount(), entry[LOCATION_WORD]) &&
+         discrete->equal(state.getIntegers(), state.getIntegerCount(), entry[INTEGER_WORD]);
 }
 
 Relation StorageStateSet::zoneRelation(const uint32_t* entry, model::GlobalState& state,
                                        bool tellEqual) {
-  return zones->relation(state.getZone(), state.getDim(), entry[ZONE], tellEqual);
+  return zones->relation(state.getZone(), state.getDim(), entry[ZONE_WORD], tellEqual);
 }
 
 int32_t StorageStateSet::compareEntry(uint32_t* entry, model::GlobalState& state) {
   if (!discreteEqual(entry, state)) return ENTRY_UNRELATED;
   // Equal and contained zones are told apart only when the new state is cheaper.
-  const int32_t cost = stateCost(state), entryCost = static_cast<int32_t>(entry[COST]);
+  const int32_t cost = stateCost(state), entryCost = costOf(entry);
   return compareWithCost(entry, zoneRelation(entry, state, cost < entryCost), entryCost, cost);
 }
 
 bool StorageStateSet::entryCovers(uint32_t* entry, model::GlobalState& state) {
   return discreteEqual(entry, state) &&
-         coversWithCost(zoneRelation(entry, state, false), static_cast<int32_t>(entry[COST]),
-                        stateCost(state));
+         coversWithCost(zoneRelation(entry, state, false), costOf(entry), stateCost(state));
 }
 
 void StorageStateSet::readEntry(const uint32_t* entry, model::GlobalState& target) {
-  discrete->read(reinterpret_cast<int32_t*>(target.getLocationIndices()), entry[LOCATIONS]);
-  const uint32_t nInt = discrete->read(target.getIntegers(), entry[INTEGERS]);
-  recentIntegers.remember(target.getIntegers(), nInt, entry[INTEGERS]);
-  discrete->read(target.getMetaVariables(), entry[METAS]);
-  zones->read(target.getZone(), entry[ZONE]);
-  target.searchMark = static_cast<int32_t>(entry[SEARCH_MARK]);
-  target.traceId = static_cast<int32_t>(entry[TRACE_ID]);
+  discrete->read(reinterpret_cast<int32_t*>(target.getLocationIndices()), entry[LOCATION_WORD]);
+  const uint32_t nInt = discrete->read(target.getIntegers(), entry[INTEGER_WORD]);
+  recentIntegers.remember(target.getIntegers(), nInt, entry[INTEGER_WORD]);
+  zones->read(target.getZone(), entry[ZONE_WORD]);
+  if (isLong(entry)) {
+    discrete->read(target.getMetaVariables(), entry[META_WORD]);
+    target.searchMark = static_cast<int32_t>(entry[FULL_MARK_WORD]);
+    target.traceId = static_cast<int32_t>(entry[TRACE_WORD]);
+  } else {
+    target.searchMark = static_cast<int32_t>(entry[MARK_WORD]);
+    target.traceId = -1;
+  }
 }
 
 }  // namespace storage

@@ -2,8 +2,9 @@
 // A state set whose entries keep their state as handles into shared storages: one discrete
 // storage for the location, integer and meta vectors and one zone storage, so that every
 // distinct vector and zone is kept once however many states use it. Entry data after the
-// header: location handle, integer handle, meta handle, zone handle, traceId, cost,
-// searchMark. With compression (the default) the storages are the packing ones ("Compress
+// header: location handle, integer handle, zone handle, searchMark; a state with meta
+// variables, a trace id or a cost adds meta handle, traceId, cost and its whole searchMark.
+// With compression (the default) the storages are the packing ones ("Compress
 // integers", "DBM minimal graph reduction on int16"), otherwise the copying ones ("Copy
 // integers", "DBM copy on int16 without diagonal").
 //
@@ -21,8 +22,6 @@ namespace storage {
 
 class StorageStateSet : public AbstractStateSet {
 public:
-  static constexpr uint32_t DATA_WORDS = 7;
-
   explicit StorageStateSet(bool compress = true);
   ~StorageStateSet() override;
 

@@ -138,6 +138,53 @@ TEST_F(StateSetTest, ReadStateGivesBackTheWholeState) {
   }
 }
 
+// Most searches store states without meta variables, trace ids or costs, in the storage set's
+// short entries; one set may hold both forms, and a mark outside the short form's range goes
+// to the long one.
+TEST(StorageStateSetEntries, ShortAndLongEntriesReadBackWhatWasStored) {
+  base::Ref<model::ModelContext> context{new model::ModelContext};
+  context->clocks.addClock("t(0)");
+  context->clocks.addClock("x");
+  context->integers.add("i", -100, 100, 0);
+  model::StatePool pool{*context, nullptr, 1};
+  struct Case {
+    int32_t value, mark, traceId;
+  };
+  const Case cases[] = {{1, 0, -1}, {2, 1, -1}, {3, 1, 7}, {4, -3, -1}, {5, 0, 0}};
+  for (bool compress : {true, false}) {
+    SCOPED_TRACE(compress ? "compressed" : "copying");
+    StorageStateSet set(compress);
+    std::vector<void const*> keys;
+    std::vector<GlobalState*> states;
+    for (const Case& c : cases) {
+      GlobalState* s = pool.createState();
+      states.push_back(s);
+      s->setLocationIndex(0, 0);
+      s->getIntegers()[0] = c.value;
+      dbmMakeOrigin(s->getZone(), s->getDim());
+      s->searchMark = c.mark;
+      s->traceId = c.traceId;
+      void const* key = nullptr;
+      ASSERT_EQ(set.add(*s, true, key, false), STATE_ACCEPTED | STATE_PUSH_KEY);
+      keys.push_back(key);
+    }
+    GlobalState* back = pool.createState();
+    for (size_t k = 0; k < keys.size(); ++k) {
+      SCOPED_TRACE("case " + std::to_string(k));
+      set.readState(keys[k], *back);
+      EXPECT_TRUE(back->equal(*states[k]));
+      EXPECT_EQ(back->searchMark, cases[k].mark);
+      EXPECT_EQ(back->traceId, cases[k].traceId);
+      void const* again = nullptr;
+      EXPECT_EQ(set.add(*states[k], false, again, false), 0);  // found, not stored twice
+    }
+    EXPECT_EQ(set.size(), keys.size());
+    for (void const* key : keys) set.unlock(key);
+    back->release();
+    for (GlobalState* s : states) s->release();
+  }
+}
+
 // Random states over many discrete parts against a map from discrete part to the list of
 // stored intervals with the same rules: refused when a stored interval contains it, otherwise
 // stored after every interval it contains is removed. Enough parts that the key table grows.
