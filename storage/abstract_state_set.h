@@ -50,20 +50,6 @@ public:
   static constexpr uint32_t HEADER_WORDS = 3;
   static constexpr uint32_t INITIAL_BITS = 12;
 
-  // Entry words after the header of the sets that keep a state as separately stored parts:
-  // references to the location, integer and meta vectors and to the zone, then the state's
-  // trace id, cost and search mark.
-  enum PartWord : uint32_t {
-    LOCATIONS = HEADER_WORDS,
-    INTEGERS,
-    METAS,
-    ZONE,
-    TRACE_ID,
-    COST,
-    SEARCH_MARK,
-    ENTRY_WORDS,
-  };
-
   AbstractStateSet();
   ~AbstractStateSet() override;
 

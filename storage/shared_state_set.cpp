@@ -1,5 +1,7 @@
 #include "storage/shared_state_set.h"
 
+#include "storage/part_entry.h"
+
 #include "base/hash.h"
 #include "base/words.h"
 #include "dbm/zone_encoding.h"
@@ -7,6 +9,8 @@
 #include "state/global_state.h"
 
 namespace storage {
+
+using namespace part_entry;
 
 namespace {
 
@@ -51,49 +55,54 @@ WordRef SharedStateSet::createEntry(model::GlobalState& state) {
   const uint32_t* encoded =
       encodeZone(state.getZone(), dim, compress, /*sixteenBit=*/true, growEncoding, this, 0);
   const uint32_t zone = internHashed(zones, encoded, encodedSize(encoded));
-  uint32_t* entry = allocator.allocate(ENTRY_WORDS);
-  entry[ZONE] = zone;
-  entry[LOCATIONS] = internHashed(locations, state.getLocationIndices(), state.getProcessCount());
-  entry[INTEGERS] = internHashed(integers, asWords(state.getIntegers()), state.getIntegerCount());
-  entry[METAS] = internHashed(metas, asWords(state.getMetaVariables()), state.getMetaCount());
-  entry[TRACE_ID] = static_cast<uint32_t>(state.traceId);
-  entry[COST] = static_cast<uint32_t>(stateCost(state));
-  entry[SEARCH_MARK] = static_cast<uint32_t>(state.searchMark);
+  const int32_t cost = stateCost(state);
+  const bool longForm =
+      needsLongForm(state.getMetaCount() != 0, state.traceId, cost, state.searchMark);
+  uint32_t* entry = allocator.allocate(longForm ? LONG_WORDS : SHORT_WORDS);
+  entry[ZONE_WORD] = zone;
+  entry[LOCATION_WORD] =
+      internHashed(locations, state.getLocationIndices(), state.getProcessCount());
+  entry[INTEGER_WORD] =
+      internHashed(integers, asWords(state.getIntegers()), state.getIntegerCount());
+  writeExtras(entry, longForm, state.traceId, cost, state.searchMark);
+  if (longForm) {
+    entry[META_WORD] = internHashed(metas, asWords(state.getMetaVariables()), state.getMetaCount());
+  }
   return refOf(allocator, entry);
 }
 
 void SharedStateSet::freeEntry(uint32_t* entry) {
-  locations.release(entry[LOCATIONS]);
-  integers.release(entry[INTEGERS]);
-  metas.release(entry[METAS]);
-  zones.release(entry[ZONE]);
-  allocator.deallocate(entry, ENTRY_WORDS);
+  locations.release(entry[LOCATION_WORD]);
+  integers.release(entry[INTEGER_WORD]);
+  zones.release(entry[ZONE_WORD]);
+  if (isLong(entry)) metas.release(entry[META_WORD]);
+  allocator.deallocate(entry, part_entry::wordsOf(entry));
 }
 
 bool SharedStateSet::discreteEqual(const uint32_t* entry, model::GlobalState& state) const {
-  return locations.equal(state.getLocationIndices(), state.getProcessCount(), entry[LOCATIONS]) &&
-         integers.equal(asWords(state.getIntegers()), state.getIntegerCount(), entry[INTEGERS]);
+  return locations.equal(state.getLocationIndices(), state.getProcessCount(),
+                         entry[LOCATION_WORD]) &&
+         integers.equal(asWords(state.getIntegers()), state.getIntegerCount(), entry[INTEGER_WORD]);
 }
 
 Relation SharedStateSet::zoneRelation(const uint32_t* entry, model::GlobalState& state,
                                       bool tellEqual) {
   const uint32_t dim = state.getDim();
   if (scratch.size() < size_t{dim} * dim) scratch.resize(size_t{dim} * dim);
-  return encodedRelation(state.getZone(), dim, zones.wordsOf(entry[ZONE]), scratch.data(),
+  return encodedRelation(state.getZone(), dim, zones.wordsOf(entry[ZONE_WORD]), scratch.data(),
                          tellEqual);
 }
 
 int32_t SharedStateSet::compareEntry(uint32_t* entry, model::GlobalState& state) {
   if (!discreteEqual(entry, state)) return ENTRY_UNRELATED;
   // Equal and contained zones are told apart only when the new state is cheaper.
-  const int32_t cost = stateCost(state), entryCost = static_cast<int32_t>(entry[COST]);
+  const int32_t cost = stateCost(state), entryCost = costOf(entry);
   return compareWithCost(entry, zoneRelation(entry, state, cost < entryCost), entryCost, cost);
 }
 
 bool SharedStateSet::entryCovers(uint32_t* entry, model::GlobalState& state) {
   return discreteEqual(entry, state) &&
-         coversWithCost(zoneRelation(entry, state, false), static_cast<int32_t>(entry[COST]),
-                        stateCost(state));
+         coversWithCost(zoneRelation(entry, state, false), costOf(entry), stateCost(state));
 }
 
 void SharedStateSet::readEntry(const uint32_t* entry, model::GlobalState& target) {
@@ -101,12 +110,14 @@ void SharedStateSet::readEntry(const uint32_t* entry, model::GlobalState& target
     const uint32_t n = table.sizeOf(handle);
     if (n != 0) base::copyWords(out, table.wordsOf(handle), n);
   };
-  copy(locations, entry[LOCATIONS], target.getLocationIndices());
-  copy(integers, entry[INTEGERS], reinterpret_cast<uint32_t*>(target.getIntegers()));
-  copy(metas, entry[METAS], reinterpret_cast<uint32_t*>(target.getMetaVariables()));
-  decodeZone(target.getZone(), zones.wordsOf(entry[ZONE]));
-  target.searchMark = static_cast<int32_t>(entry[SEARCH_MARK]);
-  target.traceId = static_cast<int32_t>(entry[TRACE_ID]);
+  copy(locations, entry[LOCATION_WORD], target.getLocationIndices());
+  copy(integers, entry[INTEGER_WORD], reinterpret_cast<uint32_t*>(target.getIntegers()));
+  decodeZone(target.getZone(), zones.wordsOf(entry[ZONE_WORD]));
+  if (isLong(entry)) {
+    copy(metas, entry[META_WORD], reinterpret_cast<uint32_t*>(target.getMetaVariables()));
+  }
+  target.searchMark = searchMarkOf(entry);
+  target.traceId = traceIdOf(entry);
 }
 
 }  // namespace storage

@@ -1,5 +1,7 @@
 #include "storage/storage_state_set.h"
 
+#include "storage/part_entry.h"
+
 #include <algorithm>
 
 #include "base/hash.h"
@@ -9,6 +11,8 @@
 #include "storage/copy_int_storage.h"
 
 namespace storage {
+
+using namespace part_entry;
 
 namespace {
 
@@ -20,28 +24,6 @@ uint32_t hashOf(const int32_t* values, uint32_t n) {
 
 const int32_t* locationsOf(model::GlobalState& state) {
   return reinterpret_cast<const int32_t*>(state.getLocationIndices());
-}
-
-// Entry words after the header. Every entry has its location, integer and zone handles and a
-// word with its search mark. A state with meta variables, a trace id or a cost, which most
-// searches never have, keeps them and its whole search mark in four words more (the long
-// form, flagged in the mark word).
-constexpr uint32_t LOCATION_WORD = AbstractStateSet::HEADER_WORDS;
-constexpr uint32_t INTEGER_WORD = LOCATION_WORD + 1;
-constexpr uint32_t ZONE_WORD = INTEGER_WORD + 1;
-constexpr uint32_t MARK_WORD = ZONE_WORD + 1;  // bit 31: long form; else the search mark
-constexpr uint32_t SHORT_WORDS = MARK_WORD + 1;
-constexpr uint32_t META_WORD = SHORT_WORDS;
-constexpr uint32_t TRACE_WORD = META_WORD + 1;
-constexpr uint32_t COST_WORD = TRACE_WORD + 1;
-constexpr uint32_t FULL_MARK_WORD = COST_WORD + 1;
-constexpr uint32_t LONG_WORDS = FULL_MARK_WORD + 1;
-constexpr uint32_t LONG_FORM = 0x80000000u;
-
-bool isLong(const uint32_t* entry) { return (entry[MARK_WORD] & LONG_FORM) != 0; }
-
-int32_t costOf(const uint32_t* entry) {
-  return isLong(entry) ? static_cast<int32_t>(entry[COST_WORD]) : 0;
 }
 
 }  // namespace
@@ -118,21 +100,14 @@ WordRef StorageStateSet::createEntry(model::GlobalState& state) {
 
   const uint32_t metaHandle = discrete->store(metas, nMeta, hashOf(metas, nMeta));
   const int32_t cost = stateCost(state);
-  const bool longForm = metaHandle != 0 || state.traceId != -1 || cost != 0 || state.searchMark < 0;
+  const bool longForm = needsLongForm(metaHandle != 0, state.traceId, cost, state.searchMark);
   uint32_t* entry = allocator.allocate(longForm ? LONG_WORDS : SHORT_WORDS);
   const WordRef ref = refOf(allocator, entry);
   entry[INTEGER_WORD] = storeIntegers(integers, nInt);
   entry[ZONE_WORD] = zones->store(zone, dim, hashOf(zone, dim * dim));
   entry[LOCATION_WORD] = discrete->store(locations, processCount, hashOf(locations, processCount));
-  if (longForm) {
-    entry[MARK_WORD] = LONG_FORM;
-    entry[META_WORD] = metaHandle;
-    entry[TRACE_WORD] = static_cast<uint32_t>(state.traceId);
-    entry[COST_WORD] = static_cast<uint32_t>(cost);
-    entry[FULL_MARK_WORD] = static_cast<uint32_t>(state.searchMark);
-  } else {
-    entry[MARK_WORD] = static_cast<uint32_t>(state.searchMark);
-  }
+  writeExtras(entry, longForm, state.traceId, cost, state.searchMark);
+  if (longForm) entry[META_WORD] = metaHandle;
   return ref;
 }
 
@@ -148,7 +123,7 @@ uint32_t StorageStateSet::storeIntegers(const int32_t* values, uint32_t n) {
 
 void StorageStateSet::freeEntry(uint32_t* entry) {
   zones->release(entry[ZONE_WORD]);
-  allocator.deallocate(entry, isLong(entry) ? LONG_WORDS : SHORT_WORDS);
+  allocator.deallocate(entry, part_entry::wordsOf(entry));
 }
 
 bool StorageStateSet::discreteEqual(const uint32_t* entry, model::GlobalState& state) const {
@@ -178,14 +153,9 @@ void StorageStateSet::readEntry(const uint32_t* entry, model::GlobalState& targe
   const uint32_t nInt = discrete->read(target.getIntegers(), entry[INTEGER_WORD]);
   recentIntegers.remember(target.getIntegers(), nInt, entry[INTEGER_WORD]);
   zones->read(target.getZone(), entry[ZONE_WORD]);
-  if (isLong(entry)) {
-    discrete->read(target.getMetaVariables(), entry[META_WORD]);
-    target.searchMark = static_cast<int32_t>(entry[FULL_MARK_WORD]);
-    target.traceId = static_cast<int32_t>(entry[TRACE_WORD]);
-  } else {
-    target.searchMark = static_cast<int32_t>(entry[MARK_WORD]);
-    target.traceId = -1;
-  }
+  if (isLong(entry)) discrete->read(target.getMetaVariables(), entry[META_WORD]);
+  target.searchMark = searchMarkOf(entry);
+  target.traceId = traceIdOf(entry);
 }
 
 }  // namespace storage

@@ -138,10 +138,10 @@ TEST_F(StateSetTest, ReadStateGivesBackTheWholeState) {
   }
 }
 
-// Most searches store states without meta variables, trace ids or costs, in the storage set's
-// short entries; one set may hold both forms, and a mark outside the short form's range goes
-// to the long one.
-TEST(StorageStateSetEntries, ShortAndLongEntriesReadBackWhatWasStored) {
+// Most searches store states without meta variables, trace ids or costs, in the short entries
+// of the sets that keep states as parts; one set may hold both forms, and a mark outside the
+// short form's range goes to the long one.
+TEST(PartEntries, ShortAndLongEntriesReadBackWhatWasStored) {
   base::Ref<model::ModelContext> context{new model::ModelContext};
   context->clocks.addClock("t(0)");
   context->clocks.addClock("x");
@@ -151,9 +151,10 @@ TEST(StorageStateSetEntries, ShortAndLongEntriesReadBackWhatWasStored) {
     int32_t value, mark, traceId;
   };
   const Case cases[] = {{1, 0, -1}, {2, 1, -1}, {3, 1, 7}, {4, -3, -1}, {5, 0, 0}};
-  for (bool compress : {true, false}) {
-    SCOPED_TRACE(compress ? "compressed" : "copying");
-    StorageStateSet set(compress);
+  for (const SetKind& kind : SET_KINDS) {
+    SCOPED_TRACE(kind.name);
+    std::unique_ptr<AbstractStateSet> made = kind.make();
+    AbstractStateSet& set = *made;
     std::vector<void const*> keys;
     std::vector<GlobalState*> states;
     for (const Case& c : cases) {
