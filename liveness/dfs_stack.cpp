@@ -4,11 +4,11 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "base/hash.h"
 #include "dbm/dbm.h"
 #include "property/property_keys.h"
 #include "state/model_context.h"
 #include "state/runtime_error.h"
+#include "storage/abstract_state_set.h"
 #include "successor/delay_filter.h"
 
 namespace verifier {
@@ -44,20 +44,18 @@ void DFSStack::setProperty(const char* key, void* value) {
 }
 
 uint32_t DFSStack::stateHash(const model::GlobalState& state) {
-  const auto* locations = state.getLocationIndices();
-  const uint32_t h = base::hashWords(locations, state.getProcessCount(), 0);
-  auto& mutableState = const_cast<model::GlobalState&>(state);
-  return base::hashWords(reinterpret_cast<const uint32_t*>(mutableState.getIntegers()),
-                         state.getIntegerCount(), h);
+  return storage::AbstractStateSet::discreteHash(state);
 }
 
 bool DFSStack::put(model::Transition* transition) {
   model::GlobalState* state = transition->state;
-  if (passedList != nullptr && passedList->contains(*state)) {
+  // One hash serves the passed list's look now, the path index and the passed list's add at
+  // the pop.
+  const uint32_t hash = stateHash(*state);
+  if (passedList != nullptr && passedList->containsHashed(*state, hash)) {
     state->release();
     return false;
   }
-  const uint32_t hash = stateHash(*state);
   for (uint32_t k = buckets[bucketOf(hash)]; k != NO_ENTRY; k = entries[k].chain) {
     const Entry& onPath = entries[k];
     if (onPath.hash != hash || !onPath.state->discreteEqual(*state)) continue;
@@ -114,7 +112,7 @@ void DFSStack::pop() {
     model::GlobalState* state;
     ~Release() { state->release(); }
   } release{top.state};
-  if (passedList != nullptr && passedList->put(top.state)) ++passedCount;
+  if (passedList != nullptr && passedList->putHashed(top.state, top.hash)) ++passedCount;
 }
 
 void DFSStack::clear() {

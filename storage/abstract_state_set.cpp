@@ -64,9 +64,13 @@ void AbstractStateSet::release(uint32_t* entry) {
 }
 
 int32_t AbstractStateSet::add(model::GlobalState& state, bool wait, void const*& key, bool mark) {
+  return addHashed(state, hashState(state), wait, key, mark);
+}
+
+int32_t AbstractStateSet::addHashed(model::GlobalState& state, uint32_t hash, bool wait,
+                                    void const*& key, bool mark) {
   markRequest = mark;
   keptEntries = keptEntries || wait || mark;
-  const uint32_t hash = hashState(state);
   // Whatever path leaves add, no removed entry may stay pending for the next one: it keeps its
   // lock and is unlocked when its key is popped.
   struct ClearPending {
@@ -142,7 +146,10 @@ int32_t AbstractStateSet::compareWithCost(uint32_t* entry, Relation relation, in
 }
 
 bool AbstractStateSet::covers(model::GlobalState& state) {
-  const uint32_t hash = hashState(state);
+  return coversHashed(state, hashState(state));
+}
+
+bool AbstractStateSet::coversHashed(model::GlobalState& state, uint32_t hash) {
   for (WordRef ref = buckets[bucketOf(hash)]; ref != 0;) {
     uint32_t* entry = wordsOfEntry(ref);
     ref = entry[LINK_WORD];

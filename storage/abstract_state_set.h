@@ -55,6 +55,10 @@ public:
 
   int32_t add(model::GlobalState& state, bool wait, void const*& key, bool mark) override;
   bool covers(model::GlobalState& state) override;
+  // The given hash must be discreteHash(state); the key table then uses it as it stands.
+  int32_t addHashed(model::GlobalState& state, uint32_t hash, bool wait, void const*& key,
+                    bool mark) override;
+  bool coversHashed(model::GlobalState& state, uint32_t hash) override;
   void remove(void const* key) override;
   void readState(void const* key, model::GlobalState& target) override;
   void unlock(void const* key) override;

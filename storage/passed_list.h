@@ -18,6 +18,16 @@ public:
   virtual void clear() = 0;
   // Whether a remembered state covers the state.
   virtual bool contains(model::GlobalState& state) = 0;
+  // put and contains for a caller that has the state's discrete hash
+  // (AbstractStateSet::discreteHash) at hand; lists that do not key by it ignore it.
+  virtual bool putHashed(model::GlobalState* state, uint32_t discreteHash) {
+    (void)discreteHash;
+    return put(state);
+  }
+  virtual bool containsHashed(model::GlobalState& state, uint32_t discreteHash) {
+    (void)discreteHash;
+    return contains(state);
+  }
 };
 
 // A passed list over a state set, which it owns.
@@ -32,8 +42,15 @@ public:
     T key{};
     return (set->add(*state, false, key, false) & STATE_ACCEPTED) != 0;
   }
+  bool putHashed(model::GlobalState* state, uint32_t discreteHash) override {
+    T key{};
+    return (set->addHashed(*state, discreteHash, false, key, false) & STATE_ACCEPTED) != 0;
+  }
   void clear() override { set->clear(); }
   bool contains(model::GlobalState& state) override { return set->covers(state); }
+  bool containsHashed(model::GlobalState& state, uint32_t discreteHash) override {
+    return set->coversHashed(state, discreteHash);
+  }
 
 private:
   StateSet<T>* set;

@@ -39,6 +39,18 @@ public:
   // Whether a stored entry covers the state. May widen the state's zone in sets that merge
   // zones.
   virtual bool covers(model::GlobalState& state) = 0;
+  // add and covers for a caller that has already computed the state's discrete hash
+  // (AbstractStateSet::discreteHash), so that a set keyed by it need not hash again. Other sets
+  // ignore the hash.
+  virtual int32_t addHashed(model::GlobalState& state, uint32_t discreteHash, bool wait, T& key,
+                            bool mark) {
+    (void)discreteHash;
+    return add(state, wait, key, mark);
+  }
+  virtual bool coversHashed(model::GlobalState& state, uint32_t discreteHash) {
+    (void)discreteHash;
+    return covers(state);
+  }
   // Takes the keyed entry out of the set; it is freed unless it is locked.
   virtual void remove(T key) = 0;
   // Writes the keyed entry's state (discrete part, zone, searchMark, traceId) into target.
