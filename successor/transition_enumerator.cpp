@@ -20,9 +20,10 @@ struct TransitionEnumerator::Frame {
   Frame(uint32_t processes, uint32_t channels, uint32_t capacity)
       : recordEdge(capacity), recordNext(capacity), sendHead(channels + 1, -1),
         sendTail(channels + 1, -1), receiveHead(channels + 1, -1), receiveTail(channels + 1, -1),
-        touched(base::bitSetWords(uint64_t{channels} + 1), 0), senders(capacity),
-        receivers(capacity), groupSize(processes, 0), groupStart(processes, 0), grouped(capacity),
-        position(processes, 0), buffer(processes + 1, nullptr) {
+        touched(base::bitSetWords(uint64_t{channels} + 1), 0), deferredEdge(capacity),
+        deferredChannel(capacity), senders(capacity), receivers(capacity), groupSize(processes, 0),
+        groupStart(processes, 0), grouped(capacity), position(processes, 0),
+        buffer(processes + 1, nullptr) {
     groupProcesses.reserve(processes);
   }
 
@@ -50,6 +51,10 @@ struct TransitionEnumerator::Frame {
   std::vector<uint32_t> touched;  // bit set of the channels with records
   uint32_t firstTouched = NONE;   // word range of touched that holds bits
   uint32_t lastTouched = 0;
+  // The receiving edges of the scan with their channels, in scan order, recorded after it on
+  // the channels that have a sender.
+  std::vector<const Edge*> deferredEdge;
+  std::vector<uint32_t> deferredChannel;
   // One channel's lists, filtered in place.
   std::vector<const Edge*> senders;
   std::vector<const Edge*> receivers;
@@ -170,6 +175,7 @@ void TransitionEnumerator::enumerate(GlobalState& state, TransitionReceiver& rec
 void TransitionEnumerator::scan(Frame& f, GlobalState& state, bool committedMode,
                                 TransitionReceiver& receiver) {
   int32_t records = 0;
+  uint32_t deferred = 0;
   const auto channels = static_cast<int64_t>(channelCount);
   for (uint32_t p = 0; p < processCount; ++p) {
     const model::ControlState* location = model::locationOf(state, p);
@@ -204,16 +210,27 @@ void TransitionEnumerator::scan(Frame& f, GlobalState& state, bool committedMode
         continue;
       }
       const auto c = static_cast<uint32_t>(v < 0 ? -v : v);
-      if (f.sendHead[c] < 0 && f.receiveHead[c] < 0) f.touch(c);
+      if (v < 0) {
+        f.deferredEdge[deferred] = e;
+        f.deferredChannel[deferred++] = c;
+        continue;
+      }
+      if (f.sendHead[c] < 0) f.touch(c);
       f.recordEdge[static_cast<uint32_t>(records)] = e;
       f.recordNext[static_cast<uint32_t>(records)] = -1;
-      if (v > 0) {
-        appendRecord(f.sendHead, f.sendTail, f.recordNext, c, records);
-      } else {
-        appendRecord(f.receiveHead, f.receiveTail, f.recordNext, c, records);
-      }
+      appendRecord(f.sendHead, f.sendTail, f.recordNext, c, records);
       ++records;
     }
+  }
+  // A receiver takes part only with a sender on its channel (a broadcast has a sender too):
+  // the others are never recorded, and most channels a state can receive on have no sender.
+  for (uint32_t k = 0; k < deferred; ++k) {
+    const uint32_t c = f.deferredChannel[k];
+    if (f.sendHead[c] < 0) continue;
+    f.recordEdge[static_cast<uint32_t>(records)] = f.deferredEdge[k];
+    f.recordNext[static_cast<uint32_t>(records)] = -1;
+    appendRecord(f.receiveHead, f.receiveTail, f.recordNext, c, records);
+    ++records;
   }
 }
 
