@@ -25,7 +25,9 @@ int32_t Program::emit(int32_t line, Opcode opcode, int32_t operand) {
       code[last + 1] = static_cast<int32_t>(0u - static_cast<uint32_t>(code[last + 1]));
       return lastInstruction;
     }
+    if (opcode == OP_ARRAY && foldConstantIndex()) return lastInstruction;
   }
+  previousInstruction = lastInstruction;
   lastInstruction = static_cast<int32_t>(code.size());
   code.push_back(opcode);
   lines.push_back(line);
@@ -36,8 +38,27 @@ int32_t Program::emit(int32_t line, Opcode opcode, int32_t operand) {
   return lastInstruction;
 }
 
+bool Program::foldConstantIndex() {
+  if (previousInstruction < 0 || previousInstruction + 2 != lastInstruction) return false;
+  const auto previous = static_cast<uint32_t>(previousInstruction);
+  const auto last = static_cast<uint32_t>(lastInstruction);
+  if (code[previous] != OP_PUSH) return false;
+  const int32_t id = code[previous + 1];
+  const int32_t k = code[last + 1];
+  if (id < 0 || static_cast<uint32_t>(id) >= variables->size() || k < 0) return false;
+  const model::Variable* element = variables->get(id)->child(static_cast<uint32_t>(k));
+  if (element == nullptr) return false;  // out of range: the run reports it
+  code[previous + 1] = element->id;
+  code.resize(last);
+  lines.resize(last);
+  lastInstruction = previousInstruction;
+  previousInstruction = -1;
+  return true;
+}
+
 int32_t Program::label() {
   lastInstruction = -1;
+  previousInstruction = -1;
   return static_cast<int32_t>(code.size());
 }
 

@@ -64,7 +64,8 @@ public:
   explicit Program(base::Ref<model::VariableTable> variables) : variables(std::move(variables)) {}
 
   // Appends one instruction and returns its position. Right after a `push n` (and not after a
-  // label), `loadvar` rewrites it into `lid n` and `uminus` negates n instead of appending; the
+  // label), `loadvar` rewrites it into `lid n` and `uminus` negates n instead of appending, and
+  // `array` after `push x; push k` becomes `push` of element k of x when x has one; the
   // rewritten instruction's position is returned.
   int32_t emit(int32_t line, Opcode opcode, int32_t operand = 0);
   // The position of the next instruction: a jump target. No rewrite crosses it.
@@ -100,6 +101,11 @@ private:
   // position maps to its line directly.
   std::vector<int32_t> lines;
   int32_t lastInstruction = -1;
+  int32_t previousInstruction = -1;  // the one before lastInstruction, -1 across a label
+
+  // `push x; push k; array` with a constant k naming an element of x: the element's id is
+  // pushed instead. False, and nothing changed, otherwise.
+  bool foldConstantIndex();
 };
 
 }  // namespace compiler

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "bytecode/program.h"
+#include "state/model_context.h"
+#include "state/variable.h"
 
 namespace compiler {
 namespace {
@@ -46,6 +48,40 @@ TEST(Program, NoRewriteAcrossALabelOrAfterOtherInstructions) {
     }
     EXPECT_EQ(p.emit(1, c.op), 2);
     EXPECT_EQ(p.getCode(), c.expected);
+  }
+}
+
+// Element k of an aggregate named by a constant is the element's own variable: the array
+// instruction is folded away, and a load of it becomes a lid. An index out of range, or a label
+// between the pushes, keeps the instruction for the run to report or to reach.
+TEST(Program, ArrayWithAConstantIndexBecomesThePushOfTheElement) {
+  base::Ref<model::ModelContext> context = new model::ModelContext;
+  context->integers.add("a[0]", 0, 5, 0);
+  context->integers.add("a[1]", 0, 5, 0);
+  base::Ref<model::VariableTable> table = new model::VariableTable(context);
+  model::Variable* a = table->addAggregate(nullptr, "a");
+  const int32_t a0 = table->addRegular(a, "a[0]", 0)->id;
+  const int32_t a1 = table->addRegular(a, "a[1]", 1)->id;
+  struct Case {
+    int32_t index;
+    bool labelBetween;
+    Words expected;
+  };
+  const Case cases[] = {
+      {1, false, {OP_LID, a1}},
+      {0, false, {OP_LID, a0}},
+      {2, false, {OP_PUSH, a->id, OP_PUSH, 2, OP_ARRAY, OP_LOADVAR}},
+      {-1, false, {OP_PUSH, a->id, OP_PUSH, -1, OP_ARRAY, OP_LOADVAR}},
+      {1, true, {OP_PUSH, a->id, OP_PUSH, 1, OP_ARRAY, OP_LOADVAR}},
+  };
+  for (const Case& c : cases) {
+    Program p(table);
+    p.emit(1, OP_PUSH, a->id);
+    if (c.labelBetween) p.label();
+    p.emit(2, OP_PUSH, c.index);
+    p.emit(2, OP_ARRAY);
+    p.emit(2, OP_LOADVAR);
+    EXPECT_EQ(p.getCode(), c.expected) << c.index;
   }
 }
 

@@ -97,10 +97,13 @@ TEST(CommonBuilder, AssignmentCodeSequences) {
     if (update->program->getVariables().get(static_cast<int32_t>(id))->name == "x")
       x = static_cast<int32_t>(id);
   }
+  ASSERT_GE(x, 0);
+  // The constant index names the element itself: no array instruction is left.
+  const int32_t x1 = update->program->getVariables().get(x)->child(1)->id;
   std::vector<int32_t> listing(code.begin() + update->entry, code.end());
-  const std::vector<int32_t> expected{OP_PUSH, x, OP_PUSH,   1,      OP_ARRAY,
-                                      OP_PUSH, 5, OP_ASSIGN, OP_HALT};
+  const std::vector<int32_t> expected{OP_PUSH, x1, OP_PUSH, 5, OP_ASSIGN, OP_HALT};
   EXPECT_EQ(listing, expected);
+  EXPECT_TRUE(update->isStraightLine());
 }
 
 TEST(CommonBuilder, FunctionsAndCalls) {
