@@ -13,9 +13,8 @@ inline RawBound beyondConstant(int32_t k) { return k >= 0 ? -2 * k : DBM_LE_ZERO
 // Shared by both diagonal operators: l is the constant of a clock's own row (lower-bound
 // comparisons), u the constant of its column and of its lower bound. An entry (i, j), i > 0,
 // is released when x_i's lower bound is beyond l[i], when the entry itself is beyond l[i], or
-// when x_j's lower bound is beyond u[j]. The row loop has no branch, so that the compiler
-// vectorises it: the diagonal is released with the rest and put back afterwards. Entries are
-// only loosened, so only the rows that changed need closing again.
+// when x_j's lower bound is beyond u[j]. The row loops have no branch, so that the compiler
+// vectorises them. Entries are only loosened, so only the rows that changed need closing again.
 //
 // Two kinds of change need no closing, which keeps the closure to the rows of the active clocks
 // whose bounds lie beyond their constants:
@@ -46,12 +45,12 @@ void extrapolateDiagonal(int32_t* d, uint32_t dim, const int32_t* l, const int32
       rowI[i] = DBM_LE_ZERO;
       continue;
     }
+    // A negative constant sent the whole row above, so rowBound >= 0 and the diagonal (0, <=)
+    // stays. Every entry of the row is at most its bound to 0 (the lower bounds are at most 0):
+    // when that one stays, so do all. Entries of the columns that go whole are rewritten below,
+    // so their release is no change.
     const int32_t rowBound = l[i];
-    // Every entry of the row is at most its bound to 0 (the lower bounds are at most 0): when
-    // that one stays, so do all. Entries of the columns that go whole are rewritten below, so
-    // their release is no change.
     uint32_t released = 0;
-    bool diagonalGoes = false;
     if (dbmBoundValue(rowI[0]) > rowBound) {
       for (uint32_t j = 0; j < dim; ++j) {
         const int32_t dij = rowI[j];
@@ -60,9 +59,6 @@ void extrapolateDiagonal(int32_t* d, uint32_t dim, const int32_t* l, const int32
         released += static_cast<uint32_t>(result != dij);
         rowI[j] = result;
       }
-      // The diagonal is (0, <=) and goes only when the constant is negative.
-      diagonalGoes = 0 > rowBound && beyond[i] == 0;
-      rowI[i] = DBM_LE_ZERO;
     }
     if (anyBeyond) {
       const int32_t toZero = rowI[0];
@@ -77,7 +73,7 @@ void extrapolateDiagonal(int32_t* d, uint32_t dim, const int32_t* l, const int32
       }
       rowI[i] = DBM_LE_ZERO;
     }
-    if (released != static_cast<uint32_t>(diagonalGoes)) {
+    if (released != 0) {
       base::setBit(changedRows.get(), i);
       changed = true;
     }
