@@ -12,7 +12,7 @@
 #include "base/errors.h"
 #include "base/interrupt.h"
 #include "bytecode/program.h"
-#include "bytecode/zone_meets.h"
+#include "bytecode/run_steps.h"
 #include "dbm/dbm.h"
 #include "state/global_state.h"
 #include "state/runtime_error.h"
@@ -80,13 +80,7 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
     if (static_cast<uint32_t>(id) >= table.size()) throw base::Bug("Unknown variable %d", id);
     return table.get(id);
   };
-  auto readVariable = [&](int32_t id) -> int32_t {
-    const Variable* v = variableAt(id);
-    if (v->kind == model::VARIABLE_REGULAR) {
-      return integers[static_cast<const model::RegularVariable*>(v)->index];
-    }
-    return v->getValue(state);
-  };
+  auto readVariable = [&](int32_t id) { return readValue(variableAt(id), integers, state); };
 
   for (;;) {
     const int32_t at = pc;
@@ -177,8 +171,7 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
       const int32_t v = stack[sp--];
       Variable* x = variableAt(stack[sp]);
       if (!x->setValue(state, v)) {
-        throw CannotEvaluateExpression("Assignment to variable %s at line %d is out of range",
-                                       x->getName().c_str(), lineOf(at));
+        assignmentOutOfRange(*x, lineOf(at));
       }
       break;
     }
@@ -186,8 +179,7 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
       Variable* y = variableAt(stack[sp--]);
       Variable* x = variableAt(stack[sp]);
       if (!assignRecursive(state, x, y)) {
-        throw CannotEvaluateExpression("Assignment to variable %s at line %d is out of range",
-                                       x->getName().c_str(), lineOf(at));
+        assignmentOutOfRange(*x, lineOf(at));
       }
       break;
     }
@@ -226,7 +218,7 @@ int32_t Program::run(model::PublicState& state, int32_t entry) const {
         const auto i = static_cast<uint32_t>(variableAt(x)->getValue(state));
         const auto j = static_cast<uint32_t>(variableAt(y)->getValue(state));
         if (i >= global->getDim() || j >= global->getDim()) {
-          throw base::Bug("Clock index out of range at line %d", lineOf(at));
+          clockIndexOutOfRange(lineOf(at));
         }
         stack[sp] = zoneMeets(global->getZone(), global->getDim(), i, j, c, strict) ? 1 : 0;
       }

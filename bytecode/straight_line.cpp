@@ -1,7 +1,7 @@
 #include "bytecode/straight_line.h"
 
 #include "base/errors.h"
-#include "bytecode/zone_meets.h"
+#include "bytecode/run_steps.h"
 #include "state/global_state.h"
 #include "state/runtime_error.h"
 
@@ -113,13 +113,6 @@ bool recogniseAssignments(const Program& program, const Instruction* code, uint3
   return true;
 }
 
-int32_t read(const model::Variable* variable, model::PublicState& state) {
-  if (variable->kind == model::VARIABLE_REGULAR) {
-    return state.getIntegers()[static_cast<const model::RegularVariable*>(variable)->index];
-  }
-  return variable->getValue(state);
-}
-
 }  // namespace
 
 StraightLine recogniseStraightLine(const Program& program, int32_t entry) {
@@ -140,9 +133,9 @@ StraightLine recogniseStraightLine(const Program& program, int32_t entry) {
 
 int32_t runStraightLine(const StraightLine& line, model::PublicState& state) {
   switch (line.kind) {
-  case StraightLine::READ: return read(line.variable, state);
+  case StraightLine::READ: return readValue(line.variable, state.getIntegers(), state);
   case StraightLine::COMPARE: {
-    const int32_t value = read(line.variable, state);
+    const int32_t value = readValue(line.variable, state.getIntegers(), state);
     const int32_t left = line.variableFirst ? value : line.constant;
     const int32_t right = line.variableFirst ? line.constant : value;
     const bool holds = line.comparison == OP_LT   ? left < right
@@ -155,7 +148,7 @@ int32_t runStraightLine(const StraightLine& line, model::PublicState& state) {
     if (global == nullptr) return 1;
     const uint32_t dim = global->getDim();
     if (line.clockI >= dim || line.clockJ >= dim) {
-      throw base::Bug("Clock index out of range at line %d", line.line);
+      clockIndexOutOfRange(line.line);
     }
     return zoneMeets(global->getZone(), dim, line.clockI, line.clockJ, line.constant, line.strict)
                ? 1
@@ -163,11 +156,7 @@ int32_t runStraightLine(const StraightLine& line, model::PublicState& state) {
   }
   case StraightLine::ASSIGN_CONSTANTS:
     for (const StraightLine::Assignment& a : line.assignments) {
-      if (!a.variable->setValue(state, a.value)) {
-        throw model::CannotEvaluateExpression(
-            "Assignment to variable %s at line %d is out of range", a.variable->getName().c_str(),
-            a.line);
-      }
+      if (!a.variable->setValue(state, a.value)) assignmentOutOfRange(*a.variable, a.line);
     }
     return line.assignments.back().variable->id;
   case StraightLine::NONE: break;
