@@ -1,12 +1,11 @@
 #include "storage/shared_state_set.h"
 
-#include "storage/part_entry.h"
-
 #include "base/hash.h"
 #include "base/words.h"
 #include "dbm/zone_encoding.h"
 #include "property/property_keys.h"
 #include "state/global_state.h"
+#include "storage/part_entry.h"
 
 namespace storage {
 

@@ -1,7 +1,5 @@
 #include "storage/storage_state_set.h"
 
-#include "storage/part_entry.h"
-
 #include <algorithm>
 
 #include "base/hash.h"
@@ -9,6 +7,7 @@
 #include "state/global_state.h"
 #include "storage/abstract_zone_storage.h"
 #include "storage/copy_int_storage.h"
+#include "storage/part_entry.h"
 
 namespace storage {
 
