@@ -6,7 +6,8 @@ namespace base {
 namespace {
 
 // The 96-bit mixing step; every operation is modulo 2^32 with logical shifts.
-inline void mix(uint32_t& a, uint32_t& b, uint32_t& c) {
+// Always inlined: a call per step would cost as much as the step.
+[[gnu::always_inline]] inline void mix(uint32_t& a, uint32_t& b, uint32_t& c) {
   a -= b;
   a -= c;
   a ^= c >> 13;
