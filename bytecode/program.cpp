@@ -56,6 +56,33 @@ bool Program::foldConstantIndex() {
   return true;
 }
 
+void Program::emitCopy(int32_t from, int32_t to) {
+  for (int32_t pc = from; pc < to;) {
+    const auto at = static_cast<uint32_t>(pc);
+    const auto opcode = static_cast<Opcode>(code[at]);
+    const int32_t operand = hasOperand(opcode) ? code[at + 1] : 0;
+    pc += hasOperand(opcode) ? 2 : 1;
+    emit(lines[at], opcode, operand);
+  }
+}
+
+int32_t Program::straightReturn(int32_t entry, int32_t mostWords) const {
+  const auto size = static_cast<int32_t>(code.size());
+  for (int32_t pc = entry; pc >= 0 && pc < size && pc - entry < mostWords;) {
+    switch (code[static_cast<uint32_t>(pc)]) {
+    case OP_RETURN: return pc;
+    case OP_JMP:
+    case OP_JMPZ:
+    case OP_CALL:
+    case OP_DATA:
+    case OP_HALT: return -1;
+    default: break;
+    }
+    pc += hasOperand(code[static_cast<uint32_t>(pc)]) ? 2 : 1;
+  }
+  return -1;
+}
+
 int32_t Program::label() {
   lastInstruction = -1;
   previousInstruction = -1;

@@ -72,6 +72,12 @@ public:
   int32_t label();
   // Appends n `nop`s to be patched later and returns the first one's position.
   int32_t reserve(int32_t line, int32_t n);
+  // Appends a copy of the instructions in [from, to) with their lines, as emit would; the code
+  // there must not jump.
+  void emitCopy(int32_t from, int32_t to);
+  // The return that ends the code from `entry` when that code runs straight to it (no jump,
+  // call, halt or frame operation before it) within `mostWords` words; -1 otherwise.
+  int32_t straightReturn(int32_t entry, int32_t mostWords) const;
   // Overwrites one code word (a jump target or a reserved slot).
   void patch(int32_t position, int32_t word) { code[static_cast<uint32_t>(position)] = word; }
 

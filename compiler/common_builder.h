@@ -43,6 +43,9 @@ struct FunctionInfo {
   std::vector<int32_t> parameters;  // variable ids
   std::vector<Passing> passing;
   std::vector<uint8_t> isBool;  // a boolean value parameter: arguments are normalised to 0/1
+  // The return that ends a body without jumps or calls, which callers copy in place of the
+  // call (the code from `entry` up to it leaves the result on the stack); -1 otherwise.
+  int32_t inlineEnd = -1;
 };
 
 class CommonBuilder : public base::Object {

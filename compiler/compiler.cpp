@@ -404,8 +404,14 @@ Compiler::Step Compiler::advanceCall(Frame& f, bool last) {
     emit(function.passing[k] == FunctionInfo::AGGREGATE_BY_VALUE ? OP_ASSIGNN : OP_ASSIGN);
     emit(OP_POP);
   }
-  emit(OP_PUSH, function.entry);
-  emit(OP_CALL);
+  if (function.inlineEnd >= 0) {
+    // The body runs straight to its return: its code, with its own lines (so that an error in
+    // it names the same line), takes the place of the call and leaves the result.
+    program.emitCopy(function.entry, function.inlineEnd);
+  } else {
+    emit(OP_PUSH, function.entry);
+    emit(OP_CALL);
+  }
   return Step::finish(false);
 }
 

@@ -11,6 +11,11 @@ using Quill::type_t;
 
 namespace {
 
+// A body of at most this many words that runs straight to its return is copied into each call
+// instead of called: for a function like a queue's front() the call and the return cost more
+// than the body, and copies of small bodies keep the code short.
+constexpr int32_t MOST_INLINED_WORDS = 32;
+
 bool isVariableType(const type_t& type) {
   return type.is(type_t::INT) || type.is(type_t::BOOL) || type.is(type_t::ARRAY) ||
          type.is(type_t::RECORD) || type.is(type_t::CLOCK) || type.is(type_t::CHANNEL);
@@ -55,6 +60,7 @@ int32_t Compiler::compileFunction(Quill::function_t& function, Scope& functionSc
   emit(OP_PUSH, 0);
   emit(OP_RETURN);
   scope = saved;
+  info.inlineEnd = program.straightReturn(info.entry, MOST_INLINED_WORDS);
   return builder.addFunction(std::move(info));
 }
 

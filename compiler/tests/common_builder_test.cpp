@@ -138,6 +138,42 @@ TEST(CommonBuilder, FunctionsAndCalls) {
   }
 }
 
+// Whether the code of the program expression from its entry to its halt holds a call.
+bool callsAFunction(const ProgramExpression& expression) {
+  const std::vector<int32_t>& code = expression.program->getCode();
+  for (auto pc = static_cast<size_t>(expression.entry); pc < code.size();) {
+    if (code[pc] == OP_CALL) return true;
+    if (code[pc] == OP_HALT) return false;
+    pc += hasOperand(code[pc]) ? 2 : 1;
+  }
+  return false;
+}
+
+TEST(CommonBuilder, BodiesThatRunStraightAreCopiedIntoTheirCalls) {
+  struct Case {
+    const char* declarations;
+    const char* update;
+    bool called;
+  };
+  const Case cases[] = {
+      {"int front() { return a[0]; }", "n = front()", false},
+      {"void put(int v) { a[n++] = v; }", "put(4)", false},
+      {"int f(int a, int b) { return a - b; }", "n = f(1, f(2, 3))", false},
+      {"int g() { return 2; } int h() { return g() + 1; }", "n = h()", false},
+      {"int loops() { int s = 0; while (s < 4) { s++; } return s; }", "n = loops()", true},
+      {"int early(int v) { if (v > 0) { return 1; } return 2; }", "n = early(1)", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declarations);
+    CompiledModel m(oneEdge(std::string("int n; int a[3];\n") + c.declarations, "",
+                            std::string("assign ") + c.update + ";"));
+    ASSERT_TRUE(m.ok()) << m.errors();
+    const auto* update = dynamic_cast<const ProgramExpression*>(m.edge(0, 0).update.get());
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(callsAFunction(*update), c.called);
+  }
+}
+
 TEST(CommonBuilder, AssignedValueParametersAreProcessVariables) {
   CompiledModel m("process P(int v, const int c) { state l0; init l0; "
                   "trans l0 -> l0 { assign v = v + c; }; }\n"
