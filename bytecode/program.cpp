@@ -59,10 +59,9 @@ bool Program::foldConstantIndex() {
 void Program::emitCopy(int32_t from, int32_t to) {
   for (int32_t pc = from; pc < to;) {
     const auto at = static_cast<uint32_t>(pc);
-    const auto opcode = static_cast<Opcode>(code[at]);
-    const int32_t operand = hasOperand(opcode) ? code[at + 1] : 0;
-    pc += hasOperand(opcode) ? 2 : 1;
-    emit(lines[at], opcode, operand);
+    const bool withOperand = hasOperand(code[at]);
+    pc += withOperand ? 2 : 1;
+    emit(lines[at], static_cast<Opcode>(code[at]), withOperand ? code[at + 1] : 0);
   }
 }
 

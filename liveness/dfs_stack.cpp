@@ -43,15 +43,11 @@ void DFSStack::setProperty(const char* key, void* value) {
   }
 }
 
-uint32_t DFSStack::stateHash(const model::GlobalState& state) {
-  return storage::AbstractStateSet::discreteHash(state);
-}
-
 bool DFSStack::put(model::Transition* transition) {
   model::GlobalState* state = transition->state;
   // One hash serves the passed list's look now, the path index and the passed list's add at
   // the pop.
-  const uint32_t hash = stateHash(*state);
+  const uint32_t hash = storage::AbstractStateSet::discreteHash(*state);
   if (passedList != nullptr && passedList->containsHashed(*state, hash)) {
     state->release();
     return false;

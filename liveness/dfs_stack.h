@@ -89,7 +89,6 @@ private:
     ZoneBlock* zone;
   };
 
-  static uint32_t stateHash(const model::GlobalState& state);
   uint32_t bucketOf(uint32_t hash) const { return hash >> (32 - bucketBits); }
   void push(uint32_t hash, model::GlobalState* state, model::ConstEdgeArray edges);
   // Whether entry `ancestor` lies on the source links from the current source down.

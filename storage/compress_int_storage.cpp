@@ -1,8 +1,9 @@
 #include "storage/compress_int_storage.h"
 
 #include <cassert>
-#include <cstring>
 #include <new>
+
+#include "base/words.h"
 
 namespace storage {
 
@@ -172,14 +173,6 @@ bool packedEquals(const uint32_t* data, uint32_t w, const int32_t* values, uint3
   return withWidth(w, [&]<uint32_t W>() { return PackedWidth<W>::equals(data, n, values); });
 }
 
-// Most vectors pack into a few words: a loop beats a call to memcmp.
-bool sameWords(const uint32_t* a, const uint32_t* b, uint32_t n) {
-  for (uint32_t k = 0; k < n; ++k) {
-    if (a[k] != b[k]) return false;
-  }
-  return true;
-}
-
 // Packed forms up to this many words are built before the table is searched, so that each
 // candidate entry is compared word by word.
 constexpr uint32_t LOCAL_PACKED_WORDS = 64;
@@ -215,7 +208,7 @@ uint32_t CompressIntStorage::store(const int32_t* values, uint32_t n, uint32_t h
   for (WordRef ref = table.slotOf(hash); ref != 0;) {
     const uint32_t* entry = wordsOf(allocator, ref);
     if (entry[KEY_WORD] == header && (!isLong || entry[LONG_COUNT_WORD] == n) &&
-        (packed != nullptr ? sameWords(entryData(entry), packed, words)
+        (packed != nullptr ? base::equalWords(entryData(entry), packed, words)
                            : packedEquals(entryData(entry), w, values, n))) {
       return (ref + 1) << 2;
     }
@@ -234,7 +227,7 @@ uint32_t CompressIntStorage::store(const int32_t* values, uint32_t n, uint32_t h
   if (isLong) entry[LONG_COUNT_WORD] = n;
   uint32_t* data = entry + headerWords;
   if (packed != nullptr) {
-    std::memcpy(data, packed, sizeof(uint32_t) * words);
+    base::copyWords(data, packed, words);
   } else {
     withWidth(w, [&]<uint32_t W>() { PackedWidth<W>::pack(values, n, data); });
   }

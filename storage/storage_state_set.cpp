@@ -97,16 +97,15 @@ WordRef StorageStateSet::createEntry(model::GlobalState& state) {
   const int32_t* zone = state.getZone();
   const int32_t* locations = locationsOf(state);
 
-  const uint32_t metaHandle = discrete->store(metas, nMeta, hashOf(metas, nMeta));
   const int32_t cost = stateCost(state);
-  const bool longForm = needsLongForm(metaHandle != 0, state.traceId, cost, state.searchMark);
+  const bool longForm = needsLongForm(nMeta != 0, state.traceId, cost, state.searchMark);
   uint32_t* entry = allocator.allocate(longForm ? LONG_WORDS : SHORT_WORDS);
   const WordRef ref = refOf(allocator, entry);
   entry[INTEGER_WORD] = storeIntegers(integers, nInt);
   entry[ZONE_WORD] = zones->store(zone, dim, hashOf(zone, dim * dim));
   entry[LOCATION_WORD] = discrete->store(locations, processCount, hashOf(locations, processCount));
   writeExtras(entry, longForm, state.traceId, cost, state.searchMark);
-  if (longForm) entry[META_WORD] = metaHandle;
+  if (longForm) entry[META_WORD] = discrete->store(metas, nMeta, hashOf(metas, nMeta));
   return ref;
 }
 

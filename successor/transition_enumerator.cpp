@@ -177,6 +177,14 @@ void TransitionEnumerator::scan(Frame& f, GlobalState& state, bool committedMode
   int32_t records = 0;
   uint32_t deferred = 0;
   const auto channels = static_cast<int64_t>(channelCount);
+  // Edge e as the next record, at the end of channel c's list in head and tail.
+  auto record = [&](std::vector<int32_t>& head, std::vector<int32_t>& tail, uint32_t c,
+                    const Edge* e) {
+    f.recordEdge[static_cast<uint32_t>(records)] = e;
+    f.recordNext[static_cast<uint32_t>(records)] = -1;
+    appendRecord(head, tail, f.recordNext, c, records);
+    ++records;
+  };
   for (uint32_t p = 0; p < processCount; ++p) {
     const model::ControlState* location = model::locationOf(state, p);
     for (const model::ControlState::OutEdge& out : location->outEdges) {
@@ -216,21 +224,14 @@ void TransitionEnumerator::scan(Frame& f, GlobalState& state, bool committedMode
         continue;
       }
       if (f.sendHead[c] < 0) f.touch(c);
-      f.recordEdge[static_cast<uint32_t>(records)] = e;
-      f.recordNext[static_cast<uint32_t>(records)] = -1;
-      appendRecord(f.sendHead, f.sendTail, f.recordNext, c, records);
-      ++records;
+      record(f.sendHead, f.sendTail, c, e);
     }
   }
   // A receiver takes part only with a sender on its channel (a broadcast has a sender too):
   // the others are never recorded, and most channels a state can receive on have no sender.
   for (uint32_t k = 0; k < deferred; ++k) {
     const uint32_t c = f.deferredChannel[k];
-    if (f.sendHead[c] < 0) continue;
-    f.recordEdge[static_cast<uint32_t>(records)] = f.deferredEdge[k];
-    f.recordNext[static_cast<uint32_t>(records)] = -1;
-    appendRecord(f.receiveHead, f.receiveTail, f.recordNext, c, records);
-    ++records;
+    if (f.sendHead[c] >= 0) record(f.receiveHead, f.receiveTail, c, f.deferredEdge[k]);
   }
 }
 
